@@ -55,8 +55,14 @@ public:
 };
 
 // One audio source: a current clip with volume and loop, plus one-shots layered over it.
+class AudioSystem;
 class AudioPlayer : public CloneableComponent<AudioPlayer> {
 public:
+    AudioPlayer() = default;
+    // A copy takes the settings (clip, volume, loop), not what is sounding.
+    AudioPlayer(const AudioPlayer& o);
+    ~AudioPlayer() override;
+
     // Looks the clip up by name (absent for an unknown or empty name; Play then plays nothing).
     void SetClip(const std::string& name);
     void SetClip(std::shared_ptr<AudioClip> clip);
@@ -80,12 +86,16 @@ public:
     // Seconds into the current clip (0 when stopped).
     float PlayTime() const;
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     // Called by the audio system once per frame with the frame's time.
     void Advance(float dt);
     // Adds this player's sound for `frames` samples into `out` (the device mixer).
     void MixInto(float* out, int frames);
 
 private:
+    friend class AudioSystem;
     struct Voice {
         std::shared_ptr<AudioClip> clip;
         double pos = 0;    // samples from the start, by engine time
@@ -100,6 +110,7 @@ private:
     bool playing_ = false;
     Voice main_;
     std::vector<Voice> oneShots_;
+    AudioSystem* system_ = nullptr;
 };
 
 // Advances every player each frame; with an open SDL audio device it queues their mixed sound.
@@ -112,10 +123,13 @@ public:
     void CloseDevice();
     bool HasDevice() const { return device_ != 0; }
     void OnLateFrame(float dt) override;
+    void Add(AudioPlayer* p);
+    void Remove(AudioPlayer* p);
+    size_t PlayerCount() const { return players_.size(); }
 
 private:
+    std::vector<AudioPlayer*> players_;
     uint32_t device_ = 0;
-    double pendingFrames_ = 0;
     std::vector<float> mix_;
 };
 
