@@ -1,0 +1,100 @@
+#pragma once
+// Collision shapes of a game object. A collider belongs to the Rigidbody on its own object; without
+// one it is static. Values are public and are picked up by the physics world before its next step
+// or query; changing the shape of a collider rebuilds its body and keeps the body's motion.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+class Rigidbody;
+class PhysicsWorld;
+namespace physics_detail {
+struct ColliderRecord;
+}
+
+// How two materials' values are combined at a contact. When the two sides differ, the later one in
+// this list wins (Average < Minimum < Multiply < Maximum).
+enum class PhysicsMaterialCombine { Average, Minimum, Multiply, Maximum };
+
+struct PhysicsMaterial {
+    float friction = 0.6f;    // Coulomb friction coefficient, >= 0
+    float bounciness = 0.0f;  // restitution, 0 (none) to 1 (elastic)
+    PhysicsMaterialCombine frictionCombine = PhysicsMaterialCombine::Average;
+    PhysicsMaterialCombine bounceCombine = PhysicsMaterialCombine::Average;
+};
+
+class Collider : public Component {
+public:
+    Collider() = default;
+    // A copy carries the values only; it gets its own body when attached.
+    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), material(o.material) {}
+    ~Collider() override;
+
+    // A trigger reports enter/exit with OnTriggerEnter/Exit and does not push anything.
+    bool isTrigger = false;
+    PhysicsMaterial material;
+
+    // The Rigidbody this collider moves with (the one on its own object), or null when static.
+    Rigidbody* attachedRigidbody() const;
+    // World-space bounds as the physics world last saw them (after a step or query).
+    void GetBounds(Vector3& min, Vector3& max) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+protected:
+    friend class PhysicsWorld;
+    friend struct physics_detail::ColliderRecord;
+    // Shape parameters as a flat list, so the world can tell when the shape changed.
+    virtual void ShapeKey(std::vector<float>& out) const = 0;
+
+private:
+    physics_detail::ColliderRecord* record_ = nullptr;  // owned by the world
+};
+
+class SphereCollider final : public CloneableComponent<SphereCollider, Collider> {
+public:
+    float radius = 0.5f;  // scaled by the largest axis of the object's scale
+    Vector3 center;       // in the object's local space
+
+protected:
+    void ShapeKey(std::vector<float>& out) const override;
+};
+
+class BoxCollider final : public CloneableComponent<BoxCollider, Collider> {
+public:
+    Vector3 size = Vector3::one();  // full extents in local space (scaled by the object's scale)
+    Vector3 center;
+
+protected:
+    void ShapeKey(std::vector<float>& out) const override;
+};
+
+// A static triangle mesh in the object's local space (scaled by its scale). Seams between the
+// triangles are smoothed so that a body rolling across them does not hop. On an object with a
+// Rigidbody the mesh only works as a trigger or with a kinematic body.
+class MeshCollider final : public CloneableComponent<MeshCollider, Collider> {
+public:
+    // Three indices per triangle into `vertices`. Bad indices or a count not divisible by three
+    // leave the collider empty with a log line.
+    void SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles);
+    const std::vector<Vector3>& vertices() const { return vertices_; }
+    const std::vector<int>& triangles() const { return triangles_; }
+    // Bumped on every SetMesh, so the world rebuilds the shape.
+    uint64_t meshVersion() const { return version_; }
+
+protected:
+    void ShapeKey(std::vector<float>& out) const override;
+
+private:
+    std::vector<Vector3> vertices_;
+    std::vector<int> triangles_;
+    uint64_t version_ = 0;
+};
+
+}  // namespace engine
