@@ -1,0 +1,323 @@
+#include "engine/render/Frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Text.h"
+
+namespace engine {
+
+namespace {
+
+// Row-major 3x3 with a translation: p' = M p + t.
+struct Affine {
+    float m[3][3];
+    Vector3 t;
+    Vector3 Apply(const Vector3& p) const {
+        return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + t.x, m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + t.y,
+                m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + t.z};
+    }
+    Vector3 Rotate(const Vector3& p) const {
+        return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z, m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
+                m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z};
+    }
+};
+
+// World -> camera space (x right, y up, z forward).
+Affine ViewOf(const Transform& cam) {
+    Quaternion q = cam.Rotation();
+    Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
+    Vector3 p = cam.Position();
+    Affine a{{{r.x, r.y, r.z}, {u.x, u.y, u.z}, {f.x, f.y, f.z}}, {}};
+    a.t = -a.Rotate(p);
+    return a;
+}
+
+// Local space of an object -> camera space.
+Affine ModelView(const Affine& view, const Transform& t) {
+    Quaternion q = t.Rotation();
+    Vector3 s = t.LossyScale();
+    Vector3 cols[3] = {view.Rotate(q * Vector3::right()) * s.x, view.Rotate(q * Vector3::up()) * s.y,
+                       view.Rotate(q * Vector3::forward()) * s.z};
+    Affine a;
+    for (int i = 0; i < 3; ++i) {
+        a.m[0][i] = cols[i].x;
+        a.m[1][i] = cols[i].y;
+        a.m[2][i] = cols[i].z;
+    }
+    a.t = view.Apply(t.Position());
+    return a;
+}
+
+struct Projector {
+    float fx, fy, halfW, halfH, nearZ, farZ;
+    raster::ScreenVertex operator()(const Vector3& c) const {
+        return {(fx * c.x / c.z + 1) * halfW, (1 - fy * c.y / c.z) * halfH, 1.0f / c.z};
+    }
+    // Pixels per world unit at camera distance z.
+    float Scale(float z) const { return fy * halfH / z; }
+};
+
+// Cuts a polygon to the part in front of the near plane (Sutherland-Hodgman on one plane).
+int ClipNear(const Vector3* in, int n, float nearZ, Vector3* out) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vector3& a = in[i];
+        const Vector3& b = in[(i + 1) % n];
+        bool ina = a.z >= nearZ, inb = b.z >= nearZ;
+        if (ina) out[m++] = a;
+        if (ina != inb) {
+            float t = (nearZ - a.z) / (b.z - a.z);
+            out[m++] = Vector3::LerpUnclamped(a, b, t);
+        }
+    }
+    return m;
+}
+
+uint32_t Shade(const Color& c, float light) {
+    return raster::PackRGBA(raster::ToByte(c.r * light), raster::ToByte(c.g * light), raster::ToByte(c.b * light),
+                            raster::ToByte(c.a));
+}
+
+bool SamePlace(float a, float b) { return std::fabs(a - b) < 1e-4f; }
+
+}  // namespace
+
+void FrameRenderer::Render(RenderImage& img) {
+    stats_ = {};
+    std::vector<Camera*> cams = Camera::AllActive();
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    raster::Clear(img, raster::PackColor(cams.empty() ? emptyColor : cams.front()->backgroundColor));
+    for (size_t i = 0; i < cams.size(); ++i) {
+        if (i > 0 && cams[i]->clearBackground) raster::Clear(img, raster::PackColor(cams[i]->backgroundColor));
+        DrawCamera(img, *cams[i]);
+    }
+    if (drawUI) {
+        ui::CollectDrawList(img.width, img.height, items_);
+        DrawUI(img, items_);
+    }
+}
+
+void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam) {
+    if (img.width <= 0 || img.height <= 0) return;
+    ++stats_.cameras;
+    depth_.assign(static_cast<size_t>(img.width) * img.height, 0.0f);
+    transparent_.clear();
+    const IRect full = IRect::Of(img);
+    const float fov = Mathf::Clamp(cam.fieldOfView, 1.0f, 179.0f);
+    const float fy = 1.0f / std::tan(fov * 0.5f * Mathf::Deg2Rad);
+    const float aspect = static_cast<float>(img.width) / img.height;
+    const Projector proj{fy / aspect, fy, img.width * 0.5f, img.height * 0.5f,
+                         std::max(cam.nearClipPlane, 1e-3f), std::max(cam.farClipPlane, cam.nearClipPlane + 1e-3f)};
+    const Affine view = ViewOf(*cam.GetTransform());
+    const Vector3 light = view.Rotate(RenderSettings::LightDirection());
+    const float ambient = RenderSettings::Ambient();
+
+    auto emitTriangle = [&](const Vector3* c, uint32_t rgba) {
+        // Beyond the far plane or wholly behind the near plane: nothing.
+        if (c[0].z > proj.farZ && c[1].z > proj.farZ && c[2].z > proj.farZ) return;
+        Vector3 poly[4];
+        int n = 3;
+        const Vector3* src = c;
+        if (c[0].z < proj.nearZ || c[1].z < proj.nearZ || c[2].z < proj.nearZ) {
+            n = ClipNear(c, 3, proj.nearZ, poly);
+            if (n < 3) return;
+            src = poly;
+        }
+        raster::ScreenVertex sv[4];
+        for (int i = 0; i < n; ++i) sv[i] = proj(src[i]);
+        for (int i = 1; i + 1 < n; ++i) {
+            if ((rgba >> 24) == 255) {
+                raster::FillTriangle(img, depth_.data(), sv[0], sv[i], sv[i + 1], rgba, true, full);
+            } else {
+                Transparent t{};
+                t.kind = 0;
+                t.depth = (src[0].z + src[i].z + src[i + 1].z) / 3;
+                t.v[0] = sv[0], t.v[1] = sv[i], t.v[2] = sv[i + 1];
+                t.rgba = rgba;
+                transparent_.push_back(t);
+            }
+            ++stats_.triangles;
+        }
+    };
+
+    // Meshes.
+    std::vector<Vector3> cv;
+    for (MeshRenderer* mr : FindObjectsOfType<MeshRenderer>()) {
+        if (!mr->Enabled() || !mr->visible || mr->vertices.empty() || mr->triangles.size() < 3) continue;
+        const Affine mv = ModelView(view, *mr->GetTransform());
+        cv.resize(mr->vertices.size());
+        for (size_t i = 0; i < cv.size(); ++i) cv[i] = mv.Apply(mr->vertices[i]);
+        const Color base = mr->EffectiveColor();
+        const uint32_t flat = raster::PackColor(base);
+        const int nv = static_cast<int>(cv.size());
+        for (size_t t = 0; t + 2 < mr->triangles.size(); t += 3) {
+            int i0 = mr->triangles[t], i1 = mr->triangles[t + 1], i2 = mr->triangles[t + 2];
+            if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nv || i1 >= nv || i2 >= nv) continue;
+            Vector3 c[3] = {cv[static_cast<size_t>(i0)], cv[static_cast<size_t>(i1)], cv[static_cast<size_t>(i2)]};
+            uint32_t rgba = flat;
+            if (mr->lit) {
+                Vector3 nrm = Vector3::Cross(c[1] - c[0], c[2] - c[0]).Normalized();
+                float l = ambient + (1 - ambient) * std::fabs(Vector3::Dot(nrm, light));
+                rgba = Shade(base, l);
+            }
+            emitTriangle(c, rgba);
+        }
+    }
+
+    // A strip of quads along camera-space points, `widths` in world units, one colour per segment.
+    auto emitStrip = [&](const std::vector<Vector3>& pts, const std::vector<float>& widths,
+                         const std::vector<Color>& colors) {
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            Vector3 a = pts[i], b = pts[i + 1];
+            float wa = widths[i], wb = widths[i + 1];
+            if (a.z < proj.nearZ && b.z < proj.nearZ) continue;
+            if (a.z < proj.nearZ || b.z < proj.nearZ) {
+                float t = (proj.nearZ - a.z) / (b.z - a.z);
+                Vector3 m = Vector3::LerpUnclamped(a, b, t);
+                float wm = wa + (wb - wa) * t;
+                if (a.z < proj.nearZ) a = m, wa = wm; else b = m, wb = wm;
+            }
+            raster::ScreenVertex sa = proj(a), sb = proj(b);
+            float dx = sb.x - sa.x, dy = sb.y - sa.y;
+            float len = std::sqrt(dx * dx + dy * dy);
+            if (len < 1e-3f) continue;
+            float nx = -dy / len, ny = dx / len;
+            float ha = std::max(0.5f, wa * proj.Scale(a.z) * 0.5f), hb = std::max(0.5f, wb * proj.Scale(b.z) * 0.5f);
+            raster::ScreenVertex q[4] = {{sa.x + nx * ha, sa.y + ny * ha, sa.invZ}, {sa.x - nx * ha, sa.y - ny * ha, sa.invZ},
+                                         {sb.x - nx * hb, sb.y - ny * hb, sb.invZ}, {sb.x + nx * hb, sb.y + ny * hb, sb.invZ}};
+            uint32_t rgba = raster::PackColor(colors[i]);
+            if ((rgba >> 24) == 0) continue;
+            for (int k = 0; k < 2; ++k) {
+                const raster::ScreenVertex& v1 = q[k == 0 ? 1 : 2];
+                const raster::ScreenVertex& v2 = q[k == 0 ? 2 : 3];
+                if ((rgba >> 24) == 255) {
+                    raster::FillTriangle(img, depth_.data(), q[0], v1, v2, rgba, true, full);
+                } else {
+                    Transparent t{};
+                    t.kind = 0;
+                    t.depth = (a.z + b.z) * 0.5f;
+                    t.v[0] = q[0], t.v[1] = v1, t.v[2] = v2;
+                    t.rgba = rgba;
+                    transparent_.push_back(t);
+                }
+            }
+        }
+    };
+
+    std::vector<Vector3> pts;
+    std::vector<float> widths;
+    std::vector<Color> colors;
+    for (LineRenderer* lr : FindObjectsOfType<LineRenderer>()) {
+        if (!lr->Enabled() || lr->PositionCount() < 2) continue;
+        pts.clear(), widths.clear(), colors.clear();
+        for (const Vector3& p : lr->WorldPositions()) {
+            if (!p.IsFinite()) continue;
+            pts.push_back(view.Apply(p));
+            widths.push_back(lr->width);
+            colors.push_back(lr->color);
+        }
+        emitStrip(pts, widths, colors);
+    }
+    const double now = Engine::Current() ? Engine::Current()->TimeSinceStart() : 0.0;
+    for (TrailRenderer* tr : FindObjectsOfType<TrailRenderer>()) {
+        if (!tr->Enabled() || tr->Points().size() < 2 || !(tr->time > 0)) continue;
+        pts.clear(), widths.clear(), colors.clear();
+        for (const auto& p : tr->Points()) {
+            float k = Mathf::Clamp01(1.0f - static_cast<float>(now - p.time) / tr->time);
+            pts.push_back(view.Apply(p.position));
+            widths.push_back(tr->width * k);
+            colors.push_back(tr->color.WithAlpha(tr->color.a * k));
+        }
+        emitStrip(pts, widths, colors);
+    }
+
+    for (SpriteRenderer* sr : FindObjectsOfType<SpriteRenderer>()) {
+        if (!sr->Enabled() || !sr->visible) continue;
+        Vector3 c = view.Apply(sr->GetTransform()->Position());
+        if (c.z < proj.nearZ || c.z > proj.farZ) continue;
+        Vector3 s = sr->GetTransform()->LossyScale();
+        float px = proj.Scale(c.z);
+        float w = std::fabs(sr->size.x * s.x) * px, h = std::fabs(sr->size.y * s.y) * px;
+        if (!(w >= 0.5f) || !(h >= 0.5f)) continue;
+        raster::ScreenVertex sc = proj(c);
+        Transparent t{};
+        t.kind = 1;
+        t.depth = c.z;
+        t.v[0] = sc;
+        t.sprite = sr->sprite.get();
+        t.sx = sc.x - w / 2, t.sy = sc.y - h / 2, t.sw = w, t.sh = h;
+        t.tint = sr->color;
+        transparent_.push_back(t);
+    }
+
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+    for (const Transparent& t : transparent_) {
+        if (t.kind == 0) {
+            raster::FillTriangle(img, depth_.data(), t.v[0], t.v[1], t.v[2], t.rgba, false, full);
+            continue;
+        }
+        // A billboard is hidden when its centre is behind what was drawn there.
+        int cx = static_cast<int>(t.v[0].x), cy = static_cast<int>(t.v[0].y);
+        if (cx >= 0 && cy >= 0 && cx < img.width && cy < img.height &&
+            depth_[static_cast<size_t>(cy) * img.width + cx] > t.v[0].invZ)
+            continue;
+        if (t.sprite)
+            raster::BlitSprite(img, *t.sprite, t.sx, t.sy, t.sw, t.sh, 0, 0, 1, 1, t.tint, full);
+        else
+            raster::FillRect(img, IRect::Covering(t.sx, t.sy, t.sw, t.sh), raster::PackColor(t.tint));
+    }
+}
+
+void FrameRenderer::DrawUI(RenderImage& img, const std::vector<UIDrawItem>& items) {
+    const IRect full = IRect::Of(img);
+    for (const UIDrawItem& it : items) {
+        IRect clip = it.clip ? IRect::Covering(it.clipX, it.clipY, it.clipW, it.clipH).Intersect(full) : full;
+        if (clip.Empty() || !(it.w > 0) || !(it.h > 0) || it.color.a <= 0) continue;
+        ++stats_.uiItems;
+        if (it.kind == UIDrawItem::Text) {
+            const TextBitmap* b = TextRenderer::Shared().Render(it.text, it.fontSize, it.w, it.alignment);
+            if (!b || b->mask.empty()) continue;
+            float x = it.x;
+            if (it.alignment == 1) x += (it.w - b->width) * 0.5f;
+            else if (it.alignment == 2) x += it.w - b->width;
+            float y = b->height <= it.h ? it.y + (it.h - b->height) * 0.5f : it.y;
+            raster::BlitMask(img, b->mask.data(), b->width, b->height, static_cast<int>(std::lround(x)),
+                             static_cast<int>(std::lround(y)), it.color, clip);
+            continue;
+        }
+        const float rot = std::fmod(it.rotationDeg, 360.0f);
+        const bool turned = !SamePlace(rot, 0) && !SamePlace(std::fabs(rot), 360);
+        const float amount = Mathf::Clamp01(it.fillAmount);
+        if (turned || (it.fillMethod == 3 && amount < 1)) {
+            raster::GeneralFill fill{it.fillMethod, it.fillAmount, it.fillOrigin};
+            raster::DrawQuad(img, it.x, it.y, it.w, it.h, it.pivotX, it.pivotY, rot, it.sprite.get(), it.color, fill,
+                             clip);
+            continue;
+        }
+        // Axis aligned: a linear fill is just a smaller rectangle showing part of the sprite.
+        float x = it.x, y = it.y, w = it.w, h = it.h, u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        if (it.fillMethod == 1) {
+            if (amount <= 0) continue;
+            if (it.fillOrigin == 1) x += w * (1 - amount), u0 = 1 - amount;
+            else u1 = amount;
+            w *= amount;
+        } else if (it.fillMethod == 2) {
+            if (amount <= 0) continue;
+            if (it.fillOrigin == 1) v1 = amount;
+            else y += h * (1 - amount), v0 = 1 - amount;
+            h *= amount;
+        }
+        if (it.sprite)
+            raster::BlitSprite(img, *it.sprite, x, y, w, h, u0, v0, u1, v1, it.color, clip);
+        else
+            raster::FillRect(img, IRect::Covering(x, y, w, h).Intersect(clip), raster::PackColor(it.color));
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+// PNG files in and out (SDL2_image): screenshots and the sprites in content/sprites/.
+#include <memory>
+#include <string>
+
+#include "engine/render/Raster.h"
+#include "engine/ui/Sprite.h"
+
+namespace engine {
+
+bool SavePng(const RenderImage& img, const std::string& path);
+// Null (with a log line) when the file is missing or not an image.
+std::shared_ptr<Sprite> LoadPngSprite(const std::string& path, const std::string& name);
+// Adds every *.png of `folder` to the SpriteLibrary under its file name without ".png";
+// returns how many were added. Sprites already in the library by that name are kept.
+int LoadSpriteFolder(const std::string& folder);
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#pragma once
+// A half-line from a point along a unit direction (camera picking, physics queries).
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+struct Ray {
+    Vector3 origin;
+    Vector3 direction = Vector3::forward();
+    Ray() = default;
+    Ray(const Vector3& o, const Vector3& d) : origin(o), direction(d.Normalized()) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+}  // namespace engine
