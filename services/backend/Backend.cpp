@@ -1,0 +1,588 @@
+#include "services/backend/Backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+namespace golf::backend {
+
+using nlohmann::json;
+
+namespace {
+
+const char* kSchemaV1 = R"SQL(
+CREATE TABLE accounts (player_id TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '',
+  avatar_url TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL, last_login INTEGER NOT NULL,
+  deleted INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE identities (kind TEXT NOT NULL, ext_id TEXT NOT NULL, player_id TEXT NOT NULL,
+  PRIMARY KEY (kind, ext_id));
+CREATE INDEX identities_player ON identities (player_id);
+CREATE TABLE sessions (ticket_hash TEXT PRIMARY KEY, player_id TEXT NOT NULL, expires INTEGER NOT NULL);
+CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE user_data (player_id TEXT NOT NULL, ro INTEGER NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,
+  public INTEGER NOT NULL, updated INTEGER NOT NULL, PRIMARY KEY (player_id, ro, key));
+CREATE TABLE player_state (player_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,
+  PRIMARY KEY (player_id, key));
+CREATE TABLE currencies (player_id TEXT NOT NULL, code TEXT NOT NULL, balance INTEGER NOT NULL CHECK (balance >= 0),
+  PRIMARY KEY (player_id, code));
+CREATE TABLE inventory (instance_id TEXT PRIMARY KEY, player_id TEXT NOT NULL, item_id TEXT NOT NULL,
+  item_class TEXT NOT NULL, remaining_uses INTEGER, custom_data TEXT NOT NULL DEFAULT '{}', created INTEGER NOT NULL);
+CREATE INDEX inventory_player ON inventory (player_id, item_id);
+CREATE TABLE statistics (player_id TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,
+  updated INTEGER NOT NULL, PRIMARY KEY (player_id, name));
+CREATE INDEX statistics_rank ON statistics (name, value DESC, updated, player_id);
+CREATE TABLE shared_groups (group_id TEXT PRIMARY KEY, owner TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE shared_group_members (group_id TEXT NOT NULL, player_id TEXT NOT NULL, PRIMARY KEY (group_id, player_id));
+CREATE TABLE shared_group_data (group_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,
+  updated INTEGER NOT NULL, PRIMARY KEY (group_id, key));
+CREATE TABLE identity_users (kind TEXT NOT NULL, user_id TEXT NOT NULL, salt TEXT NOT NULL, password_hash TEXT NOT NULL,
+  name TEXT NOT NULL, PRIMARY KEY (kind, user_id));
+CREATE TABLE identity_friends (user_id TEXT NOT NULL, friend_id TEXT NOT NULL, PRIMARY KEY (user_id, friend_id));
+CREATE TABLE identity_tokens (token_hash TEXT PRIMARY KEY, kind TEXT NOT NULL, user_id TEXT NOT NULL,
+  expires INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE matches (id INTEGER PRIMARY KEY AUTOINCREMENT, player_a TEXT NOT NULL, player_b TEXT NOT NULL,
+  map TEXT NOT NULL, fee INTEGER NOT NULL, pot INTEGER NOT NULL, ai_score INTEGER NOT NULL DEFAULT 0,
+  state TEXT NOT NULL DEFAULT 'open', outcome TEXT NOT NULL DEFAULT '', winner TEXT NOT NULL DEFAULT '',
+  paid_a INTEGER NOT NULL DEFAULT 0, paid_b INTEGER NOT NULL DEFAULT 0,
+  claim_a TEXT NOT NULL DEFAULT '', claim_b TEXT NOT NULL DEFAULT '',
+  delta_a INTEGER NOT NULL DEFAULT 0, delta_b INTEGER NOT NULL DEFAULT 0,
+  reported_a INTEGER NOT NULL DEFAULT 0, reported_b INTEGER NOT NULL DEFAULT 0,
+  created INTEGER NOT NULL, settled INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX matches_a ON matches (player_a, state);
+CREATE INDEX matches_b ON matches (player_b, state);
+CREATE TABLE credits (player_id TEXT NOT NULL, kind TEXT NOT NULL, count INTEGER NOT NULL CHECK (count >= 0),
+  PRIMARY KEY (player_id, kind));
+CREATE TABLE request_log (player_id TEXT NOT NULL, request_id TEXT NOT NULL, reply TEXT NOT NULL,
+  created INTEGER NOT NULL, PRIMARY KEY (player_id, request_id));
+)SQL";
+
+}  // namespace
+
+std::string ErrorName(int code) {
+    switch (code) {
+        case kInvalidRequest: return "InvalidRequest";
+        case kAccountNotFound: return "AccountNotFound";
+        case kLinkedAccountAlreadyClaimed: return "LinkedAccountAlreadyClaimed";
+        case kInsufficientFunds: return "InsufficientFunds";
+        case kSharedGroupIdInUse: return "SharedGroupIdInUse";
+        case kAccountDeleted: return "AccountDeleted";
+        case kInvalidArguments: return "InvalidArguments";
+        case kNotAuthenticated: return "NotAuthenticated";
+        case kUnknownOperation: return "UnknownOperation";
+        case kUnknownFunction: return "UnknownFunction";
+        case kItemNotFound: return "ItemNotFound";
+        case kCatalogVersionNotFound: return "CatalogVersionNotFound";
+        case kSharedGroupNotFound: return "SharedGroupNotFound";
+        case kNotAuthorized: return "NotAuthorized";
+        case kRequestTooLarge: return "RequestTooLarge";
+        case kInvalidIdentity: return "InvalidIdentity";
+        case kUnknownMap: return "UnknownMap";
+        case kNotEnoughUses: return "NotEnoughUses";
+        case kWrongPrice: return "WrongPrice";
+        case kStackLimit: return "StackLimit";
+        default: return "InternalError";
+    }
+}
+
+void Fail(int code, const std::string& message, int http) { throw ApiError{http, code, message}; }
+
+void CheckKeys(const json& args, std::initializer_list<const char*> allowed) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        bool ok = false;
+        for (const char* a : allowed) ok = ok || it.key() == a;
+        if (!ok) Fail(kInvalidArguments, "unknown field '" + it.key() + "'");
+    }
+}
+
+std::string ArgStr(const json& args, const char* key, bool required, size_t maxLen) {
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null()) {
+        if (required) Fail(kInvalidArguments, std::string("missing field '") + key + "'");
+        return {};
+    }
+    if (!it->is_string()) Fail(kInvalidArguments, std::string("field '") + key + "' must be a string");
+    const std::string& s = it->get_ref<const std::string&>();
+    if (s.size() > maxLen) Fail(kInvalidArguments, std::string("field '") + key + "' is too long");
+    return s;
+}
+
+int64_t ArgInt(const json& args, const char* key, bool required, int64_t def) {
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null()) {
+        if (required) Fail(kInvalidArguments, std::string("missing field '") + key + "'");
+        return def;
+    }
+    if (!it->is_number_integer()) Fail(kInvalidArguments, std::string("field '") + key + "' must be an integer");
+    return it->get<int64_t>();
+}
+
+bool ArgBool(const json& args, const char* key, bool def) {
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null()) return def;
+    if (!it->is_boolean()) Fail(kInvalidArguments, std::string("field '") + key + "' must be a boolean");
+    return it->get<bool>();
+}
+
+bool ValidKey(const std::string& s) {
+    if (s.empty() || s.size() > 128) return false;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool ServerOwnedKey(const std::string& key) { return key == "Score" || key == "PlayerState"; }
+
+namespace {
+void Log(const std::string& line) {
+    static std::mutex m;
+    std::lock_guard<std::mutex> lock(m);
+    std::cerr << "[Backend] " << line << std::endl;
+}
+}  // namespace
+
+Backend::Backend(BackendOptions options, Clock& clock)
+    : options_(std::move(options)), clock_(clock), db_(options_.dbPath), catalog_(BuildCatalogFromTables()) {
+    rng_.seed(options_.seed ? options_.seed : std::random_device{}());
+    Migrate();
+    if (!options_.titleData.empty()) {
+        Transaction tx(db_);
+        db_.Exec("DELETE FROM title_data");
+        for (auto it = options_.titleData.begin(); it != options_.titleData.end(); ++it) {
+            std::string v = it->is_string() ? it->get<std::string>() : it->dump();
+            db_.Prepare("INSERT INTO title_data (key, value) VALUES (?, ?)").Bind(1, it.key()).Bind(2, v).Exec();
+        }
+        tx.Commit();
+    }
+    RegisterOps();
+    RegisterScripts();
+}
+
+void Backend::Migrate() {
+    int64_t v = db_.UserVersion();
+    if (v > kSchemaVersion) throw DbError("database schema " + std::to_string(v) + " is newer than this server");
+    // Each step moves the schema one version up inside one transaction; later versions add
+    // their step below.
+    if (v < 1) {
+        Transaction tx(db_);
+        db_.Exec(kSchemaV1);
+        db_.SetUserVersion(1);
+        tx.Commit();
+    }
+}
+
+Reply Backend::ErrorReply(const ApiError& e) {
+    Reply r;
+    r.http = e.http;
+    r.body = {{"error", {{"code", e.code}, {"name", ErrorName(e.code)}, {"message", e.message}}}};
+    return r;
+}
+
+Reply Backend::Handle(const std::string& op, const std::string& ticket, const std::string& requestId,
+                      const std::string& body) {
+    try {
+        if (body.size() > kMaxBody) Fail(kRequestTooLarge, "request body too large", 413);
+        auto it = ops_.find(op);
+        if (it == ops_.end()) Fail(kUnknownOperation, "unknown operation '" + op + "'", 404);
+        json args = body.empty() ? json::object() : json::parse(body, nullptr, false);
+        if (args.is_discarded()) Fail(kInvalidRequest, "malformed JSON");
+        if (!args.is_object()) Fail(kInvalidRequest, "the request must be a JSON object");
+        if (requestId.size() > 64) Fail(kInvalidRequest, "request id too long");
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string player;
+        if (it->second.session) player = SessionPlayer(ticket, clock_.Now());
+        return Run(it->second, op, player, requestId, args);
+    } catch (const ApiError& e) {
+        Log(op + " refused: " + ErrorName(e.code) + " " + e.message);
+        return ErrorReply(e);
+    } catch (const std::exception& e) {
+        Log(op + " failed: " + e.what());
+        return ErrorReply({500, kInternalError, "internal error"});
+    }
+}
+
+Reply Backend::Run(const Op& op, const std::string& opName, const std::string& playerId, const std::string& requestId,
+                   const json& args) {
+    Ctx ctx{playerId, clock_.Now()};
+    if (!op.writes) {
+        Reply r;
+        r.body = {{"data", op.fn(ctx, args)}};
+        return r;
+    }
+    Transaction tx(db_);
+    bool logged = op.session && !requestId.empty();
+    if (logged) {
+        Stmt& s = db_.Prepare("SELECT reply FROM request_log WHERE player_id = ? AND request_id = ?");
+        s.Bind(1, playerId).Bind(2, opName + ":" + requestId);
+        if (s.Step()) {
+            Reply r;
+            r.body = json::parse(s.Text(0));
+            s.Reset();
+            return r;
+        }
+    }
+    Reply r;
+    r.body = {{"data", op.fn(ctx, args)}};
+    if (logged)
+        db_.Prepare("INSERT INTO request_log (player_id, request_id, reply, created) VALUES (?, ?, ?, ?)")
+            .Bind(1, playerId)
+            .Bind(2, opName + ":" + requestId)
+            .Bind(3, r.body.dump())
+            .Bind(4, ctx.now)
+            .Exec();
+    tx.Commit();
+    return r;
+}
+
+// ---------------------------------------------------------------- accounts and sessions
+
+std::string Backend::SessionPlayer(const std::string& ticket, TimeMs now) {
+    if (ticket.empty()) Fail(kNotAuthenticated, "no session ticket", 401);
+    Stmt& s = db_.Prepare(
+        "SELECT s.player_id, a.deleted FROM sessions s JOIN accounts a ON a.player_id = s.player_id "
+        "WHERE s.ticket_hash = ? AND s.expires > ?");
+    s.Bind(1, Sha256Hex(ticket)).Bind(2, now);
+    if (!s.Step()) Fail(kNotAuthenticated, "invalid or expired session ticket", 401);
+    std::string player = s.Text(0);
+    bool deleted = s.Int(1) != 0;
+    s.Reset();
+    if (deleted) Fail(kAccountDeleted, "account deleted", 403);
+    return player;
+}
+
+bool Backend::AccountExists(const std::string& playerId) {
+    Stmt& s = db_.Prepare("SELECT 1 FROM accounts WHERE player_id = ?");
+    s.Bind(1, playerId);
+    bool found = s.Step();
+    s.Reset();
+    return found;
+}
+
+std::string Backend::CreateAccount(TimeMs now) {
+    std::string id = RandomHex(8);  // 16 hex digits, no "-"
+    db_.Prepare("INSERT INTO accounts (player_id, created, last_login) VALUES (?, ?, ?)")
+        .Bind(1, id).Bind(2, now).Bind(3, now).Exec();
+    const auto& e = options_.economy;
+    db_.Prepare("INSERT INTO currencies (player_id, code, balance) VALUES (?, 'GC', ?), (?, 'GJ', ?)")
+        .Bind(1, id).Bind(2, e.startCoins).Bind(3, id).Bind(4, e.startJewels).Exec();
+    SetScore(id, e.startScore, now);
+    for (const std::string& item : {catalog_.DefaultDriver(), catalog_.DefaultBall()}) {
+        const CatalogItem* c = catalog_.Find(item);
+        if (!c) continue;
+        db_.Prepare("INSERT INTO inventory (instance_id, player_id, item_id, item_class, remaining_uses, custom_data, "
+                    "created) VALUES (?, ?, ?, ?, ?, ?, ?)")
+            .Bind(1, RandomHex(8)).Bind(2, id).Bind(3, c->itemId).Bind(4, c->itemClass)
+            .Bind(5, c->itemClass == "driver" ? std::optional<int64_t>(0) : std::nullopt)
+            .Bind(6, c->itemClass == "driver" ? R"({"upgradelevel":"1"})" : "{}")
+            .Bind(7, now).Exec();
+    }
+    return id;
+}
+
+json Backend::Login(Ctx& ctx, const std::string& kind, const std::string& extId, const json& args) {
+    if (!ValidKey(extId)) Fail(kInvalidArguments, "invalid " + kind + " id");
+    bool create = ArgBool(args, "CreateAccount", false);
+    bool titleData = false;
+    if (auto it = args.find("InfoRequestParameters"); it != args.end() && !it->is_null()) {
+        if (!it->is_object()) Fail(kInvalidArguments, "field 'InfoRequestParameters' must be an object");
+        CheckKeys(*it, {"GetTitleData", "GetUserAccountInfo"});
+        titleData = ArgBool(*it, "GetTitleData", false);
+    }
+    Stmt& s = db_.Prepare(
+        "SELECT i.player_id, a.deleted FROM identities i JOIN accounts a ON a.player_id = i.player_id "
+        "WHERE i.kind = ? AND i.ext_id = ?");
+    s.Bind(1, kind).Bind(2, extId);
+    std::string player;
+    bool newly = false;
+    if (s.Step()) {
+        player = s.Text(0);
+        bool deleted = s.Int(1) != 0;
+        s.Reset();
+        if (deleted) Fail(kAccountDeleted, "account deleted", 403);
+    } else {
+        s.Reset();
+        if (!create) Fail(kAccountNotFound, "no account for this " + kind + " id", 404);
+        player = CreateAccount(ctx.now);
+        db_.Prepare("INSERT INTO identities (kind, ext_id, player_id) VALUES (?, ?, ?)")
+            .Bind(1, kind).Bind(2, extId).Bind(3, player).Exec();
+        newly = true;
+    }
+    db_.Prepare("UPDATE accounts SET last_login = ? WHERE player_id = ?").Bind(1, ctx.now).Bind(2, player).Exec();
+    db_.Prepare("DELETE FROM sessions WHERE expires <= ?").Bind(1, ctx.now).Exec();
+    std::string ticket = RandomHex(32);
+    db_.Prepare("INSERT INTO sessions (ticket_hash, player_id, expires) VALUES (?, ?, ?)")
+        .Bind(1, Sha256Hex(ticket)).Bind(2, player).Bind(3, ctx.now + options_.economy.sessionMs).Exec();
+    json payload = json::object();
+    if (titleData) {
+        json td = json::object();
+        Stmt& t = db_.Prepare("SELECT key, value FROM title_data ORDER BY key");
+        while (t.Step()) td[t.Text(0)] = t.Text(1);
+        payload["TitleData"] = td;
+    }
+    return {{"BackendId", player}, {"SessionTicket", ticket}, {"NewlyCreated", newly}, {"InfoResultPayload", payload}};
+}
+
+std::string Backend::VerifyToken(const std::string& kind, const std::string& token, TimeMs now, bool oneTime) {
+    if (token.empty() || token.size() > 256) Fail(kInvalidIdentity, "missing " + kind + " token", 401);
+    Stmt& s = db_.Prepare("SELECT user_id, used, expires FROM identity_tokens WHERE token_hash = ? AND kind = ?");
+    s.Bind(1, Sha256Hex(token)).Bind(2, kind);
+    if (!s.Step()) Fail(kInvalidIdentity, "unknown " + kind + " token", 401);
+    std::string user = s.Text(0);
+    bool used = s.Int(1) != 0;
+    TimeMs expires = s.Int(2);
+    s.Reset();
+    if (expires <= now) Fail(kInvalidIdentity, kind + " token expired", 401);
+    if (oneTime) {
+        if (used) Fail(kInvalidIdentity, kind + " auth code already used", 401);
+        db_.Prepare("UPDATE identity_tokens SET used = 1 WHERE token_hash = ?").Bind(1, Sha256Hex(token)).Exec();
+    }
+    return user;
+}
+
+void Backend::Link(Ctx& ctx, const std::string& kind, const std::string& extId, bool force) {
+    Stmt& s = db_.Prepare("SELECT player_id FROM identities WHERE kind = ? AND ext_id = ?");
+    s.Bind(1, kind).Bind(2, extId);
+    if (s.Step()) {
+        std::string owner = s.Text(0);
+        s.Reset();
+        if (owner == ctx.playerId) return;
+        if (!force) Fail(kLinkedAccountAlreadyClaimed, "this " + kind + " account is linked to another player", 409);
+        db_.Prepare("DELETE FROM identities WHERE kind = ? AND ext_id = ?").Bind(1, kind).Bind(2, extId).Exec();
+    }
+    // One identity of a kind per player: a new link replaces the old one.
+    db_.Prepare("DELETE FROM identities WHERE kind = ? AND player_id = ?").Bind(1, kind).Bind(2, ctx.playerId).Exec();
+    db_.Prepare("INSERT INTO identities (kind, ext_id, player_id) VALUES (?, ?, ?)")
+        .Bind(1, kind).Bind(2, extId).Bind(3, ctx.playerId).Exec();
+}
+
+// ---------------------------------------------------------------- data
+
+std::optional<std::string> Backend::ReadOnly(const std::string& player, const std::string& key) {
+    Stmt& s = db_.Prepare("SELECT value FROM user_data WHERE player_id = ? AND ro = 1 AND key = ?");
+    s.Bind(1, player).Bind(2, key);
+    std::optional<std::string> v;
+    if (s.Step()) v = s.Text(0);
+    s.Reset();
+    return v;
+}
+
+void Backend::SetReadOnly(const std::string& player, const std::string& key, const std::string& value, TimeMs now) {
+    db_.Prepare("INSERT INTO user_data (player_id, ro, key, value, public, updated) VALUES (?, 1, ?, ?, 0, ?) "
+                "ON CONFLICT (player_id, ro, key) DO UPDATE SET value = excluded.value, updated = excluded.updated")
+        .Bind(1, player).Bind(2, key).Bind(3, value).Bind(4, now).Exec();
+}
+
+std::optional<std::string> Backend::UserValue(const std::string& player, const std::string& key) {
+    Stmt& s = db_.Prepare("SELECT value FROM user_data WHERE player_id = ? AND ro = 0 AND key = ?");
+    s.Bind(1, player).Bind(2, key);
+    std::optional<std::string> v;
+    if (s.Step()) v = s.Text(0);
+    s.Reset();
+    return v;
+}
+
+void Backend::SetUserValue(const std::string& player, const std::string& key, const std::string& value, bool isPublic,
+                           TimeMs now) {
+    db_.Prepare("INSERT INTO user_data (player_id, ro, key, value, public, updated) VALUES (?, 0, ?, ?, ?, ?) "
+                "ON CONFLICT (player_id, ro, key) DO UPDATE SET value = excluded.value, public = excluded.public, "
+                "updated = excluded.updated")
+        .Bind(1, player).Bind(2, key).Bind(3, value).Bind(4, isPublic ? 1 : 0).Bind(5, now).Exec();
+}
+
+std::optional<std::string> Backend::State(const std::string& player, const std::string& key) {
+    Stmt& s = db_.Prepare("SELECT value FROM player_state WHERE player_id = ? AND key = ?");
+    s.Bind(1, player).Bind(2, key);
+    std::optional<std::string> v;
+    if (s.Step()) v = s.Text(0);
+    s.Reset();
+    return v;
+}
+
+void Backend::SetState(const std::string& player, const std::string& key, const std::string& value) {
+    db_.Prepare("INSERT INTO player_state (player_id, key, value) VALUES (?, ?, ?) "
+                "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value")
+        .Bind(1, player).Bind(2, key).Bind(3, value).Exec();
+}
+
+json Backend::UserDataResult(const std::string& player, const std::vector<std::string>& keys, bool readOnly) {
+    json data = json::object();
+    for (const auto& k : keys) {
+        auto v = readOnly ? ReadOnly(player, k) : UserValue(player, k);
+        if (v) data[k] = {{"Value", *v}};
+    }
+    return {{"Data", data}};
+}
+
+// ---------------------------------------------------------------- economy helpers
+
+int64_t Backend::Balance(const std::string& player, const std::string& code) {
+    Stmt& s = db_.Prepare("SELECT balance FROM currencies WHERE player_id = ? AND code = ?");
+    s.Bind(1, player).Bind(2, code);
+    int64_t v = s.Step() ? s.Int(0) : 0;
+    s.Reset();
+    return v;
+}
+
+bool Backend::Spend(const std::string& player, const std::string& code, int64_t amount) {
+    if (amount < 0) return false;
+    if (amount == 0) return true;
+    // One guarded statement: the balance can never go below zero, whatever runs alongside.
+    return db_.Prepare("UPDATE currencies SET balance = balance - ? WHERE player_id = ? AND code = ? AND balance >= ?")
+               .Bind(1, amount).Bind(2, player).Bind(3, code).Bind(4, amount).Exec() == 1;
+}
+
+void Backend::AddBalance(const std::string& player, const std::string& code, int64_t amount) {
+    if (amount <= 0) return;
+    db_.Prepare("INSERT INTO currencies (player_id, code, balance) VALUES (?, ?, ?) "
+                "ON CONFLICT (player_id, code) DO UPDATE SET balance = balance + excluded.balance")
+        .Bind(1, player).Bind(2, code).Bind(3, amount).Exec();
+}
+
+json Backend::Balances(const std::string& player) {
+    return {{"GC", Balance(player, "GC")}, {"GJ", Balance(player, "GJ")}};
+}
+
+json Backend::CurrencyRecord(const std::string& player, const std::string& code) {
+    return {{"VirtualCurrency", code}, {"Balance", Balance(player, code)}};
+}
+
+json Backend::InstanceJson(int64_t rowid) {
+    Stmt& s = db_.Prepare(
+        "SELECT instance_id, item_id, item_class, remaining_uses, custom_data FROM inventory WHERE rowid = ?");
+    s.Bind(1, rowid);
+    json j;
+    if (s.Step()) {
+        const CatalogItem* c = catalog_.Find(s.Text(1));
+        j = {{"ItemInstanceId", s.Text(0)},
+             {"ItemId", s.Text(1)},
+             {"ItemClass", s.Text(2)},
+             {"DisplayName", c ? c->displayName : ""},
+             {"CatalogVersion", Catalog::kVersion},
+             {"CustomData", json::parse(s.Text(4), nullptr, false)},
+             {"BundleContents", json::array()}};
+        if (!s.IsNull(3)) j["RemainingUses"] = s.Int(3);
+        if (j["CustomData"].is_discarded()) j["CustomData"] = json::object();
+    }
+    s.Reset();
+    return j;
+}
+
+json Backend::Inventory(const std::string& player) {
+    std::vector<int64_t> rows;
+    Stmt& s = db_.Prepare("SELECT rowid FROM inventory WHERE player_id = ? ORDER BY item_id, created, rowid");
+    s.Bind(1, player);
+    while (s.Step()) rows.push_back(s.Int(0));
+    json list = json::array();
+    for (int64_t r : rows) list.push_back(InstanceJson(r));
+    return list;
+}
+
+json Backend::GrantItem(const std::string& player, const CatalogItem& item, int64_t count, TimeMs now) {
+    Stmt& s = db_.Prepare(
+        "SELECT rowid, remaining_uses FROM inventory WHERE player_id = ? AND item_id = ? ORDER BY created, rowid LIMIT 1");
+    s.Bind(1, player).Bind(2, item.itemId);
+    int64_t row = -1, uses = 0;
+    if (s.Step()) {
+        row = s.Int(0);
+        uses = s.IsNull(1) ? -1 : s.Int(1);
+    }
+    s.Reset();
+    int64_t added = 0;
+    if (item.itemClass == "avatar") {
+        if (row < 0) {
+            added = 1;
+            db_.Prepare("INSERT INTO inventory (instance_id, player_id, item_id, item_class, remaining_uses, created) "
+                        "VALUES (?, ?, ?, 'avatar', 1, ?)")
+                .Bind(1, RandomHex(8)).Bind(2, player).Bind(3, item.itemId).Bind(4, now).Exec();
+            row = sqlite3_last_insert_rowid(db_.Raw());
+        }
+    } else if (row < 0) {
+        added = std::min(count, options_.economy.stackLimit);
+        db_.Prepare("INSERT INTO inventory (instance_id, player_id, item_id, item_class, remaining_uses, custom_data, "
+                    "created) VALUES (?, ?, ?, ?, ?, ?, ?)")
+            .Bind(1, RandomHex(8)).Bind(2, player).Bind(3, item.itemId).Bind(4, item.itemClass).Bind(5, added)
+            .Bind(6, item.itemClass == "driver" ? R"({"upgradelevel":"1"})" : "{}").Bind(7, now).Exec();
+        row = sqlite3_last_insert_rowid(db_.Raw());
+    } else if (uses >= 0) {
+        // Stacks stop at the limit; the rest of a grant is dropped rather than wrapped.
+        added = std::max<int64_t>(0, std::min(count, options_.economy.stackLimit - uses));
+        db_.Prepare("UPDATE inventory SET remaining_uses = remaining_uses + ? WHERE rowid = ?")
+            .Bind(1, added).Bind(2, row).Exec();
+    }
+    json j = InstanceJson(row);
+    j["UsesIncrementedBy"] = added;
+    return j;
+}
+
+json Backend::GrantBundle(const std::string& player, const CatalogItem& bundle, TimeMs now) {
+    json out = json::array();
+    auto container = [&](const CatalogItem& b) {
+        json j = {{"ItemId", b.itemId}, {"ItemClass", b.itemClass}, {"DisplayName", b.displayName},
+                  {"ItemInstanceId", RandomHex(8)}, {"CatalogVersion", Catalog::kVersion},
+                  {"CustomData", json::object()}, {"BundleContents", b.bundledItems}};
+        return j;
+    };
+    if (!bundle.dropTables.empty()) out.push_back(container(bundle));
+    for (const CatalogItem* b : catalog_.Roll(bundle, rng_)) {
+        out.push_back(container(*b));
+        for (const auto& [code, amount] : b->bundledCurrencies) AddBalance(player, code, amount);
+        std::map<std::string, int64_t> counts;
+        std::vector<std::string> order;
+        for (const auto& id : b->bundledItems)
+            if (counts[id]++ == 0) order.push_back(id);
+        for (const auto& id : order)
+            if (const CatalogItem* item = catalog_.Find(id)) out.push_back(GrantItem(player, *item, counts[id], now));
+    }
+    return out;
+}
+
+json Backend::BoxGrant(const std::string& player, const CatalogItem* bundle, TimeMs now) {
+    json grants = bundle ? GrantBundle(player, *bundle, now) : json::array();
+    return {{"result", "ok"}, {"ItemGrantResults", grants}, {"VirtualCurrency", Balances(player)}};
+}
+
+int64_t Backend::Score(const std::string& player) {
+    auto v = UserValue(player, "Score");
+    if (!v) return 0;
+    try {
+        return std::stoll(*v);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void Backend::SetScore(const std::string& player, int64_t score, TimeMs now) {
+    SetUserValue(player, "Score", std::to_string(score), true, now);
+    SetStatistic(player, "grade", score, false, now);
+}
+
+void Backend::SetStatistic(const std::string& player, const std::string& name, int64_t value, bool keepMax, TimeMs now) {
+    if (keepMax)
+        db_.Prepare("INSERT INTO statistics (player_id, name, value, updated) VALUES (?, ?, ?, ?) "
+                    "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, updated = excluded.updated "
+                    "WHERE excluded.value > statistics.value")
+            .Bind(1, player).Bind(2, name).Bind(3, value).Bind(4, now).Exec();
+    else
+        db_.Prepare("INSERT INTO statistics (player_id, name, value, updated) VALUES (?, ?, ?, ?) "
+                    "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, updated = excluded.updated")
+            .Bind(1, player).Bind(2, name).Bind(3, value).Bind(4, now).Exec();
+}
+
+const CatalogItem& Backend::RequireBundle(int row) const {
+    const CatalogItem* b = catalog_.BundleByRow(row);
+    if (!b) Fail(kInternalError, "bundle row " + std::to_string(row) + " is missing from the catalog", 500);
+    return *b;
+}
+
+void Backend::CheckCatalogVersion(const json& args, const char* key) {
+    std::string v = ArgStr(args, key, false, 64);
+    if (!v.empty() && v != Catalog::kVersion) Fail(kCatalogVersionNotFound, "unknown catalog version '" + v + "'");
+}
+
+int64_t ScoreAfterMatch(bool win, int64_t mine, int64_t other) {
+    int64_t d = (other - mine) / 12;  // C++ division truncates toward zero
+    auto r = [](int64_t n) { return n % 2 == 0 ? n : n + 1; };
+    if (win) return mine + std::clamp<int64_t>(r(std::llabs(d + 33)), 5, 45);
+    return std::max<int64_t>(0, mine - std::min<int64_t>(r(std::llabs(d - 30)), 45));
+}
+
+}  // namespace golf::backend

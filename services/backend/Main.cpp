@@ -1,0 +1,138 @@
+// golf-backend: the game backend server.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "services/backend/Backend.h"
+#include "services/backend/HttpServer.h"
+
+using namespace golf::backend;
+
+namespace {
+
+void Usage() {
+    std::cout << "usage: golf-backend [--port N] [--db FILE] [--data-dir DIR] [--title-data FILE]\n"
+                 "                    [--seed N] [--test-clock]\n"
+                 "  --port N          listen on 127.0.0.1:N (default 47100; 0 picks a free port)\n"
+                 "  --db FILE         SQLite database (default <data dir>/backend.db)\n"
+                 "  --data-dir DIR    data folder (default $XDG_DATA_HOME/golf or ~/.local/share/golf)\n"
+                 "  --title-data FILE title data JSON object (default: the shipped content/backend/title-data.json)\n"
+                 "  --seed N          seed of the box and shop draws (default: random)\n"
+                 "  --test-clock      enable /Admin/SetClock and /Admin/DeleteAccount (tests only)\n";
+}
+
+std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/golf";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/golf";
+    return ".";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = 47100;
+    std::string db, dataDir = DefaultDataDir();
+    std::string titlePath = std::string(GOLF_CONTENT_DIR) + "/backend/title-data.json";
+    uint64_t seed = 0;
+    bool testClock = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "golf-backend: " << a << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        try {
+            if (a == "--port") port = std::stoi(next());
+            else if (a == "--db") db = next();
+            else if (a == "--data-dir") dataDir = next();
+            else if (a == "--title-data") titlePath = next();
+            else if (a == "--seed") seed = std::stoull(next());
+            else if (a == "--test-clock") testClock = true;
+            else if (a == "--help" || a == "-h") {
+                Usage();
+                return 0;
+            } else {
+                std::cerr << "golf-backend: unknown option " << a << "\n";
+                Usage();
+                return 2;
+            }
+        } catch (const std::exception&) {
+            std::cerr << "golf-backend: bad value for " << a << "\n";
+            return 2;
+        }
+    }
+    if (port < 0 || port > 65535) {
+        std::cerr << "golf-backend: port out of range\n";
+        return 2;
+    }
+    if (db.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        db = dataDir + "/backend.db";
+    }
+
+    BackendOptions options;
+    options.dbPath = db;
+    options.seed = seed;
+    {
+        std::ifstream in(titlePath);
+        if (!in) {
+            std::cerr << "golf-backend: cannot read title data " << titlePath << "\n";
+            return 1;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            std::cerr << "golf-backend: title data " << titlePath << " is not a JSON object\n";
+            return 1;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!it->is_string()) {
+                std::cerr << "golf-backend: title data value of '" << it.key() << "' is not a string\n";
+                return 1;
+            }
+        options.titleData = j;
+    }
+
+    // Signals are taken by a thread of their own so that stopping the server runs outside a
+    // signal handler.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    Clock clock;
+    try {
+        Backend backend(options, clock);
+        HttpServer server(backend, testClock);
+        int bound = server.Bind(port);
+        if (bound <= 0) {
+            std::cerr << "golf-backend: cannot listen on 127.0.0.1:" << port << "\n";
+            return 1;
+        }
+        std::printf("golf-backend listening on 127.0.0.1:%d\n", bound);
+        std::fflush(stdout);
+        std::thread signals([&] {
+            int sig = 0;
+            sigwait(&set, &sig);
+            server.Stop();
+        });
+        signals.detach();
+        server.Serve();
+    } catch (const std::exception& e) {
+        std::cerr << "golf-backend: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,518 @@
+// The client operations of the backend, registered by name.
+#include <algorithm>
+
+#include "services/backend/Backend.h"
+
+namespace golf::backend {
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<std::string> StrList(const json& args, const char* key, size_t maxCount = 100) {
+    std::vector<std::string> out;
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null()) return out;
+    if (!it->is_array() || it->size() > maxCount)
+        Fail(kInvalidArguments, std::string("field '") + key + "' must be a list of strings");
+    for (const auto& v : *it) {
+        if (!v.is_string() || v.get_ref<const std::string&>().size() > 256)
+            Fail(kInvalidArguments, std::string("field '") + key + "' must be a list of strings");
+        out.push_back(v.get<std::string>());
+    }
+    return out;
+}
+
+const json& ArgObj(const json& args, const char* key) {
+    static const json empty = json::object();
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null()) return empty;
+    if (!it->is_object()) Fail(kInvalidArguments, std::string("field '") + key + "' must be an object");
+    return *it;
+}
+
+const std::initializer_list<const char*> kLoginKeys = {"CreateAccount", "InfoRequestParameters", "TitleId", "OS",
+                                                       "AndroidDevice", "DeviceModel"};
+
+}  // namespace
+
+void Backend::RegisterOps() {
+    auto reg = [&](const char* name, bool session, bool writes, OpFn fn) {
+        ops_[name] = Op{session, writes, std::move(fn)};
+    };
+
+    // ------------------------------------------------------------ logins
+    reg("LoginWithAndroidDeviceID", false, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"AndroidDeviceId", "CreateAccount", "InfoRequestParameters", "TitleId", "OS", "AndroidDevice"});
+        return Login(c, "android", ArgStr(a, "AndroidDeviceId"), a);
+    });
+    reg("LoginWithIOSDeviceID", false, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"DeviceId", "CreateAccount", "InfoRequestParameters", "TitleId", "OS", "DeviceModel"});
+        return Login(c, "ios", ArgStr(a, "DeviceId"), a);
+    });
+    reg("LoginWithCustomID", false, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"CustomId", "CreateAccount", "InfoRequestParameters", "TitleId"});
+        return Login(c, "custom", ArgStr(a, "CustomId"), a);
+    });
+    reg("LoginWithSocial", false, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"AccessToken", "CreateAccount", "InfoRequestParameters", "TitleId"});
+        std::string user = VerifyToken("social", ArgStr(a, "AccessToken"), c.now, false);
+        return Login(c, "social", user, a);
+    });
+    reg("LoginWithPlatform", false, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"ServerAuthCode", "CreateAccount", "InfoRequestParameters", "TitleId"});
+        std::string user = VerifyToken("platform", ArgStr(a, "ServerAuthCode"), c.now, true);
+        return Login(c, "platform", user, a);
+    });
+    reg("LinkSocialAccount", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"AccessToken", "ForceLink"});
+        Link(c, "social", VerifyToken("social", ArgStr(a, "AccessToken"), c.now, false), ArgBool(a, "ForceLink"));
+        return json::object();
+    });
+    reg("LinkPlatformAccount", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"ServerAuthCode", "ForceLink"});
+        Link(c, "platform", VerifyToken("platform", ArgStr(a, "ServerAuthCode"), c.now, true), ArgBool(a, "ForceLink"));
+        return json::object();
+    });
+    reg("UnlinkAndroidDeviceID", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"AndroidDeviceId"});
+        std::string id = ArgStr(a, "AndroidDeviceId", false);
+        int n = id.empty() ? db_.Prepare("DELETE FROM identities WHERE kind = 'android' AND player_id = ?")
+                                 .Bind(1, c.playerId).Exec()
+                           : db_.Prepare("DELETE FROM identities WHERE kind = 'android' AND player_id = ? AND ext_id = ?")
+                                 .Bind(1, c.playerId).Bind(2, id).Exec();
+        if (n == 0) Fail(kAccountNotFound, "no such device id linked to this account", 404);
+        return json::object();
+    });
+    reg("AddGenericID", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"GenericId"});
+        const json& g = ArgObj(a, "GenericId");
+        CheckKeys(g, {"ServiceName", "UserId"});
+        std::string service = ArgStr(g, "ServiceName", true, 64);
+        Link(c, "generic:" + service, ArgStr(g, "UserId"), false);
+        return json::object();
+    });
+    reg("GetAccountInfo", true, false, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"BackendId"});
+        std::string id = ArgStr(a, "BackendId", false);
+        if (id.empty()) id = c.playerId;
+        Stmt& s = db_.Prepare("SELECT display_name, avatar_url, created FROM accounts WHERE player_id = ? AND deleted = 0");
+        s.Bind(1, id);
+        if (!s.Step()) Fail(kAccountNotFound, "no such account", 404);
+        json info = {{"BackendId", id}, {"TitleDisplayName", s.Text(0)}, {"AvatarUrl", s.Text(1)},
+                     {"Created", FormatUtc(s.Int(2))}};
+        s.Reset();
+        return json{{"AccountInfo", info}};
+    });
+    reg("UpdateUserTitleDisplayName", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"DisplayName"});
+        std::string name = ArgStr(a, "DisplayName", true, 64);
+        if (name.empty()) Fail(kInvalidArguments, "display name must not be empty");
+        db_.Prepare("UPDATE accounts SET display_name = ? WHERE player_id = ?").Bind(1, name).Bind(2, c.playerId).Exec();
+        return json{{"DisplayName", name}};
+    });
+    reg("UpdateAvatarUrl", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"ImageUrl"});
+        std::string url = ArgStr(a, "ImageUrl", true, 1024);
+        db_.Prepare("UPDATE accounts SET avatar_url = ? WHERE player_id = ?").Bind(1, url).Bind(2, c.playerId).Exec();
+        return json::object();
+    });
+
+    // ------------------------------------------------------------ title and user data
+    reg("GetTitleData", true, false, [this](Ctx&, const json& a) {
+        CheckKeys(a, {"Keys"});
+        auto keys = StrList(a, "Keys");
+        json data = json::object();
+        Stmt& s = db_.Prepare("SELECT key, value FROM title_data ORDER BY key");
+        while (s.Step()) {
+            std::string k = s.Text(0);
+            if (keys.empty() || std::find(keys.begin(), keys.end(), k) != keys.end()) data[k] = s.Text(1);
+        }
+        return json{{"Data", data}};
+    });
+    auto getUserData = [this](bool ro) {
+        return [this, ro](Ctx& c, const json& a) {
+            CheckKeys(a, {"BackendId", "Keys", "IfChangedFromDataVersion"});
+            std::string id = ArgStr(a, "BackendId", false);
+            if (id.empty()) id = c.playerId;
+            if (!AccountExists(id)) Fail(kAccountNotFound, "no such account", 404);
+            bool own = id == c.playerId;
+            auto keys = StrList(a, "Keys");
+            json data = json::object();
+            Stmt& s = db_.Prepare("SELECT key, value, public, updated FROM user_data WHERE player_id = ? AND ro = ? ORDER BY key");
+            s.Bind(1, id).Bind(2, ro ? 1 : 0);
+            while (s.Step()) {
+                std::string k = s.Text(0);
+                bool pub = s.Int(2) != 0;
+                // Another player sees only public user data, and none of the read-only data.
+                if (!own && (ro || !pub)) continue;
+                if (!keys.empty() && std::find(keys.begin(), keys.end(), k) == keys.end()) continue;
+                data[k] = {{"Value", s.Text(1)}, {"LastUpdated", FormatUtc(s.Int(3))},
+                           {"Permission", pub ? "Public" : "Private"}};
+            }
+            return json{{"Data", data}, {"DataVersion", 0}};
+        };
+    };
+    reg("GetUserData", true, false, getUserData(false));
+    reg("GetUserReadOnlyData", true, false, getUserData(true));
+    reg("UpdateUserData", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"Data", "Permission", "KeysToRemove"});
+        std::string perm = ArgStr(a, "Permission", false, 16);
+        if (!perm.empty() && perm != "Public" && perm != "Private")
+            Fail(kInvalidArguments, "Permission must be \"Public\" or \"Private\"");
+        const json& data = ArgObj(a, "Data");
+        if (data.size() > 64) Fail(kInvalidArguments, "too many keys in one update");
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            if (it.key().empty() || it.key().size() > 128) Fail(kInvalidArguments, "invalid user data key");
+            if (ServerOwnedKey(it.key())) Fail(kNotAuthorized, "key '" + it.key() + "' is set by the server", 403);
+            if (!it->is_string() && !it->is_null()) Fail(kInvalidArguments, "user data values must be strings");
+            if (it->is_string() && it->get_ref<const std::string&>().size() > 16384)
+                Fail(kInvalidArguments, "user data value too long");
+        }
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            if (it->is_null())
+                db_.Prepare("DELETE FROM user_data WHERE player_id = ? AND ro = 0 AND key = ?")
+                    .Bind(1, c.playerId).Bind(2, it.key()).Exec();
+            else
+                SetUserValue(c.playerId, it.key(), it->get<std::string>(), perm == "Public", c.now);
+        }
+        for (const auto& k : StrList(a, "KeysToRemove")) {
+            if (ServerOwnedKey(k)) Fail(kNotAuthorized, "key '" + k + "' is set by the server", 403);
+            db_.Prepare("DELETE FROM user_data WHERE player_id = ? AND ro = 0 AND key = ?").Bind(1, c.playerId).Bind(2, k).Exec();
+        }
+        return json{{"DataVersion", 0}};
+    });
+
+    // ------------------------------------------------------------ catalog, inventory, purchase
+    reg("GetCatalogItems", true, false, [this](Ctx&, const json& a) {
+        CheckKeys(a, {"CatalogVersion"});
+        CheckCatalogVersion(a, "CatalogVersion");
+        return catalog_.Json();
+    });
+    reg("GetUserInventory", true, false, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {});
+        return json{{"Inventory", Inventory(c.playerId)}, {"VirtualCurrency", Balances(c.playerId)}};
+    });
+    reg("PurchaseItem", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"ItemId", "VirtualCurrency", "Price", "CatalogVersion", "StoreId"});
+        CheckCatalogVersion(a, "CatalogVersion");
+        std::string itemId = ArgStr(a, "ItemId");
+        std::string code = ArgStr(a, "VirtualCurrency", true, 8);
+        int64_t price = ArgInt(a, "Price");
+        const CatalogItem* item = catalog_.Find(itemId);
+        if (!item || !item->isBundle) Fail(kItemNotFound, "no such item for sale: '" + itemId + "'", 404);
+        auto p = item->prices.find(code);
+        if (p == item->prices.end() || p->second != price)
+            Fail(kWrongPrice, "the item is not sold for " + std::to_string(price) + " " + code);
+        for (const auto& id : item->bundledItems) {
+            const CatalogItem* content = catalog_.Find(id);
+            if (!content || content->itemClass != "ball") continue;
+            Stmt& s = db_.Prepare("SELECT remaining_uses FROM inventory WHERE player_id = ? AND item_id = ? LIMIT 1");
+            s.Bind(1, c.playerId).Bind(2, id);
+            int64_t have = s.Step() && !s.IsNull(0) ? s.Int(0) : 0;
+            s.Reset();
+            if (have + static_cast<int64_t>(item->bundledItems.size()) > options_.economy.stackLimit)
+                Fail(kStackLimit, "the stack would pass " + std::to_string(options_.economy.stackLimit));
+            break;
+        }
+        if (!Spend(c.playerId, code, price)) Fail(kInsufficientFunds, "not enough " + code, 400);
+        return json{{"Items", GrantBundle(c.playerId, *item, c.now)}};
+    });
+    reg("ConsumeItem", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"ItemInstanceId", "ConsumeCount"});
+        std::string inst = ArgStr(a, "ItemInstanceId");
+        int64_t n = ArgInt(a, "ConsumeCount");
+        if (n <= 0 || n > 9999) Fail(kInvalidArguments, "ConsumeCount must be 1 to 9999");
+        Stmt& s = db_.Prepare("SELECT item_id, item_class, remaining_uses FROM inventory WHERE instance_id = ? AND player_id = ?");
+        s.Bind(1, inst).Bind(2, c.playerId);
+        if (!s.Step()) Fail(kItemNotFound, "no such item instance", 404);
+        std::string itemId = s.Text(0), cls = s.Text(1);
+        bool unlimited = s.IsNull(2);
+        s.Reset();
+        if (cls != "ball" || unlimited) Fail(kNotEnoughUses, "this item is not consumable");
+        if (db_.Prepare("UPDATE inventory SET remaining_uses = remaining_uses - ? WHERE instance_id = ? AND "
+                        "remaining_uses >= ?")
+                .Bind(1, n).Bind(2, inst).Bind(3, n).Exec() != 1)
+            Fail(kNotEnoughUses, "not enough uses left");
+        Stmt& r = db_.Prepare("SELECT remaining_uses FROM inventory WHERE instance_id = ?");
+        r.Bind(1, inst);
+        int64_t left = r.Step() ? r.Int(0) : 0;
+        r.Reset();
+        if (left <= 0) db_.Prepare("DELETE FROM inventory WHERE instance_id = ?").Bind(1, inst).Exec();
+        return json{{"ItemInstanceId", inst}, {"RemainingUses", left}};
+    });
+
+    // ------------------------------------------------------------ statistics and leaderboards
+    reg("UpdatePlayerStatistics", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"Statistics"});
+        auto it = a.find("Statistics");
+        if (it == a.end() || !it->is_array() || it->size() > 16) Fail(kInvalidArguments, "field 'Statistics' must be a list");
+        for (const auto& st : *it) {
+            if (!st.is_object()) Fail(kInvalidArguments, "a statistic must be an object");
+            CheckKeys(st, {"StatisticName", "Value", "Version"});
+            std::string name = ArgStr(st, "StatisticName", true, 64);
+            if (name != "best" && name != "total")
+                Fail(kInvalidArguments, "statistic '" + name + "' cannot be updated by a client");
+            int64_t v = ArgInt(st, "Value");
+            if (v < 0 || v > 1000000) Fail(kInvalidArguments, "statistic value out of range");
+        }
+        for (const auto& st : *it) SetStatistic(c.playerId, st["StatisticName"], st["Value"].get<int64_t>(), true, c.now);
+        return json::object();
+    });
+    auto board = [this](bool around, bool friends) {
+        return [this, around, friends](Ctx& c, const json& a) {
+            CheckKeys(a, {"StatisticName", "StartPosition", "MaxResultsCount", "ProfileConstraints",
+                          "IncludeSocialFriends", "BackendId"});
+            std::string name = ArgStr(a, "StatisticName", true, 64);
+            if (name != "grade" && name != "best" && name != "total") Fail(kInvalidArguments, "unknown statistic '" + name + "'");
+            int64_t max = ArgInt(a, "MaxResultsCount", false, around ? 11 : 10);
+            int64_t start = ArgInt(a, "StartPosition", false, 0);
+            if (max < 1 || max > 100 || start < 0) Fail(kInvalidArguments, "invalid range");
+            std::vector<std::string> allowed;
+            if (friends) {
+                allowed.push_back(c.playerId);
+                Stmt& f = db_.Prepare(
+                    "SELECT DISTINCT i2.player_id FROM identities i1 JOIN identity_friends f ON f.user_id = i1.ext_id "
+                    "JOIN identities i2 ON i2.kind = 'social' AND i2.ext_id = f.friend_id "
+                    "WHERE i1.kind = 'social' AND i1.player_id = ?");
+                f.Bind(1, c.playerId);
+                while (f.Step()) allowed.push_back(f.Text(0));
+            }
+            struct Row { std::string id, name, avatar; int64_t value; };
+            std::vector<Row> rows;
+            Stmt& s = db_.Prepare(
+                "SELECT s.player_id, a.display_name, a.avatar_url, s.value FROM statistics s JOIN accounts a "
+                "ON a.player_id = s.player_id WHERE s.name = ? AND a.deleted = 0 ORDER BY s.value DESC, s.updated, s.player_id");
+            s.Bind(1, name);
+            while (s.Step()) {
+                std::string id = s.Text(0);
+                if (friends && std::find(allowed.begin(), allowed.end(), id) == allowed.end()) continue;
+                rows.push_back({id, s.Text(1), s.Text(2), s.Int(3)});
+            }
+            int64_t from = start;
+            if (around) {
+                std::string who = ArgStr(a, "BackendId", false);
+                if (who.empty()) who = c.playerId;
+                int64_t pos = static_cast<int64_t>(rows.size());
+                for (size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i].id == who) pos = static_cast<int64_t>(i);
+                from = std::max<int64_t>(0, std::min<int64_t>(pos - max / 2, static_cast<int64_t>(rows.size()) - max));
+            }
+            json list = json::array();
+            for (int64_t i = from; i < static_cast<int64_t>(rows.size()) && i < from + max; ++i) {
+                const Row& r = rows[static_cast<size_t>(i)];
+                list.push_back({{"BackendId", r.id}, {"DisplayName", r.name}, {"Position", i}, {"StatValue", r.value},
+                                {"Profile", {{"BackendId", r.id}, {"DisplayName", r.name}, {"AvatarUrl", r.avatar}}}});
+            }
+            return json{{"Leaderboard", list}};
+        };
+    };
+    reg("GetLeaderboard", true, false, board(false, false));
+    reg("GetLeaderboardAroundPlayer", true, false, board(true, false));
+    reg("GetFriendLeaderboard", true, false, board(false, true));
+    reg("GetFriendLeaderboardAroundPlayer", true, false, board(true, true));
+
+    // ------------------------------------------------------------ shared groups and friends
+    auto requireMember = [this](const std::string& group, const std::string& player) {
+        Stmt& g = db_.Prepare("SELECT 1 FROM shared_groups WHERE group_id = ?");
+        g.Bind(1, group);
+        bool exists = g.Step();
+        g.Reset();
+        if (!exists) Fail(kSharedGroupNotFound, "no shared group '" + group + "'", 404);
+        Stmt& m = db_.Prepare("SELECT 1 FROM shared_group_members WHERE group_id = ? AND player_id = ?");
+        m.Bind(1, group).Bind(2, player);
+        bool member = m.Step();
+        m.Reset();
+        if (!member) Fail(kNotAuthorized, "not a member of shared group '" + group + "'", 403);
+    };
+    reg("CreateSharedGroup", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"SharedGroupId"});
+        std::string id = ArgStr(a, "SharedGroupId", true, 128);
+        if (!ValidKey(id)) Fail(kInvalidArguments, "invalid shared group id");
+        Stmt& g = db_.Prepare("SELECT 1 FROM shared_groups WHERE group_id = ?");
+        g.Bind(1, id);
+        bool exists = g.Step();
+        g.Reset();
+        if (exists) Fail(kSharedGroupIdInUse, "shared group '" + id + "' exists", 409);
+        db_.Prepare("INSERT INTO shared_groups (group_id, owner, created) VALUES (?, ?, ?)").Bind(1, id).Bind(2, c.playerId).Bind(3, c.now).Exec();
+        db_.Prepare("INSERT INTO shared_group_members (group_id, player_id) VALUES (?, ?)").Bind(1, id).Bind(2, c.playerId).Exec();
+        return json{{"SharedGroupId", id}};
+    });
+    reg("GetSharedGroupData", true, false, [this, requireMember](Ctx& c, const json& a) {
+        CheckKeys(a, {"SharedGroupId", "Keys", "GetMembers"});
+        std::string id = ArgStr(a, "SharedGroupId", true, 128);
+        requireMember(id, c.playerId);
+        auto keys = StrList(a, "Keys");
+        json data = json::object();
+        Stmt& s = db_.Prepare("SELECT key, value, updated FROM shared_group_data WHERE group_id = ? ORDER BY key");
+        s.Bind(1, id);
+        while (s.Step()) {
+            std::string k = s.Text(0);
+            if (!keys.empty() && std::find(keys.begin(), keys.end(), k) == keys.end()) continue;
+            data[k] = {{"Value", s.Text(1)}, {"LastUpdated", FormatUtc(s.Int(2))}};
+        }
+        json reply = {{"Data", data}};
+        if (ArgBool(a, "GetMembers")) {
+            json members = json::array();
+            Stmt& m = db_.Prepare("SELECT player_id FROM shared_group_members WHERE group_id = ? ORDER BY player_id");
+            m.Bind(1, id);
+            while (m.Step()) members.push_back(m.Text(0));
+            reply["Members"] = members;
+        }
+        return reply;
+    });
+    reg("AddSharedGroupMembers", true, true, [this, requireMember](Ctx& c, const json& a) {
+        CheckKeys(a, {"SharedGroupId", "BackendIds"});
+        std::string id = ArgStr(a, "SharedGroupId", true, 128);
+        requireMember(id, c.playerId);
+        auto ids = StrList(a, "BackendIds");
+        for (const auto& p : ids)
+            if (!AccountExists(p)) Fail(kAccountNotFound, "no account '" + p + "'", 404);
+        for (const auto& p : ids)
+            db_.Prepare("INSERT OR IGNORE INTO shared_group_members (group_id, player_id) VALUES (?, ?)").Bind(1, id).Bind(2, p).Exec();
+        return json::object();
+    });
+    reg("UpdateSharedGroupData", true, true, [this, requireMember](Ctx& c, const json& a) {
+        CheckKeys(a, {"SharedGroupId", "Data", "Permission", "KeysToRemove"});
+        std::string id = ArgStr(a, "SharedGroupId", true, 128);
+        requireMember(id, c.playerId);
+        const json& data = ArgObj(a, "Data");
+        if (data.size() > 32) Fail(kInvalidArguments, "too many keys in one update");
+        for (auto it = data.begin(); it != data.end(); ++it)
+            if (!(it->is_string() || it->is_null()) || it.key().empty() || it.key().size() > 128 ||
+                (it->is_string() && it->get_ref<const std::string&>().size() > 4096))
+                Fail(kInvalidArguments, "shared group values must be strings");
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            if (it->is_null())
+                db_.Prepare("DELETE FROM shared_group_data WHERE group_id = ? AND key = ?").Bind(1, id).Bind(2, it.key()).Exec();
+            else
+                db_.Prepare("INSERT INTO shared_group_data (group_id, key, value, updated) VALUES (?, ?, ?, ?) "
+                            "ON CONFLICT (group_id, key) DO UPDATE SET value = excluded.value, updated = excluded.updated")
+                    .Bind(1, id).Bind(2, it.key()).Bind(3, it->get<std::string>()).Bind(4, c.now).Exec();
+        }
+        for (const auto& k : StrList(a, "KeysToRemove"))
+            db_.Prepare("DELETE FROM shared_group_data WHERE group_id = ? AND key = ?").Bind(1, id).Bind(2, k).Exec();
+        return json::object();
+    });
+    reg("GetFriendsList", true, false, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"IncludeSocialFriends", "ProfileConstraints"});
+        json list = json::array();
+        if (ArgBool(a, "IncludeSocialFriends", true)) {
+            Stmt& f = db_.Prepare(
+                "SELECT DISTINCT a.player_id, a.display_name, a.avatar_url, f.friend_id FROM identities i1 "
+                "JOIN identity_friends f ON f.user_id = i1.ext_id "
+                "JOIN identities i2 ON i2.kind = 'social' AND i2.ext_id = f.friend_id "
+                "JOIN accounts a ON a.player_id = i2.player_id AND a.deleted = 0 "
+                "WHERE i1.kind = 'social' AND i1.player_id = ? ORDER BY a.player_id");
+            f.Bind(1, c.playerId);
+            while (f.Step())
+                list.push_back({{"FriendBackendId", f.Text(0)}, {"TitleDisplayName", f.Text(1)},
+                                {"SocialInfo", {{"UserId", f.Text(3)}}},
+                                {"Profile", {{"BackendId", f.Text(0)}, {"AvatarUrl", f.Text(2)}}}});
+        }
+        return json{{"Friends", list}};
+    });
+
+    // ------------------------------------------------------------ script functions
+    reg("ExecuteScript", true, true, [this](Ctx& c, const json& a) {
+        CheckKeys(a, {"FunctionName", "FunctionParameter", "GeneratePlayStreamEvent", "RevisionSelection"});
+        std::string name = ArgStr(a, "FunctionName", true, 64);
+        ArgBool(a, "GeneratePlayStreamEvent");
+        auto it = scripts_.find(name);
+        if (it == scripts_.end()) Fail(kUnknownFunction, "unknown script function '" + name + "'", 404);
+        json params = json::object();
+        if (auto p = a.find("FunctionParameter"); p != a.end() && !p->is_null()) {
+            if (!p->is_object()) Fail(kInvalidArguments, "field 'FunctionParameter' must be an object");
+            params = *p;
+        }
+        return json{{"FunctionName", name}, {"FunctionResult", it->second(c, params)}, {"Error", nullptr}};
+    });
+}
+
+// ---------------------------------------------------------------- identity stand-in
+
+Reply Backend::HandleIdentity(const std::string& op, const std::string& body) {
+    try {
+        if (body.size() > kMaxBody) Fail(kRequestTooLarge, "request body too large", 413);
+        json a = json::parse(body.empty() ? "{}" : body, nullptr, false);
+        if (a.is_discarded() || !a.is_object()) Fail(kInvalidRequest, "malformed JSON");
+        std::string kind;
+        if (op == "SocialSignIn") kind = "social";
+        else if (op == "PlatformSignIn") kind = "platform";
+        else Fail(kUnknownOperation, "unknown identity operation '" + op + "'", 404);
+        CheckKeys(a, {"UserId", "Password", "Name", "Friends"});
+        std::string user = ArgStr(a, "UserId", true, 64);
+        std::string password = ArgStr(a, "Password", true, 128);
+        std::string name = ArgStr(a, "Name", false, 64);
+        if (!ValidKey(user) || password.size() < 4) Fail(kInvalidArguments, "user id or password invalid");
+        auto friends = StrList(a, "Friends");
+        std::lock_guard<std::mutex> lock(mutex_);
+        TimeMs now = clock_.Now();
+        Transaction tx(db_);
+        Stmt& s = db_.Prepare("SELECT salt, password_hash, name FROM identity_users WHERE kind = ? AND user_id = ?");
+        s.Bind(1, kind).Bind(2, user);
+        if (s.Step()) {
+            std::string salt = s.Text(0), hash = s.Text(1), stored = s.Text(2);
+            s.Reset();
+            if (Sha256Hex(salt + password) != hash) Fail(kInvalidIdentity, "wrong password", 401);
+            if (name.empty()) name = stored;
+            else db_.Prepare("UPDATE identity_users SET name = ? WHERE kind = ? AND user_id = ?").Bind(1, name).Bind(2, kind).Bind(3, user).Exec();
+        } else {
+            s.Reset();
+            std::string salt = RandomHex(16);
+            if (name.empty()) name = user;
+            db_.Prepare("INSERT INTO identity_users (kind, user_id, salt, password_hash, name) VALUES (?, ?, ?, ?, ?)")
+                .Bind(1, kind).Bind(2, user).Bind(3, salt).Bind(4, Sha256Hex(salt + password)).Bind(5, name).Exec();
+        }
+        if (kind == "social")
+            for (const auto& f : friends) {
+                if (!ValidKey(f) || f == user) continue;
+                db_.Prepare("INSERT OR IGNORE INTO identity_friends (user_id, friend_id) VALUES (?, ?), (?, ?)")
+                    .Bind(1, user).Bind(2, f).Bind(3, f).Bind(4, user).Exec();
+            }
+        std::string token = RandomHex(24);
+        TimeMs life = kind == "social" ? options_.economy.accessTokenMs : options_.economy.authCodeMs;
+        db_.Prepare("INSERT INTO identity_tokens (token_hash, kind, user_id, expires) VALUES (?, ?, ?, ?)")
+            .Bind(1, Sha256Hex(token)).Bind(2, kind).Bind(3, user).Bind(4, now + life).Exec();
+        tx.Commit();
+        json reply = {{"UserId", user}, {"Name", name}};
+        reply[kind == "social" ? "AccessToken" : "ServerAuthCode"] = token;
+        return Reply{200, {{"data", reply}}};
+    } catch (const ApiError& e) {
+        return ErrorReply(e);
+    } catch (const std::exception& e) {
+        return ErrorReply({500, kInternalError, "internal error"});
+    }
+}
+
+// ---------------------------------------------------------------- test administration
+
+Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
+    try {
+        json a = json::parse(body.empty() ? "{}" : body, nullptr, false);
+        if (a.is_discarded() || !a.is_object()) Fail(kInvalidRequest, "malformed JSON");
+        if (op == "SetClock") {
+            CheckKeys(a, {"Utc", "Release"});
+            if (ArgBool(a, "Release")) {
+                clock_.Release();
+            } else {
+                auto t = ParseUtc(ArgStr(a, "Utc"));
+                if (!t) Fail(kInvalidArguments, "Utc must read like 2026-12-27T12:00:00.000Z");
+                clock_.Fix(*t);
+            }
+            return Reply{200, {{"data", {{"Now", FormatUtc(clock_.Now())}}}}};
+        }
+        if (op == "DeleteAccount") {
+            CheckKeys(a, {"BackendId"});
+            std::lock_guard<std::mutex> lock(mutex_);
+            int n = db_.Prepare("UPDATE accounts SET deleted = 1 WHERE player_id = ?").Bind(1, ArgStr(a, "BackendId")).Exec();
+            if (n == 0) Fail(kAccountNotFound, "no such account", 404);
+            return Reply{200, {{"data", json::object()}}};
+        }
+        Fail(kUnknownOperation, "unknown admin operation", 404);
+    } catch (const ApiError& e) {
+        return ErrorReply(e);
+    }
+}
+
+}  // namespace golf::backend
