@@ -1,0 +1,63 @@
+#include "content/scenes/UiBuild.h"
+
+#include "engine/ui/Sprite.h"
+#include "game/ui/Widgets.h"
+
+namespace golf::content::ui {
+
+GameObject* Rect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+    GameObject* go = GameObject::Create(name, parent ? parent->GetTransform() : nullptr);
+    auto* rt = engine::EnsureRect(go);
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return go;
+}
+
+GameObject* Stretch(const std::string& name, GameObject* parent) {
+    GameObject* go = GameObject::Create(name, parent ? parent->GetTransform() : nullptr);
+    engine::EnsureRect(go)->StretchToParent();
+    return go;
+}
+
+engine::Image* AddImage(GameObject* go, const std::string& sprite, Color color) {
+    auto* img = go->AddComponent<engine::Image>();
+    img->sprite = sprite.empty() ? nullptr : engine::SpriteLibrary::Find(sprite);
+    img->color = color;
+    return img;
+}
+
+engine::Text* AddText(GameObject* go, const std::string& text, int fontSize, Color color, engine::Text::Alignment align) {
+    auto* t = go->AddComponent<engine::Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = color;
+    t->alignment = align;
+    return t;
+}
+
+GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
+    GameObject* go = GameObject::Create(name);
+    auto* c = go->AddComponent<engine::Canvas>();
+    c->sortingOrder = sortingOrder;
+    auto* s = go->AddComponent<engine::CanvasScaler>();
+    s->referenceResolution = {1080, 1920};
+    s->matchWidthOrHeight = 0.5f;
+    go->AddComponent<engine::GraphicRaycaster>();
+    return go;
+}
+
+engine::Button* MakeButton(const std::string& name, GameObject* parent, const std::string& label, Vector2 pos,
+                           Vector2 size, Color color, std::function<void()> onClick) {
+    GameObject* go = Rect(name, parent, {0.5f, 0.5f}, pos, size);
+    auto* img = AddImage(go, "UI/Button", color);
+    auto* b = go->AddComponent<engine::Button>();
+    b->targetGraphic = engine::Ref<engine::Graphic>(img);
+    go->AddComponent<golf::ButtonEvent>();
+    if (onClick) b->onClick.Add(std::move(onClick));
+    GameObject* text = Stretch("Label", go);
+    AddText(text, label, 44, Color::white());
+    return b;
+}
+
+}  // namespace golf::content::ui

@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers the scene builders use to lay out UI objects.
+#include <functional>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+
+namespace golf::content::ui {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+// A child with a rectangle anchored at `anchor` (both anchors), at `pos` with `size`.
+GameObject* Rect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size);
+// A child stretched over its whole parent.
+GameObject* Stretch(const std::string& name, GameObject* parent);
+engine::Image* AddImage(GameObject* go, const std::string& sprite, Color color = Color::white());
+engine::Text* AddText(GameObject* go, const std::string& text, int fontSize, Color color = Color::white(),
+                      engine::Text::Alignment align = engine::Text::Alignment::Center);
+// A root canvas with a 1080x1920 reference scaler and a ray caster.
+GameObject* MakeCanvas(const std::string& name, int sortingOrder);
+// A rounded button with a label; `onClick` is bound to its click.
+engine::Button* MakeButton(const std::string& name, GameObject* parent, const std::string& label, Vector2 pos,
+                           Vector2 size, Color color, std::function<void()> onClick);
+
+}  // namespace golf::content::ui

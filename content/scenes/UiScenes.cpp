@@ -1,0 +1,242 @@
+#include "content/scenes/UiScenes.h"
+
+#include "content/scenes/UiArt.h"
+#include "content/scenes/UiBuild.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "game/ui/IntroScreen.h"
+#include "game/ui/InterfaceManager.h"
+#include "game/ui/StockPopups.h"
+#include "game/ui/Widgets.h"
+
+namespace golf::content {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Ref;
+namespace u = golf::content::ui;
+
+namespace {
+const Color kDim = Color(0, 0, 0, 0.6f);
+const Color kPanel = Color::FromBytes(250, 250, 245);
+const Color kInk = Color::FromBytes(40, 48, 60);
+const Color kGreen = Color::FromBytes(46, 160, 80);
+const Color kGrey = Color::FromBytes(130, 140, 150);
+
+void AddEventSystem() { GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>(); }
+
+// The body shared by the popups: a dimmer over the screen and a centred panel.
+GameObject* PopupPanel(const std::string& name, GameObject* parent, engine::Vector2 size) {
+    GameObject* root = u::Stretch(name, parent);
+    u::AddImage(u::Stretch("Dim", root), "UI/White", kDim);
+    GameObject* panel = u::Rect("Panel", root, {0.5f, 0.5f}, {0, 0}, size);
+    u::AddImage(panel, "UI/Panel", kPanel);
+    return root;
+}
+
+engine::Text* PopupMessage(GameObject* root, float y, float height) {
+    GameObject* panel = root->GetTransform()->Find("Panel")->GetGameObject();
+    GameObject* msg = u::Rect("Message", panel, {0.5f, 0.5f}, {0, y}, {760, height});
+    return u::AddText(msg, "", 40, kInk);
+}
+
+UIPopup* PlainPopup(const std::string& id, GameObject* parent, const std::string& message, bool withButton) {
+    GameObject* root = PopupPanel(id, parent, {860, 480});
+    auto* p = root->AddComponent<UIPopup>();
+    p->id = id;
+    p->animType = UIPopup::EAnimType::ScaleAndPunch;
+    p->messageText = Ref<engine::Text>(PopupMessage(root, withButton ? 60 : 0, 260));
+    p->messageText->text = message;
+    if (withButton) {
+        GameObject* panel = root->GetTransform()->Find("Panel")->GetGameObject();
+        u::MakeButton("OkButton", panel, "OK", {0, -150}, {320, 110}, kGreen, [p] { p->OnExit(); });
+    }
+    root->SetActive(false);
+    return p;
+}
+
+ErrorPopup* MakeErrorPopup(GameObject* parent) {
+    GameObject* root = PopupPanel("errorPopup", parent, {900, 620});
+    auto* p = root->AddComponent<ErrorPopup>();
+    p->id = "errorPopup";
+    p->animType = UIPopup::EAnimType::ScaleAndPunch;
+    GameObject* panel = root->GetTransform()->Find("Panel")->GetGameObject();
+    p->titleText = Ref<engine::Text>(u::AddText(u::Rect("Title", panel, {0.5f, 0.5f}, {0, 220}, {760, 90}), "NOTICE", 56, kInk));
+    p->messageText = Ref<engine::Text>(PopupMessage(root, 40, 260));
+    auto* confirm = u::MakeButton("ConfirmButton", panel, "OK", {0, -210}, {320, 110}, kGreen, [p] { p->OnConfirmButtonClick(); });
+    auto* refuse = u::MakeButton("RefuseButton", panel, "CANCEL", {200, -210}, {320, 110}, kGrey, [p] { p->OnRefuseButtonClick(); });
+    p->confirmButtonRectTr = Ref<engine::RectTransform>(confirm->GetComponent<engine::RectTransform>());
+    p->refuseButtonRectTr = Ref<engine::RectTransform>(refuse->GetComponent<engine::RectTransform>());
+    refuse->GetGameObject()->SetActive(false);
+    root->SetActive(false);
+    return p;
+}
+
+NoticePopup* MakeNoticePopup(GameObject* parent) {
+    GameObject* root = PopupPanel("noticePopup", parent, {860, 360});
+    auto* p = root->AddComponent<NoticePopup>();
+    p->id = "noticePopup";
+    p->animType = UIPopup::EAnimType::Scale;
+    p->messageText = Ref<engine::Text>(PopupMessage(root, 0, 260));
+    root->SetActive(false);
+    return p;
+}
+
+CommonErrorPopup* MakeCommonErrorPopup(GameObject* parent) {
+    GameObject* root = PopupPanel("commonErrorPopup", parent, {900, 560});
+    auto* p = root->AddComponent<CommonErrorPopup>();
+    p->id = "commonErrorPopup";
+    p->animType = UIPopup::EAnimType::ScaleAndPunch;
+    p->messageText = Ref<engine::Text>(PopupMessage(root, 60, 260));
+    GameObject* panel = root->GetTransform()->Find("Panel")->GetGameObject();
+    u::MakeButton("ConfirmButton", panel, "OK", {-200, -180}, {320, 110}, kGreen, [p] { p->OnConfirmButtonClick(); });
+    u::MakeButton("CancelButton", panel, "CANCEL", {200, -180}, {320, 110}, kGrey, [p] { p->OnCancleButtonClick(); });
+    root->SetActive(false);
+    return p;
+}
+
+// The login screen holds the login popup's layout; the login manager drives it.
+UIBase* MakeLoginScreen(GameObject* parent) {
+    GameObject* screen = u::Stretch("login", parent);
+    auto* s = screen->AddComponent<UIBase>();
+    s->id = "login";
+    GameObject* root = u::Stretch("LoginPopup", screen);
+    auto* lp = root->AddComponent<LoginPopup>();
+    lp->id = "loginPopup";
+    lp->animType = UIPopup::EAnimType::Scale;
+    GameObject* bg = u::Rect("Background", root, {0.5f, 0.5f}, {0, 0}, {900, 900});
+    u::AddImage(bg, "UI/Panel", kPanel);
+    GameObject* up = u::Rect("UpFrame", bg, {0.5f, 1}, {0, -110}, {900, 220});
+    u::AddText(up, "LOGIN", 60, kInk);
+    GameObject* social = u::Rect("SocialLogin", bg, {0.5f, 0.5f}, {0, 40}, {700, 300});
+    auto* guest = u::MakeButton("GuestLoginButton", bg, "GUEST", {0, -250}, {420, 120}, kGrey, nullptr);
+    auto* platform = u::MakeButton("PlatformLoginButton", social, "SIGN IN", {0, 0}, {520, 120}, kGreen, nullptr);
+    lp->backgroundRectTr = Ref<engine::RectTransform>(bg->GetComponent<engine::RectTransform>());
+    lp->upFramRectTr = Ref<engine::RectTransform>(up->GetComponent<engine::RectTransform>());
+    lp->socialLoginRectTr = Ref<engine::RectTransform>(social->GetComponent<engine::RectTransform>());
+    lp->guesetLoginButtonRectTr = Ref<engine::RectTransform>(guest->GetComponent<engine::RectTransform>());
+    lp->platformLoginButton = Ref<GameObject>(platform->GetGameObject());
+    screen->SetActive(false);
+    return s;
+}
+
+UILoading* MakeLoadingScreen(GameObject* parent) {
+    GameObject* screen = u::Stretch("loading", parent);
+    auto* s = screen->AddComponent<UILoading>();
+    s->id = "loading";
+    u::AddImage(screen, "UI/White", kDim);
+    GameObject* spinner = u::Rect("Spinner", screen, {0.5f, 0.5f}, {0, 60}, {160, 160});
+    u::AddImage(spinner, "UI/Spinner");
+    spinner->AddComponent<LoadingCircle>()->rectComponent = Ref<engine::RectTransform>(spinner->GetComponent<engine::RectTransform>());
+    u::AddText(u::Rect("Label", screen, {0.5f, 0.5f}, {0, -90}, {600, 80}), "LOADING", 44);
+    screen->SetActive(false);
+    return s;
+}
+}  // namespace
+
+bool& StartupLoadStandIn::Enabled() {
+    static bool on = true;
+    return on;
+}
+
+void StartupLoadStandIn::Update() {
+    if (done_) return;
+    elapsed_ += engine::Time::DeltaTime();
+    float p = seconds > 0 ? elapsed_ / seconds : 1.0f;
+    LogoScreen::Instance()->SetProgress(p);
+    if (p >= 1.0f) {
+        done_ = true;
+        if (MainScreenGroup* g = MainScreenGroup::Instance()) g->OnFadeOutLogo();
+    }
+}
+
+void BuildIntroScene() {
+    RegisterUiSprites();
+    GameObject::Create("Main Camera")->AddComponent<engine::Camera>()->backgroundColor = Color::black();
+    AddEventSystem();
+    GameObject* canvas = u::MakeCanvas("IntroCanvas", 0);
+    GameObject* bg = u::Stretch("Background", canvas);
+    auto* bgImage = u::AddImage(bg, "UI/Backdrop");
+    GameObject* logo = u::Rect("Logo", canvas, {0.5f, 0.5f}, {0, 80}, {560, 560});
+    auto* logoImage = u::AddImage(logo, "UI/Logo", Color(1, 1, 1, 0));
+    auto* intro = canvas->AddComponent<IntroScreen>();
+    intro->logoRectTr = Ref<engine::RectTransform>(logo->GetComponent<engine::RectTransform>());
+    intro->imageLogo = Ref<engine::Image>(logoImage);
+    intro->imageLogoBackground = Ref<engine::Image>(bgImage);
+}
+
+void BuildMainScene() {
+    RegisterUiSprites();
+    GameObject* camera = GameObject::Create("GUI Camera");
+    auto* cam = camera->AddComponent<engine::Camera>();
+    cam->backgroundColor = Color::FromBytes(24, 60, 36);
+    AddEventSystem();
+
+    GameObject* canvas3D = u::MakeCanvas("Canvas3D", -1);
+    canvas3D->GetComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
+
+    GameObject* groupObject = u::MakeCanvas("MainScreenGroup", 0);
+    // Built inactive so the group wakes with its camera and 3D canvas already set: a second main
+    // group (the main scene loaded again) then removes all three.
+    groupObject->SetActive(false);
+    auto* layer = groupObject->AddComponent<engine::CanvasGroup>();
+    auto* group = groupObject->AddComponent<MainScreenGroup>();
+    group->guiCamera = Ref<engine::Component>(cam);
+    group->canvas3D = Ref<engine::Canvas>(canvas3D->GetComponent<engine::Canvas>());
+    group->canvasGroups.emplace_back(layer);
+
+    // Screens. "home" is the screen shown first; the home screen's content lands on it later.
+    GameObject* home = u::Stretch("home", groupObject);
+    auto* homeScreen = home->AddComponent<UIBase>();
+    homeScreen->id = "home";
+    u::AddImage(home, "UI/Backdrop");
+    home->SetActive(false);
+    group->arrScreen.emplace_back(homeScreen);
+    group->arrScreen.emplace_back(MakeLoadingScreen(groupObject));
+    group->arrScreen.emplace_back(MakeLoginScreen(groupObject));
+
+    // Popups, drawn over the screens.
+    GameObject* popups = u::Stretch("Popups", groupObject);
+    group->arrPopup.emplace_back(MakeErrorPopup(popups));
+    group->arrPopup.emplace_back(PlainPopup("waitingPopup", popups, "Please wait...", false));
+    group->arrPopup.emplace_back(PlainPopup("coinNotEnoughPopup", popups, "Not enough coins.", true));
+    group->arrPopup.emplace_back(PlainPopup("jewelryNotEnoughPopup", popups, "Not enough jewels.", true));
+    group->arrPopup.emplace_back(MakeNoticePopup(popups));
+    group->arrPopup.emplace_back(MakeCommonErrorPopup(popups));
+
+    // The start-up logo over everything until the start-up load has finished.
+    GameObject* logoRoot = u::Stretch("LogoScreen", groupObject);
+    auto* backdrop = u::AddImage(logoRoot, "UI/Backdrop");
+    GameObject* logo = u::Rect("Logo", logoRoot, {0.5f, 0.5f}, {0, 180}, {560, 560});
+    auto* logoImage = u::AddImage(logo, "UI/Logo");
+    GameObject* caption = u::Rect("Caption", logoRoot, {0.5f, 0.5f}, {0, -200}, {900, 90});
+    auto* captionText = u::AddText(caption, "LONG DRIVE GOLF", 64);
+    GameObject* frame = u::Rect("ProgressFrame", logoRoot, {0.5f, 0}, {0, 260}, {800, 48});
+    u::AddImage(frame, "UI/BarFrame");
+    GameObject* fill = u::Stretch("ProgressFill", frame);
+    auto* fillImage = u::AddImage(fill, "UI/BarFill");
+    fillImage->type = engine::Image::Type::Filled;
+    fillImage->fillMethod = engine::Image::FillMethod::Horizontal;
+    fillImage->fillOrigin = engine::Image::Left;
+    fillImage->fillAmount = 0;
+    logoRoot->AddComponent<LogoScreen>()->progressBar = Ref<engine::Image>(fillImage);
+    group->listLogoImages = {Ref<engine::Image>(backdrop), Ref<engine::Image>(logoImage)};
+    group->listLogoText = {Ref<engine::Text>(captionText)};
+    if (StartupLoadStandIn::Enabled()) logoRoot->AddComponent<StartupLoadStandIn>();
+
+    groupObject->SetActive(true);
+
+    // The service last, so the group is initialised before the first screen is shown.
+    GameObject* service = GameObject::Create("InterfaceManager");
+    auto* im = service->AddComponent<InterfaceManager>();
+    im->defaultShowID = "home";
+    if (!im->mainScreenGroup) im->mainScreenGroup = Ref<MainScreenGroup>(MainScreenGroup::Instance());
+}
+
+void RegisterUiScenes() {
+    engine::SceneManager::Register("Intro", BuildIntroScene);
+    engine::SceneManager::Register("MainScene", BuildMainScene);
+}
+
+}  // namespace golf::content
