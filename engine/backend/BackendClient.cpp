@@ -203,6 +203,7 @@ struct BackendClient::Impl {
     void Worker() {
         httplib::Client client(settings.host, settings.port);
         client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);
         for (;;) {
             Job job;
             {
@@ -240,7 +241,7 @@ struct BackendClient::Impl {
                 BackendError e{0, timedOut ? "Timeout" : "ConnectionFailed",
                                timedOut ? "no reply before the time-out" : httplib::to_string(res.error()), 0};
                 if (timedOut || attempt >= settings.retries) return {false, {}, e};
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
             json body = json::parse(res->body, nullptr, false);

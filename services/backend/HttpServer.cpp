@@ -22,9 +22,13 @@ void Send(httplib::Response& res, const Reply& r) {
 
 HttpServer::HttpServer(Backend& backend, bool testAdmin) : impl_(std::make_unique<Impl>(backend, testAdmin)) {
     auto& svr = impl_->server;
-    svr.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // A keep-alive connection holds a worker while it idles: enough workers for many clients,
+    // and idle connections let go after a short while.
+    svr.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    svr.set_keep_alive_timeout(2);
     svr.set_payload_max_length(Backend::kMaxBody + 1);
     svr.set_keep_alive_max_count(100000);
+    svr.set_tcp_nodelay(true);
     svr.set_read_timeout(30, 0);
     Backend* b = &backend;
     svr.Post(R"(/Client/([A-Za-z]+))", [b](const httplib::Request& req, httplib::Response& res) {
