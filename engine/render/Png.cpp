@@ -72,9 +72,10 @@ std::shared_ptr<Sprite> LoadPngSprite(const std::string& path, const std::string
 }
 
 int LoadSpriteFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
         if (it->is_regular_file() && it->path().extension() == ".png") files.push_back(it->path());
     if (ec) {
@@ -84,8 +85,9 @@ int LoadSpriteFolder(const std::string& folder) {
     std::sort(files.begin(), files.end());
     int added = 0;
     for (auto& f : files) {
-        std::string name = f.stem().string();
-        if (SpriteLibrary::Find(name)) continue;
+        // "FX/Spark.png" under the folder is the sprite "FX/Spark".
+        std::string name = fs::relative(f, folder, ec).replace_extension().generic_string();
+        if (ec || name.empty() || SpriteLibrary::Find(name)) continue;
         if (auto s = LoadPngSprite(f.string(), name)) {
             SpriteLibrary::Add(std::move(s));
             ++added;

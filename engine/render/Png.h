@@ -11,8 +11,8 @@ namespace engine {
 bool SavePng(const RenderImage& img, const std::string& path);
 // Null (with a log line) when the file is missing or not an image.
 std::shared_ptr<Sprite> LoadPngSprite(const std::string& path, const std::string& name);
-// Adds every *.png of `folder` to the SpriteLibrary under its file name without ".png";
-// returns how many were added. Sprites already in the library by that name are kept.
+// Adds every *.png under `folder` to the SpriteLibrary, named by its path below the folder
+// without ".png" ("FX/Spark"); returns how many were added. Sprites already there are kept.
 int LoadSpriteFolder(const std::string& folder);
 
 }  // namespace engine

@@ -58,6 +58,15 @@ KeyCode MapKey(SDL_Keycode k) {
 
 WindowRenderer::~WindowRenderer() { Close(); }
 
+bool WindowRenderer::DesktopSize(int& width, int& height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_Rect r;
+    bool ok = SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0;
+    if (ok) width = r.w, height = r.h;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
 bool WindowRenderer::Open(const std::string& title, int width, int height) {
     if (window_) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -45,6 +45,8 @@ private:
 class WindowRenderer : public System {
 public:
     ~WindowRenderer() override;
+    // The usable desktop size, when a display can be reached.
+    static bool DesktopSize(int& width, int& height);
     // Opens a resizable window of that size; false (with a log line) when there is no display.
     bool Open(const std::string& title, int width, int height);
     void Close();

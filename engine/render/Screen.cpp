@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/ui/Canvas.h"
+
 namespace engine {
 
 namespace {
@@ -17,14 +19,20 @@ float Screen::Dpi() { return gDpi; }
 void Screen::SetSize(int width, int height) {
     gWidth = width < 1 ? 1 : width;
     gHeight = height < 1 ? 1 : height;
+    UIScreen::SetSize(gWidth, gHeight);  // the UI lays out for the same screen
 }
 
-void Screen::SetDpi(float dpi) { gDpi = std::isfinite(dpi) && dpi > 0 ? dpi : kDefaultDpi; }
+void Screen::SetDpi(float dpi) {
+    gDpi = std::isfinite(dpi) && dpi > 0 ? dpi : kDefaultDpi;
+    UIScreen::SetDpi(gDpi);
+}
 
 void Screen::Reset() {
     gWidth = kDefaultWidth;
     gHeight = kDefaultHeight;
     gDpi = kDefaultDpi;
+    UIScreen::SetSize(gWidth, gHeight);
+    UIScreen::SetDpi(gDpi);
 }
 
 }  // namespace engine
