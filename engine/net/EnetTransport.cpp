@@ -20,6 +20,9 @@ bool EnetInitialise() {
 
 namespace {
 
+// A batch is at most one framed message of 64 KiB plus its header; refuse anything larger.
+constexpr size_t kMaxEnetPacket = 70 * 1024;
+
 bool ResolveAddress(const std::string& host, uint16_t port, ENetAddress& out) {
     out = ENetAddress{};
     if (host.empty() || host == "0.0.0.0" || host == "*") {
@@ -167,6 +170,7 @@ public:
             if (error) *error = "cannot bind " + bindAddress + ":" + std::to_string(port);
             return false;
         }
+        host_->maximumPacketSize = kMaxEnetPacket;
         ENetAddress actual{};
         if (bound) *bound = enet_socket_get_address(host_->socket, &actual) == 0 ? actual.port : port;
         return true;
@@ -187,6 +191,7 @@ public:
             if (error) *error = "cannot create a client socket";
             return false;
         }
+        host_->maximumPacketSize = kMaxEnetPacket;
         ENetPeer* peer = enet_host_connect(host_, &target, 1, 0);
         if (!peer) {
             if (error) *error = "cannot start connecting to " + address;

@@ -58,6 +58,7 @@ void RelayMatchmaker::Connect() {
         Log::Error("[RelayMatchmaker] cannot create a socket");
         return;
     }
+    host_->maximumPacketSize = kMaxPacketSize;
     peer_ = enet_host_connect(host_, &address, 1, 0);
     if (!peer_) {
         failed_ = true;

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace golf::relay {
@@ -52,6 +53,9 @@ bool RelayServer::Start() {
         error_ = "cannot bind " + settings_.bindAddress + ":" + std::to_string(settings_.port);
         return false;
     }
+    // ENet would otherwise accept (and buffer) packets of up to 32 MiB from anyone.
+    host_->maximumPacketSize = engine::relay::kMaxPacketSize;
+    host_->maximumWaitingData = 4 * 1024 * 1024;
     ENetAddress bound{};
     if (enet_socket_get_address(host_->socket, &bound) == 0) port_ = bound.port;
     else port_ = settings_.port;
@@ -66,10 +70,11 @@ void RelayServer::Send(NodeId to, const uint8_t* data, size_t size) {
     if (packet && enet_peer_send(it->second, 0, packet) != 0) enet_packet_destroy(packet);
 }
 
-void RelayServer::Poll(uint32_t timeoutMs) {
-    if (!host_) return;
+bool RelayServer::Poll(uint32_t timeoutMs) {
+    if (!host_) return false;
     ENetEvent event;
     int r = enet_host_service(host_, &event, timeoutMs);
+    bool any = r > 0;
     // Handle everything that is ready (bounded, so one busy peer cannot starve the timers).
     for (int handled = 0; r > 0 && handled < 4096; ++handled) {
         switch (event.type) {
@@ -103,10 +108,19 @@ void RelayServer::Poll(uint32_t timeoutMs) {
         if (r == 0) r = enet_host_service(host_, &event, 0);
     }
     enet_host_flush(host_);
+    return any;
 }
 
 void RelayServer::Run() {
-    while (!stop_.load()) Poll(5);
+    // While traffic flows the loop polls without sleeping, so a relayed message never waits for
+    // the thread to be woken; after a short quiet spell it blocks on the socket again.
+    using Clock = std::chrono::steady_clock;
+    const auto spinFor = std::chrono::microseconds(settings_.spinMicros);
+    auto lastActivity = Clock::now() - spinFor;
+    while (!stop_.load()) {
+        bool busy = Clock::now() - lastActivity < spinFor;
+        if (Poll(busy ? 0 : 5)) lastActivity = Clock::now();
+    }
 }
 
 }  // namespace golf::relay

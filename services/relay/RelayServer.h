@@ -20,6 +20,8 @@ struct RelayServerSettings {
     uint32_t maxPeers = 1024;
     uint32_t peerTimeoutMs = 10000;  // a silent peer counts as gone after this long
     uint32_t maxRoomSize = 16;
+    // How long Run() keeps polling without sleeping after the last packet (0: always block).
+    uint32_t spinMicros = 2000;
 };
 
 class RelayServer {
@@ -34,8 +36,9 @@ public:
     uint16_t Port() const { return port_; }
     const std::string& Error() const { return error_; }
 
-    // Services the socket for at most timeoutMs, handling every event that is ready.
-    void Poll(uint32_t timeoutMs);
+    // Services the socket for at most timeoutMs, handling every event that is ready; true when
+    // anything arrived.
+    bool Poll(uint32_t timeoutMs);
     // Polls until Stop() is called (from a signal handler or another thread).
     void Run();
     void Stop() { stop_.store(true); }
