@@ -248,7 +248,9 @@ struct BackendClient::Impl {
             if (body.is_discarded() || !body.is_object())
                 return {false, {}, {0, "InvalidReply", "reply is not JSON", res->status}};
             if (res->status == 200 && body.contains("data")) return {true, body["data"], {}};
-            const json& e = body.contains("error") && body["error"].is_object() ? body["error"] : json::object();
+            if (!body.contains("error") || !body["error"].is_object())
+                return {false, {}, {0, "HttpError", "HTTP " + std::to_string(res->status), res->status}};
+            const json& e = body["error"];
             return {false, {}, {static_cast<int>(Int(e, "code")), Str(e, "name"), Str(e, "message"), res->status}};
         }
     }
