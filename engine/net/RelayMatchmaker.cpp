@@ -229,14 +229,15 @@ void RelayMatchmaker::Handle(const uint8_t* data, size_t size) {
         if (it == pending_.end()) return;  // answered already (timed out)
         auto answer = std::move(it->second.answer);
         pending_.erase(it);
+        // Once a new room is ours, what is still queued belongs to the room we left.
+        if (r->success && r->kind == ReplyKind::Match) roomEvents_.clear();
         answer(*r);
     } else if (auto* j = std::get_if<PeerJoined>(&*packet)) {
         roomEvents_.push_back({RoomEvent::Type::PeerJoined, j->node, {}});
     } else if (auto* l = std::get_if<PeerLeft>(&*packet)) {
         roomEvents_.push_back({RoomEvent::Type::PeerLeft, l->node, {}});
     } else if (auto* c = std::get_if<RoomClosed>(&*packet)) {
-        roomEvents_.push_back({RoomEvent::Type::RoomClosed, 0, {}});
-        (void)c;
+        roomEvents_.push_back({RoomEvent::Type::RoomClosed, 0, {}, c->networkId});
     } else if (auto* d = std::get_if<DataPacket>(&*packet)) {
         roomEvents_.push_back({RoomEvent::Type::Data, d->node, std::move(d->payload)});
     }
@@ -375,6 +376,8 @@ public:
                         out.push_back({TransportEvent::Type::Data, kHostLink, std::move(e.data)});
                     break;
                 case RelayMatchmaker::RoomEvent::Type::RoomClosed:
+                    if (e.room != match_.networkId) break;
+                    [[fallthrough]];
                 case RelayMatchmaker::RoomEvent::Type::RelayLost:
                     closed_ = true;
                     out.push_back({TransportEvent::Type::Disconnected, kHostLink, {}});

@@ -67,6 +67,7 @@ public:
         Type type;
         relay::NodeId node = 0;
         std::vector<uint8_t> data;
+        relay::NetworkId room = 0;  // RoomClosed: the room that closed
     };
     bool SendData(relay::NodeId to, const uint8_t* data, size_t size);
     void Flush();

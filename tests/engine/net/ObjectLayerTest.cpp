@@ -335,3 +335,58 @@ TEST_F(NetLayer, ClientToNobodyReportsOneDisconnect) {
     EXPECT_EQ(m->clientDisconnect, 1);
     EXPECT_EQ(m->clientConnect, 0);
 }
+
+TEST_F(NetLayer, SeveralBehavioursPerObjectSceneObjectsAndDestroy) {
+    StartPair();
+    GameObject* seatPrefab = MakeSeatTemplate();
+    NetworkClient::RegisterPrefab(seatPrefab);
+    // Spawned with the client's connection as owner.
+    NetworkConnection* toClient = nullptr;
+    for (NetworkConnection* c : host->Server().Connections())
+        if (!c->isLocal()) toClient = c;
+    ASSERT_TRUE(toClient);
+    GameObject* seat = Instantiate(seatPrefab);
+    seat->SetActive(true);
+    auto* golfer = seat->GetComponent<TestNetGolfer>();
+    auto* player = seat->GetComponent<TestNetPlayer>();
+    golfer->SetSyncVar(golfer->playerId, 1);
+    ASSERT_TRUE(host->Server().SpawnWithClientAuthority(seat, toClient));
+    EXPECT_FALSE(golfer->hasAuthority());
+    NetworkInstanceId seatId = golfer->netId();
+    NetworkIdentity* copyId = nullptr;
+    ASSERT_TRUE(PumpUntil(engine, [&] { return (copyId = client->Client().FindLocalObject(seatId)) != nullptr; }));
+    auto* copyGolfer = copyId->GetGameObject()->GetComponent<TestNetGolfer>();
+    auto* copyPlayer = copyId->GetGameObject()->GetComponent<TestNetPlayer>();
+    EXPECT_EQ(copyGolfer->playerId, 1);  // initial state
+    EXPECT_TRUE(copyGolfer->hasAuthority());
+    EXPECT_FALSE(copyGolfer->isLocalPlayer());
+    // State of the second behaviour only, and a call that reaches the right component.
+    golfer->SetSyncVar(golfer->playerId, 2);
+    player->SetSyncVar(player->playerId, 9);
+    golfer->CallRpcSetShooting();
+    ASSERT_TRUE(PumpUntil(engine, [&] { return copyGolfer->shootings == 1; }));
+    EXPECT_EQ(copyGolfer->playerId, 2);
+    EXPECT_EQ(copyPlayer->playerId, 9);
+    EXPECT_TRUE(copyPlayer->emoticons.empty());
+
+    // Scene objects: the same scene id on each machine binds the client's own object.
+    // (Both machines share one scene here, so the client's object is built after the host spawned.)
+    GameObject* hostScene = GameObject::Create("Flag-host");
+    hostScene->AddComponent<NetworkIdentity>()->SetSceneId(NetworkSceneId(77));
+    auto* hostFlag = hostScene->AddComponent<TestNetPlayer>();
+    hostFlag->SetSyncVar(hostFlag->playerId, 42);
+    ASSERT_TRUE(host->Server().SpawnObjects());
+    GameObject* clientScene = GameObject::Create("Flag-client");
+    clientScene->AddComponent<NetworkIdentity>()->SetSceneId(NetworkSceneId(77));
+    auto* clientFlag = clientScene->AddComponent<TestNetPlayer>();
+    ASSERT_TRUE(PumpUntil(engine, [&] { return clientFlag->playerId == 42; }));
+    EXPECT_EQ(clientFlag->netId(), hostFlag->netId());
+    EXPECT_TRUE(hostFlag->hasAuthority());  // server authority for a scene object
+    EXPECT_FALSE(clientFlag->hasAuthority());
+
+    // Destroying on the host removes the copy.
+    Ref<GameObject> copyRef(copyId->GetGameObject());
+    host->Server().Destroy(seat);
+    ASSERT_TRUE(PumpUntil(engine, [&] { return !copyRef; }));
+    EXPECT_EQ(client->Client().FindLocalObject(seatId), nullptr);
+}

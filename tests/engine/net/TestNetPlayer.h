@@ -10,6 +10,19 @@
 
 namespace nettest {
 
+// A second networked class, to sit beside TestNetPlayer on one object.
+class TestNetGolfer : public engine::CloneableComponent<TestNetGolfer, engine::NetworkBehaviour> {
+public:
+    static constexpr uint32_t kRpcRpcSetShooting = engine::NetRpcId("Golfer", "RpcSetShooting");
+    int32_t playerId = 0;
+    int shootings = 0;
+    const char* NetClassName() const override { return "Golfer"; }
+    void DeclareSyncVars(engine::SyncVarList& v) override { v.PackedInt(playerId); }
+    float GetNetworkSendInterval() const override { return 0.0f; }
+    void RpcSetShooting() { ++shootings; }
+    void CallRpcSetShooting() { SendRpc(kRpcRpcSetShooting, "RpcSetShooting"); }
+};
+
 class TestNetPlayer : public engine::CloneableComponent<TestNetPlayer, engine::NetworkBehaviour> {
 public:
     static constexpr uint32_t kCmdCmdSetReady = engine::NetCmdId("Player", "CmdSetReady");
@@ -37,6 +50,9 @@ public:
         RegisterCommand<TestNetPlayer>("Player", kCmdCmdEcho, "CmdEcho", &TestNetPlayer::CmdEcho);
         RegisterRpc<TestNetPlayer>("Player", kRpcRpcShowEmoticon, "RpcShowEmoticon", &TestNetPlayer::RpcShowEmoticon);
         RegisterRpc<TestNetPlayer>("Player", kRpcRpcReportReady, "RpcReportReady", &TestNetPlayer::RpcReportReady);
+        RegisterNetworkClass("Golfer", 0);
+        RegisterRpc<TestNetGolfer>("Golfer", TestNetGolfer::kRpcRpcSetShooting, "RpcSetShooting",
+                                   &TestNetGolfer::RpcSetShooting);
     }
 
     void DeclareSyncVars(engine::SyncVarList& v) override {
@@ -80,6 +96,19 @@ inline engine::GameObject* MakePlayerTemplate() {
     id->SetAssetId("player");
     id->SetLocalPlayerAuthority(true);
     t->AddComponent<TestNetPlayer>();
+    engine::GameObject::DontDestroyOnLoad(t);
+    return t;
+}
+
+// A template carrying both classes: the golfer's state block follows the player's.
+inline engine::GameObject* MakeSeatTemplate() {
+    engine::GameObject* t = engine::GameObject::Create("SeatTemplate");
+    t->SetActive(false);
+    auto* id = t->AddComponent<engine::NetworkIdentity>();
+    id->SetAssetId("seat");
+    id->SetLocalPlayerAuthority(true);
+    t->AddComponent<TestNetPlayer>();
+    t->AddComponent<TestNetGolfer>();
     engine::GameObject::DontDestroyOnLoad(t);
     return t;
 }

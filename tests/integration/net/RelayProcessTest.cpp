@@ -180,3 +180,38 @@ TEST_F(RelayProcess, ClientThatDropsItselfRaisesNothingHereAndOneLossAtTheHost) 
     EXPECT_EQ(client->clientDisconnect, 0);
     EXPECT_EQ(host->serverDisconnect, 1);
 }
+
+TEST_F(RelayProcess, HostThatStopsRaisesNothingHereAndOneLossAtTheClient) {
+    CountingManager* host = MakeManager("Host");
+    CountingManager* client = MakeManager("Client");
+    host->CreateMatch("stop-me", 2, true, "", 0, 0);
+    ASSERT_TRUE(PumpUntil(engine, [&] { return host->matchCreated == 1; }));
+    client->JoinMatch(host->matchInfo()->networkId, "", 0, 0);
+    ASSERT_TRUE(PumpUntil(engine, [&] { return PlayersOf(client->Client()).size() == 2; }, 10));
+    host->StopHost();
+    ASSERT_TRUE(PumpUntil(engine, [&] { return client->clientDisconnect == 1; }, 10));
+    PumpUntil(engine, [] { return false; }, 0.5);
+    EXPECT_EQ(client->clientDisconnect, 1);
+    EXPECT_EQ(host->serverDisconnect, 0);
+    EXPECT_EQ(host->clientDisconnect, 0);
+
+    // The stopped host's room is gone from the list.
+    client->ListMatches(0, 10, "stop-me", true, 0, 0);
+    ASSERT_TRUE(PumpUntil(engine, [&] { return client->matchListed == 1; }));
+    EXPECT_TRUE(client->lastRooms.empty());
+
+    // A request still waiting when its matchmaker stops is answered once, as a failure.
+    int answers = 0;
+    bool ok = true;
+    client->matchMaker()->ListMatches(0, 10, "", true, 0, 0,
+                                      [&](bool s, const std::string&, const std::vector<RoomSnapshot>&) {
+                                          ++answers;
+                                          ok = s;
+                                      });
+    client->StopMatchMaker();
+    EXPECT_EQ(answers, 0);  // not from inside the stop
+    PumpUntil(engine, [&] { return answers > 0; }, 1);
+    engine.RunFor(0.1f);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(ok);
+}
