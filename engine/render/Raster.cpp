@@ -110,6 +110,44 @@ void BlitSprite(RenderImage& img, const Sprite& s, float dx, float dy, float dw,
     const int64_t uStart = static_cast<int64_t>((u0 * s.width + (r.x0 + 0.5 - dx) * su) * 65536.0);
     const int64_t maxU = static_cast<int64_t>(s.width - 1), maxV = s.height - 1;
     const int n = r.x1 - r.x0;
+    if (su < 0.6 && sv < 0.6) {
+        // Strongly magnified (a logo on a big screen): filter between texels so edges stay smooth.
+        // Weights are applied to alpha-premultiplied texels so transparent texels add no colour.
+        for (int y = r.y0; y < r.y1; ++y) {
+            const double fv = v0 * s.height + (y + 0.5 - dy) * sv - 0.5;
+            const int64_t y0 = static_cast<int64_t>(std::floor(fv));
+            const uint32_t wy = static_cast<uint32_t>((fv - static_cast<double>(y0)) * 256.0);
+            const uint32_t* rowA = tex + std::clamp<int64_t>(y0, 0, maxV) * s.width;
+            const uint32_t* rowB = tex + std::clamp<int64_t>(y0 + 1, 0, maxV) * s.width;
+            uint32_t* p = img.Row(y) + r.x0;
+            for (int i = 0; i < n; ++i) {
+                const double fu = u0 * s.width + (r.x0 + i + 0.5 - dx) * su - 0.5;
+                const int64_t x0 = static_cast<int64_t>(std::floor(fu));
+                const uint32_t wx = static_cast<uint32_t>((fu - static_cast<double>(x0)) * 256.0);
+                const int64_t xa = std::clamp<int64_t>(x0, 0, maxU), xb = std::clamp<int64_t>(x0 + 1, 0, maxU);
+                const uint32_t t[4] = {rowA[xa], rowA[xb], rowB[xa], rowB[xb]};
+                const uint32_t w[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+                uint64_t acc[4] = {0, 0, 0, 0};  // premultiplied r, g, b, and alpha, by weight
+                for (int k = 0; k < 4; ++k) {
+                    const uint64_t wa = static_cast<uint64_t>(w[k]) * (t[k] >> 24);
+                    if (wa == 0) continue;
+                    acc[0] += (t[k] & 0xFF) * wa;
+                    acc[1] += ((t[k] >> 8) & 0xFF) * wa;
+                    acc[2] += ((t[k] >> 16) & 0xFF) * wa;
+                    acc[3] += wa;
+                }
+                const uint32_t a = static_cast<uint32_t>((acc[3] + 32768) >> 16);
+                if (a == 0) continue;
+                // Back to straight colour for the shared blend and tint.
+                const uint32_t cr = static_cast<uint32_t>(std::min<uint64_t>(255, (acc[0] + acc[3] / 2) / acc[3]));
+                const uint32_t cg = static_cast<uint32_t>(std::min<uint64_t>(255, (acc[1] + acc[3] / 2) / acc[3]));
+                const uint32_t cb = static_cast<uint32_t>(std::min<uint64_t>(255, (acc[2] + acc[3] / 2) / acc[3]));
+                uint32_t c = cr | (cg << 8) | (cb << 16) | (a << 24);
+                Put(p[i], plain ? c : Tint(c, tr, tg, tb, ta));
+            }
+        }
+        return;
+    }
     for (int y = r.y0; y < r.y1; ++y) {
         int64_t ty = static_cast<int64_t>(std::floor(v0 * s.height + (y + 0.5 - dy) * sv));
         ty = std::clamp<int64_t>(ty, 0, maxV);

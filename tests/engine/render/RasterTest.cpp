@@ -42,18 +42,21 @@ TEST(RasterTest, FillRectCoversPixelCentresAndBlends) {
 
 TEST(RasterTest, BlitSpriteScalesNearestAndShowsTheAskedPart) {
     Sprite s;
-    s.width = 2, s.height = 1;
-    s.rgba = {255, 0, 0, 255, 0, 255, 0, 255};  // red | green
+    s.width = 8, s.height = 1;
+    for (int i = 0; i < 8; ++i) {  // red | green
+        std::vector<uint8_t> px = i < 4 ? std::vector<uint8_t>{255, 0, 0, 255} : std::vector<uint8_t>{0, 255, 0, 255};
+        s.rgba.insert(s.rgba.end(), px.begin(), px.end());
+    }
     RenderImage img = Blank(8, 4);
     BlitSprite(img, s, 0, 0, 8, 4, 0, 0, 1, 1, Color::white(), IRect::Of(img));
-    EXPECT_EQ(R(img.At(3, 2)), 255);
-    EXPECT_EQ(G(img.At(4, 2)), 255);
+    EXPECT_EQ(img.At(3, 2), PackRGBA(255, 0, 0, 255));
+    EXPECT_EQ(img.At(4, 2), PackRGBA(0, 255, 0, 255));
     // Only the right half of the sprite, tinted half-transparent.
     img = Blank(8, 4);
-    BlitSprite(img, s, 0, 0, 8, 4, 0.5f, 0, 1, 1, Color(1, 1, 1, 0.5f), IRect{0, 0, 4, 4});
+    BlitSprite(img, s, 0, 0, 4, 4, 0.5f, 0, 1, 1, Color(1, 1, 1, 0.5f), IRect{0, 0, 3, 4});
     EXPECT_NEAR(G(img.At(0, 0)), 128, 1);
     EXPECT_EQ(R(img.At(0, 0)), 0);
-    EXPECT_EQ(img.At(5, 0), kBlack);  // outside the clip
+    EXPECT_EQ(img.At(3, 0), kBlack);  // outside the clip
 }
 
 TEST(RasterTest, TransparentTexelsLeaveTheBackground) {
@@ -140,6 +143,26 @@ TEST(RasterTest, MaskBlendsItsCoverage) {
     EXPECT_NEAR(G(img.At(2, 0)), 128, 1);
     EXPECT_EQ(img.At(3, 0), kBlack);  // clipped
     EXPECT_EQ(B(img.At(1, 0)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterTest, MagnifiedSpriteIsFilteredWithoutDarkFringes) {
+    // White opaque texel beside a transparent black one, shown 16 times larger.
+    Sprite s;
+    s.width = 2, s.height = 1;
+    s.rgba = {255, 255, 255, 255, 0, 0, 0, 0};
+    RenderImage img = Blank(32, 16);
+    Clear(img, PackRGBA(255, 0, 0, 255));
+    BlitSprite(img, s, 0, 0, 32, 16, 0, 0, 1, 1, Color::white(), IRect::Of(img));
+    EXPECT_EQ(img.At(2, 8), 0xFFFFFFFFu);  // inside the white texel
+    uint32_t mid = img.At(16, 8);          // half way: white over red, never darker than either
+    EXPECT_EQ(R(mid), 255);
+    EXPECT_GT(G(mid), 60);
+    EXPECT_LT(G(mid), 200);
+    EXPECT_EQ(img.At(30, 8), PackRGBA(255, 0, 0, 255));  // the transparent texel shows the background
 }
 
 }  // namespace
