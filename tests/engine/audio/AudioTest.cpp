@@ -115,3 +115,28 @@ TEST_F(AudioTest, MixerAddsScaledSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioDeviceTest, QueuedMixingKeepsTheSameTimingAsRecording) {
+    // SDL's silent driver stands in for a sound card, so the device path runs everywhere.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Engine engine;
+    AudioRecorder::Clear();
+    AudioClipLibrary::Add(AudioClipLibrary::MakeTone("Hum", 220, 0.3f));
+    auto* sys = engine.GetOrAddSystem<AudioSystem>();
+    if (!sys->OpenDevice()) GTEST_SKIP() << "no SDL audio, even the dummy driver";
+    EXPECT_TRUE(sys->HasDevice());
+    auto* p = GameObject::Create("Music")->AddComponent<AudioPlayer>();
+    p->SetClip("Hum");
+    p->Play();
+    engine.RunFor(0.2f);
+    EXPECT_TRUE(p->IsPlaying());
+    engine.RunFor(0.2f);
+    EXPECT_FALSE(p->IsPlaying());
+    EXPECT_EQ(AudioRecorder::Count("Hum"), 1u);
+    sys->CloseDevice();
+    EXPECT_FALSE(sys->HasDevice());
+}
+
+}  // namespace
