@@ -255,6 +255,26 @@ void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam) {
         transparent_.push_back(t);
     }
 
+    for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->Enabled()) continue;
+        for (const auto& p : ps->Particles()) {
+            Vector3 c = view.Apply(p.position);
+            if (c.z < proj.nearZ || c.z > proj.farZ) continue;
+            float w = p.size * proj.Scale(c.z);
+            if (!(w >= 0.5f)) continue;
+            raster::ScreenVertex sc = proj(c);
+            Transparent t{};
+            t.kind = 1;
+            t.depth = c.z;
+            t.v[0] = sc;
+            t.sprite = ps->sprite.get();
+            t.sx = sc.x - w / 2, t.sy = sc.y - w / 2, t.sw = w, t.sh = w;
+            float fade = 1.0f - p.age / p.lifetime;
+            t.tint = ps->startColor.WithAlpha(ps->startColor.a * Mathf::Clamp01(fade));
+            transparent_.push_back(t);
+        }
+    }
+
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
     for (const Transparent& t : transparent_) {

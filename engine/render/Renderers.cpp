@@ -1,5 +1,6 @@
 #include "engine/render/Renderers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -33,6 +34,7 @@ void RenderSettings::SetAmbient(float a) { gAmbient = Mathf::Clamp01(std::isfini
 float RenderSettings::Ambient() { return gAmbient; }
 
 Color MeshRenderer::EffectiveColor() const {
+    if (material) return material->color;
     if (useLayerColor && GetGameObject())
         if (auto c = RenderSettings::LayerColor(GetGameObject()->Layer())) return *c;
     return color;
@@ -63,6 +65,79 @@ void TrailRenderer::LateUpdate() {
 }
 
 void SpriteRenderer::SetSprite(const std::string& name) { sprite = SpriteLibrary::Find(name); }
+
+void ParticleSystem::Play() {
+    if (!emitting_) {
+        time_ = 0;
+        pending_ = 0;
+        emitting_ = true;
+        Emit(burstCount);
+    }
+}
+
+void ParticleSystem::Stop() { emitting_ = false; }
+
+void ParticleSystem::Clear() { particles_.clear(); }
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() {
+    Stop();
+    Clear();
+}
+
+void ParticleSystem::Update() {
+    if (Engine* e = Engine::Current()) Simulate(e->DeltaTime());
+}
+
+void ParticleSystem::Emit(int count) {
+    if (!GetTransform()) return;
+    const Vector3 origin = GetTransform()->Position();
+    const Quaternion rot = GetTransform()->Rotation();
+    const float cone = Mathf::Clamp(coneAngle, 0.0f, 180.0f) * Mathf::Deg2Rad;
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < std::max(0, maxParticles); ++i) {
+        // A direction inside the cone around local up, evenly over the cap's area.
+        float cosT = 1 - random_.Value() * (1 - std::cos(cone));
+        float sinT = std::sqrt(std::max(0.0f, 1 - cosT * cosT));
+        float phi = random_.Value() * 2 * Mathf::PI;
+        Vector3 dir = rot * Vector3(sinT * std::cos(phi), cosT, sinT * std::sin(phi));
+        Particle p;
+        p.position = origin;
+        p.velocity = dir * startSpeed;
+        p.lifetime = std::max(0.01f, startLifetime);
+        p.size = startSize;
+        particles_.push_back(p);
+    }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (!(dt > 0)) return;
+    const Vector3 g = Vector3(0, -9.81f, 0) * gravityModifier;
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity += g * dt;
+        p.position += p.velocity * dt;
+    }
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                    [](const Particle& p) { return p.age >= p.lifetime; }),
+                     particles_.end());
+    if (!emitting_) return;
+    time_ += dt;
+    pending_ += dt * std::max(0.0f, emissionRate);
+    int n = static_cast<int>(pending_);
+    pending_ -= static_cast<float>(n);
+    Emit(n);
+    if (time_ >= duration) {
+        if (loop && duration > 0) {
+            time_ = std::fmod(time_, duration);
+            Emit(burstCount);
+        } else {
+            emitting_ = false;
+        }
+    }
+}
 
 namespace mesh {
 

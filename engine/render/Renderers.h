@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Random.h"
 #include "engine/math/Vector.h"
 #include "engine/ui/Sprite.h"
 
@@ -27,8 +28,18 @@ public:
     static float Ambient();
 };
 
+// A named surface look shared by renderers (a ball's skin). The 3D view draws its colour; the
+// texture and its offset are kept for the game (a scrolling texture moves the offset).
+struct Material {
+    std::string name;
+    Color color = Color::white();
+    std::shared_ptr<Sprite> mainTexture;
+    Vector2 mainTextureOffset;
+};
+
 class MeshRenderer : public CloneableComponent<MeshRenderer> {
 public:
+    std::shared_ptr<Material> material;  // when set, its colour is drawn instead of `color`
     std::vector<Vector3> vertices;  // local space
     std::vector<int> triangles;     // three indices per triangle, any winding (both sides draw)
     Color color = Color::white();
@@ -96,6 +107,50 @@ public:
     bool visible = true;
 
     void SetSprite(const std::string& name);  // from SpriteLibrary; absent names leave it null
+};
+
+// A simple emitter of camera-facing sprites (sparks, splashes, dust). Particles fly straight
+// from the emitter in random directions within a cone, fall by gravity and fade out.
+class ParticleSystem : public CloneableComponent<ParticleSystem> {
+public:
+    struct Particle {
+        Vector3 position, velocity;
+        float age = 0, lifetime = 1, size = 1;
+    };
+    float duration = 1.0f;          // seconds of emission per cycle
+    bool loop = false;
+    bool playOnAwake = true;        // starts when its object is shown
+    float startLifetime = 1.0f;     // seconds each particle lives
+    float startSpeed = 3.0f;        // world units per second
+    float startSize = 0.5f;         // world units
+    Color startColor = Color::white();
+    float emissionRate = 20.0f;     // particles per second while emitting
+    int burstCount = 0;             // particles at once when a cycle starts
+    float coneAngle = 25.0f;        // degrees around the object's up direction
+    float gravityModifier = 0.0f;   // times 9.81 downwards
+    int maxParticles = 200;
+    std::shared_ptr<Sprite> sprite; // null: plain squares of the colour
+
+    void Play();
+    void Stop();   // no new particles; the living ones run out
+    void Clear();  // removes every particle
+    bool IsEmitting() const { return emitting_; }
+    // Emitting, or particles still alive.
+    bool IsAlive() const { return emitting_ || !particles_.empty(); }
+    float Time() const { return time_; }
+    const std::vector<Particle>& Particles() const { return particles_; }
+    void Simulate(float dt);  // one step; Update calls it with the frame time
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void Emit(int count);
+    std::vector<Particle> particles_;
+    bool emitting_ = false;
+    float time_ = 0, pending_ = 0;
+    RandomSource random_{12345};
 };
 
 // Simple shapes for game objects that need a body (ball, golfer, markers), in local space.

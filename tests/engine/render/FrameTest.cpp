@@ -191,3 +191,46 @@ TEST_F(FrameTest, WithoutCameraTheFrameIsCleared) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParticleTest, BurstThenEmissionForTheDurationThenParticlesRunOut) {
+    Engine engine;
+    auto* go = GameObject::Create("Splash");
+    auto* ps = go->AddComponent<ParticleSystem>();  // plays on awake
+    ps->Stop();
+    ps->Clear();
+    ps->burstCount = 5;
+    ps->emissionRate = 10;
+    ps->duration = 0.5f;
+    ps->startLifetime = 0.3f;
+    ps->gravityModifier = 1;
+    ps->Play();
+    EXPECT_EQ(ps->Particles().size(), 5u);
+    ps->Simulate(0.1f);  // one more from the rate
+    EXPECT_EQ(ps->Particles().size(), 6u);
+    EXPECT_GT(ps->Particles()[0].position.y, 0.0f);  // thrown upwards
+    for (int i = 0; i < 4; ++i) ps->Simulate(0.1f);
+    EXPECT_FALSE(ps->IsEmitting());
+    EXPECT_TRUE(ps->IsAlive());
+    ps->Simulate(0.35f);
+    EXPECT_FALSE(ps->IsAlive());
+    ps->maxParticles = 3;
+    ps->Play();
+    EXPECT_EQ(ps->Particles().size(), 3u);
+    go->SetActive(false);
+    EXPECT_FALSE(ps->IsAlive());
+}
+
+TEST(ParticleTest, MaterialColourWinsOverTheRendererColour) {
+    Engine engine;
+    auto* mr = GameObject::Create("Ball")->AddComponent<MeshRenderer>();
+    mr->color = Color(1, 0, 0, 1);
+    EXPECT_EQ(mr->EffectiveColor(), Color(1, 0, 0, 1));
+    auto m = std::make_shared<Material>();
+    m->color = Color(0, 0, 1, 1);
+    mr->material = m;
+    EXPECT_EQ(mr->EffectiveColor(), Color(0, 0, 1, 1));
+}
+
+}  // namespace
