@@ -11,7 +11,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Renderers.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -129,8 +131,55 @@ void Frame(benchmark::State& state) {
 void BM_EmptyClearPresent(benchmark::State& s) { Frame<false>(s); }
 void BM_Screen500Widgets(benchmark::State& s) { Frame<true>(s); }
 
+// The 3D view alone: a rolling course of 20 000 triangles, the golfer, a ball with its trail and
+// effect billboards, seen from behind the tee.
+void BM_CourseView(benchmark::State& state) {
+    Engine engine;
+    auto* r = engine.GetOrAddSystem<SoftwareRenderer>();
+    r->SetSize(1080, 1920);
+    r->SetAutoRender(false);
+    auto* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>();
+    cam->GetTransform()->SetPosition({0, 6, -15});
+    cam->GetTransform()->LookAt({0, 0, 60});
+    auto* ground = GameObject::Create("Course")->AddComponent<MeshRenderer>();
+    const int n = 100;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+            ground->vertices.push_back({(x - n / 2) * 6.0f, std::sin(x * 0.3f) * std::cos(z * 0.2f) * 1.5f, z * 6.0f - 20});
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+            ground->triangles.insert(ground->triangles.end(), {a, c, b, b, c, d});
+        }
+    ground->color = Color(0.3f, 0.65f, 0.3f, 1);
+    auto* golfer = GameObject::Create("Golfer")->AddComponent<MeshRenderer>();
+    mesh::Cylinder(*golfer, 0.3f, 1.8f, 16, {-1, 0, 0});
+    auto* ball = GameObject::Create("Ball");
+    mesh::Sphere(*ball->AddComponent<MeshRenderer>(), 0.2f, 16);
+    auto* trail = ball->AddComponent<TrailRenderer>();
+    trail->time = 5;
+    for (int i = 0; i < 50; ++i) {
+        auto* fx = GameObject::Create("FX");
+        fx->GetTransform()->SetPosition({(i % 10 - 5) * 3.0f, 1, 10.0f + i});
+        fx->AddComponent<SpriteRenderer>()->color = Color(1, 1, 0.5f, 0.7f);
+    }
+    for (int i = 0; i < 120; ++i) {
+        float t = i / 60.0f;
+        ball->GetTransform()->SetPosition({t, 0.2f + 15 * t - 5 * t * t, 20 * t});
+        engine.Step(1.0f / 60);
+    }
+    std::vector<uint32_t> presented;
+    for (auto _ : state) {
+        r->RenderNow();
+        Present(r->Image(), presented);
+    }
+    state.counters["triangles"] = r->Frame().Stats().triangles;
+}
+
 BENCHMARK(BM_EmptyClearPresent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Screen500Widgets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CourseView)->Unit(benchmark::kMillisecond);
 
 const int kSummary = (std::atexit(PrintSummary), 0);
 
