@@ -14,11 +14,7 @@ void UIPopup::Initialize() {
     isDisplayed = false;
 }
 
-void UIPopup::StopAnimation() {
-    tw::Kill(GetTransform());
-    if (animRoutine_) StopRoutine(animRoutine_);
-    animRoutine_ = {};
-}
+void UIPopup::StopAnimation() { tw::Kill(GetTransform()); }
 
 void UIPopup::OpenVisual(bool isPlayAnim) {
     if (isPlayAnim) PlayAnimation();
@@ -67,12 +63,15 @@ engine::Routine UIPopup::WaitForHide(float duration, bool isHideAnim) {
     Hide(isHideAnim);
 }
 
-engine::Routine UIPopup::OnPlayAnim(float toScale, float duration) {
-    float to = toScale == 1.0f ? 1.15f : 0.0f;
-    tw::DOScale(GetTransform(), to, duration);
-    if (to != 1.15f) co_return;
-    co_await engine::WaitForSeconds(duration);
-    tw::DOScale(GetTransform(), 1.0f, duration);
+void UIPopup::OnPlayAnim(float toScale, float duration) {
+    const float to = toScale == 1.0f ? 1.15f : 0.0f;
+    engine::Ref<engine::Transform> t(GetTransform());
+    auto first = tw::DOScale(t.Get(), to, duration);
+    // The second leg starts as the first one ends (the first leg lasts exactly `duration`).
+    if (to == 1.15f)
+        first.OnComplete([t, duration] {
+            if (t) tw::DOScale(t.Get(), 1.0f, duration);
+        });
 }
 
 void UIPopup::PlayAnimation() {
@@ -89,10 +88,7 @@ void UIPopup::PlayAnimation() {
                 GetGameObject()->SetActive(false);
             }
             break;
-        case EAnimType::ScaleAndPunch:
-            // Started on the active popup; a closing leg is a single tween that outlives the hide.
-            if (GetGameObject()->ActiveInHierarchy()) animRoutine_ = StartRoutine(OnPlayAnim(opening ? 1.0f : 0.0f, animDuration));
-            break;
+        case EAnimType::ScaleAndPunch: OnPlayAnim(opening ? 1.0f : 0.0f, animDuration); break;
     }
 }
 
@@ -132,20 +128,13 @@ void PopupAnim::DoPunchAnim() {
 
 void PopupAnim::DoScaleAndPunch() {
     tw::Kill(GetTransform());
-    float to = isActive ? 1.15f : 0.0f;
-    if (to == 1.15f && GetGameObject()->ActiveInHierarchy()) {
-        StartRoutine(OnPlayAnim(1.0f, animDuration));
-    } else {
-        tw::DOScale(GetTransform(), to, animDuration);
-    }
-}
-
-engine::Routine PopupAnim::OnPlayAnim(float toScale, float duration) {
-    float to = toScale == 1.0f ? 1.15f : 0.0f;
-    engine::tween::DOScale(GetTransform(), to, duration);
-    if (to != 1.15f) co_return;
-    co_await engine::WaitForSeconds(duration);
-    engine::tween::DOScale(GetTransform(), 1.0f, duration);
+    const float to = isActive ? 1.15f : 0.0f;
+    engine::Ref<engine::Transform> t(GetTransform());
+    auto first = tw::DOScale(t.Get(), to, animDuration);
+    if (to == 1.15f)
+        first.OnComplete([t, d = animDuration] {
+            if (t) tw::DOScale(t.Get(), 1.0f, d);
+        });
 }
 
 }  // namespace golf

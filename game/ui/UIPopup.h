@@ -45,11 +45,11 @@ protected:
     // The opening half of a show: animation or full scale.
     void OpenVisual(bool isPlayAnim);
     engine::Routine WaitForHide(float duration, bool isHideAnim);
-    engine::Routine OnPlayAnim(float toScale, float duration);
+    // Tweens to 1.15 then 1 (a requested 1), or to 0.
+    void OnPlayAnim(float toScale, float duration);
 
     bool isDisplayed = false;
     engine::Ref<engine::RectTransform> rectTr_;
-    engine::RoutineHandle animRoutine_;
     engine::RoutineHandle hideRoutine_;
 };
 
@@ -67,9 +67,6 @@ public:
     void DoScaleAnim();
     void DoPunchAnim();
     void DoScaleAndPunch();
-
-private:
-    engine::Routine OnPlayAnim(float toScale, float duration);
 };
 
 }  // namespace golf

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+
+using namespace engine;
+
+TEST(InputTest, PressAndReleaseQueuedTogetherAreSeenOnTwoFrames) {
+    Engine engine;
+    Input::InjectTap({10, 20});
+    engine.Step(0.016f);
+    EXPECT_TRUE(Input::PointerPressed());
+    EXPECT_TRUE(Input::PointerHeld());
+    EXPECT_EQ(Input::PointerPosition(), Vector2(10, 20));
+    engine.Step(0.016f);
+    EXPECT_FALSE(Input::PointerHeld());
+    EXPECT_TRUE(Input::PointerReleased());
+    engine.Step(0.016f);
+    EXPECT_FALSE(Input::PointerReleased());
+    EXPECT_EQ(Input::TouchCount(), 0);
+}
+
+TEST(InputTest, EscapeIsTheBackKey) {
+    Engine engine;
+    Input::InjectKey(KeyCode::Escape, true);
+    engine.Step(0.016f);
+    EXPECT_TRUE(Input::BackPressed());
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+    engine.Step(0.016f);
+    EXPECT_FALSE(Input::BackPressed());
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+    Input::InjectKey(KeyCode::Escape, false);
+    engine.Step(0.016f);
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+}

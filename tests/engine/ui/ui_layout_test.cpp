@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Transform.h"
+#include "engine/ui/DrawList.h"
+#include "tests/engine/ui/UiTestUtil.h"
+
+using namespace engine;
+using namespace uitest;
+
+class UiLayout : public ::testing::Test {
+protected:
+    void SetUp() override { UIScreen::SetSize(1080, 1920); }
+    std::vector<UIDrawItem> Draw(int w = 1080, int h = 1920) {
+        std::vector<UIDrawItem> out;
+        ui::CollectDrawList(w, h, out);
+        return out;
+    }
+    Engine engine;
+};
+
+TEST_F(UiLayout, ScalerMapsReferenceUnitsToPixelsWithTopLeftOrigin) {
+    GameObject* c = MakeCanvas();
+    ImageBox("A", c, {100, 0}, {200, 100});
+    // Half the reference resolution: everything at half size, y measured down from the top.
+    auto items = Draw(540, 960);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FLOAT_EQ(items[0].x, 270 + 50 - 50);
+    EXPECT_FLOAT_EQ(items[0].y, 480 - 25);
+    EXPECT_FLOAT_EQ(items[0].w, 100);
+    EXPECT_FLOAT_EQ(items[0].h, 50);
+}
+
+TEST_F(UiLayout, AnchorsPivotsAndStretch) {
+    GameObject* c = MakeCanvas();
+    // Top-left corner, pivot top-left, 10 units in from both edges.
+    GameObject* tl = Box("TL", c, {10, -10}, {300, 200}, {0, 1});
+    tl->GetComponent<RectTransform>()->pivot = {0, 1};
+    tl->AddComponent<Image>();
+    // Stretched over the parent with 20 units of margin all round.
+    GameObject* inner = GameObject::Create("Inner", tl->GetTransform());
+    auto* rt = EnsureRect(inner);
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {-40, -40};
+    inner->AddComponent<Image>();
+    auto items = Draw();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FLOAT_EQ(items[0].x, 10);
+    EXPECT_FLOAT_EQ(items[0].y, 10);
+    EXPECT_FLOAT_EQ(items[1].x, 30);
+    EXPECT_FLOAT_EQ(items[1].y, 30);
+    EXPECT_FLOAT_EQ(items[1].w, 260);
+    EXPECT_FLOAT_EQ(items[1].h, 160);
+    EXPECT_FLOAT_EQ(rt->rect().width, 260);
+}
+
+TEST_F(UiLayout, ScaleRotationAndWorldPosition) {
+    GameObject* c = MakeCanvas();
+    Image* img = ImageBox("A", c, {0, 0}, {100, 100});
+    img->GetTransform()->SetLocalScale({2, 2, 1});
+    img->GetTransform()->SetLocalEulerAngles({0, 0, 30});
+    auto items = Draw();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NEAR(items[0].w, 200, 1e-3);
+    EXPECT_NEAR(items[0].rotationDeg, 30, 1e-3);
+    EXPECT_NEAR(items[0].x + items[0].w * items[0].pivotX, 540, 1e-3);
+    Vector2 wp = img->rectTransform()->WorldPosition();
+    EXPECT_NEAR(wp.x, 540, 1e-3);
+    EXPECT_NEAR(wp.y, 960, 1e-3);
+    img->rectTransform()->SetWorldPosition({600, 1000});
+    EXPECT_NEAR(img->rectTransform()->anchoredPosition.x, 60, 1e-3);
+    EXPECT_NEAR(img->rectTransform()->anchoredPosition.y, 40, 1e-3);
+}
+
+TEST_F(UiLayout, OrderAlphaActivationAndCanvasSorting) {
+    GameObject* top = MakeCanvas("Top", 5);
+    GameObject* bottom = MakeCanvas("Bottom", 1);
+    ImageBox("OnTop", top, {}, {10, 10})->color = Color(1, 0, 0, 1);
+    GameObject* panel = Box("Panel", bottom, {}, {500, 500});
+    panel->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    panel->AddComponent<Image>()->color = Color(1, 1, 1, 0.8f);
+    ImageBox("Child", panel, {}, {10, 10});
+    ImageBox("Hidden", panel, {}, {10, 10})->GetGameObject()->SetActive(false);
+    auto items = Draw();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_FLOAT_EQ(items[0].color.a, 0.4f);  // panel: its own alpha times the group's
+    EXPECT_FLOAT_EQ(items[1].color.a, 0.5f);  // child after its parent
+    EXPECT_EQ(items[2].color, Color(1, 0, 0, 1));  // the higher sorting order last
+}
+
+TEST_F(UiLayout, FillsAndMasksReachTheDrawList) {
+    GameObject* c = MakeCanvas();
+    GameObject* maskBox = Box("Mask", c, {0, 0}, {200, 200});
+    maskBox->AddComponent<Mask>()->showMaskGraphic = false;
+    maskBox->AddComponent<Image>();
+    Image* bar = ImageBox("Bar", maskBox, {0, 0}, {400, 50});
+    bar->type = Image::Type::Filled;
+    bar->fillMethod = Image::FillMethod::Horizontal;
+    bar->fillAmount = 0.25f;
+    auto items = Draw();
+    ASSERT_EQ(items.size(), 1u);  // the mask's own graphic is hidden
+    EXPECT_EQ(items[0].fillMethod, 1);
+    EXPECT_FLOAT_EQ(items[0].fillAmount, 0.25f);
+    ASSERT_TRUE(items[0].clip);
+    EXPECT_FLOAT_EQ(items[0].clipX, 440);
+    EXPECT_FLOAT_EQ(items[0].clipY, 860);
+    EXPECT_FLOAT_EQ(items[0].clipW, 200);
+    bar->fillAmount = 0;
+    EXPECT_TRUE(Draw().empty());
+}
+
+TEST_F(UiLayout, TextItemsAndLineCountAfterLayout) {
+    GameObject* c = MakeCanvas();
+    GameObject* box = Box("Label", c, {}, {200, 100});
+    auto* t = box->AddComponent<Text>();
+    t->fontSize = 40;  // fixed-width fallback: 20 units a glyph, 10 glyphs a line
+    t->text = "abcdefghijklmnopqrstuvwxy";
+    EXPECT_EQ(t->LineCount(), 3);
+    t->text = "short\nsecond";
+    EXPECT_EQ(t->LineCount(), 2);
+    t->text = "";
+    EXPECT_EQ(t->LineCount(), 0);
+    t->text = "hi";
+    t->alignment = Text::Alignment::Right;
+    auto items = Draw(540, 960);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].kind, UIDrawItem::Text);
+    EXPECT_EQ(items[0].fontSize, 20);
+    EXPECT_EQ(items[0].alignment, 2);
+}
+
+TEST(UiTextMeasurer, InstalledMeasureIsUsedAndCanBeRemoved) {
+    TextMeasurer::Install([](const std::string&, int, float) { return TextMetrics{7, 1, 1}; });
+    EXPECT_EQ(TextMeasurer::Measure("x", 10, 100).lines, 7);
+    TextMeasurer::Install(nullptr);
+    EXPECT_EQ(TextMeasurer::Measure("x", 10, 100).lines, 1);
+}
+
+TEST_F(UiLayout, RaycastReturnsEveryHitTopmostFirstWithTags) {
+    GameObject* c = MakeCanvas();
+    ImageBox("Back", c, {0, 0}, {600, 600}, "Board");
+    ImageBox("Front", c, {0, 0}, {100, 100}, "Ball");
+    ImageBox("Elsewhere", c, {400, 400}, {100, 100}, "Far");
+    Image* ghost = ImageBox("Ghost", c, {0, 0}, {100, 100}, "Ghost");
+    ghost->raycastTarget = false;
+    GameObject* blocked = Box("Blocked", c, {0, 0}, {100, 100});
+    blocked->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    ImageBox("InBlocked", blocked, {0, 0}, {50, 50}, "Blocked");
+    auto hits = c->GetComponent<GraphicRaycaster>()->Raycast({540, 960});
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].tag, "Ball");
+    EXPECT_EQ(hits[1].tag, "Board");
+    EXPECT_EQ(hits[1].gameObject->Name(), "Back");
+    // Off the small one, only the board.
+    hits = c->GetComponent<GraphicRaycaster>()->Raycast({540 + 200, 960});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].tag, "Board");
+    EXPECT_TRUE(c->GetComponent<GraphicRaycaster>()->Raycast({10, 10}).empty());
+}
+
+TEST_F(UiLayout, RaycastAllAsksTheHigherCanvasFirstAndRespectsClipping) {
+    GameObject* low = MakeCanvas("Low", 0);
+    GameObject* high = MakeCanvas("High", 3);
+    ImageBox("LowImage", low, {}, {100, 100}, "Low");
+    GameObject* mask = Box("Mask", high, {-300, 0}, {100, 100});
+    mask->AddComponent<Mask>()->showMaskGraphic = false;
+    ImageBox("Big", mask, {300, 0}, {100, 100}, "Clipped");  // sits outside its mask
+    ImageBox("HighImage", high, {}, {100, 100}, "High");
+    auto hits = ui::RaycastAll({540, 960});
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].tag, "High");
+    EXPECT_EQ(hits[1].tag, "Low");
+}

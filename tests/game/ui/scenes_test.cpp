@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "content/scenes/UiScenes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/render/Png.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "game/ui/InterfaceManager.h"
+#include "game/ui/IntroScreen.h"
+#include "game/ui/StockPopups.h"
+
+using namespace engine;
+using namespace golf;
+
+class UiScenesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("golf-ui-scenes-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        DataFolder::SetPath(dir.string());
+        Screen::Reset();
+        UIScreen::SetSize(1080, 1920);
+        content::RegisterUiScenes();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    // Share of pixels that differ from the first one: zero for a blank frame.
+    static double Varied(const RenderImage& img) {
+        size_t differ = 0, n = img.pixels.size();
+        for (size_t i = 0; i < n; ++i) differ += img.pixels[i] != img.pixels[0];
+        return n ? static_cast<double>(differ) / static_cast<double>(n) : 0;
+    }
+    Engine engine;
+    std::filesystem::path dir;
+};
+
+TEST_F(UiScenesTest, MainSceneHasItsGroupScreensAndStockPopups) {
+    content::StartupLoadStandIn::Enabled() = false;
+    ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
+    engine.Step(1.0f / 60.0f);
+    auto* im = InterfaceManager::Existing();
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->DisplayedScreenName(), "home");
+    EXPECT_EQ(im->GetScreenGroup(), MainScreenGroup::Instance());
+    EXPECT_FALSE(im->IsNotMainScreen());
+    LogCapture log;
+    for (const char* id : {"errorPopup", "waitingPopup", "coinNotEnoughPopup", "jewelryNotEnoughPopup"})
+        EXPECT_NE(im->GetPopup(id), nullptr) << id;
+    EXPECT_NE(im->GetUIComponent<UILoading>("loading"), nullptr);
+    EXPECT_NE(im->GetPopupComponent<ErrorPopup>(), nullptr);
+    EXPECT_NE(im->GetPopupComponent<NoticePopup>(), nullptr);
+    EXPECT_NE(im->GetUIComponent<UIBase>("login")->GetGameObject()->GetComponentInChildren<LoginPopup>(true), nullptr);
+    EXPECT_TRUE(log.Lines().empty());
+
+    // A tap on the error popup's confirm button closes it and runs its callback (once the start-up
+    // logo, which covers everything, has gone).
+    GameObject::Find("LogoScreen")->SetActive(false);
+    bool confirmed = false;
+    auto* err = im->GetPopupComponent<ErrorPopup>();
+    err->Show(EPopupType::Error, "Network error", [&] { confirmed = true; }, false, nullptr, false);
+    engine.Step(1.0f / 60.0f);
+    Vector2 corners[4];
+    err->confirmButtonRectTr->GetWorldCorners(corners);
+    Input::InjectTap((corners[0] + corners[2]) * 0.5f);
+    engine.Step(1.0f / 60.0f);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_TRUE(confirmed);
+    EXPECT_FALSE(err->IsDisplayed());
+
+    // Loading the main scene again keeps the first group and service.
+    MainScreenGroup* first = MainScreenGroup::Instance();
+    ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(MainScreenGroup::Instance(), first);
+    EXPECT_EQ(InterfaceManager::Existing(), im);
+    EXPECT_EQ(FindObjectsOfType<MainScreenGroup>().size(), 1u);
+    content::StartupLoadStandIn::Enabled() = true;
+}
+
+TEST_F(UiScenesTest, IntroLeadsToTheMainSceneWhoseLogoFadesAfterTheStartUpLoad) {
+    ASSERT_TRUE(SceneManager::LoadScene("Intro"));
+    EXPECT_TRUE(engine.RunUntil([] { return SceneManager::ActiveScene().Name() == "MainScene"; }, 5));
+    EXPECT_GE(engine.TimeSinceStart(), 1.45);
+    GameObject* logo = GameObject::Find("LogoScreen");
+    ASSERT_NE(logo, nullptr);
+    engine.RunFor(2.5f);  // the stand-in load takes a second, the fade another
+    EXPECT_FALSE(logo->ActiveSelf());
+}
+
+TEST_F(UiScenesTest, LogoScreenScreenshotIsFullSizeAndNotBlank) {
+    auto* sw = engine.GetOrAddSystem<SoftwareRenderer>();
+    sw->SetSize(1080, 1920);
+    ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
+    engine.RunFor(0.5f);  // logo up, the bar half full
+    sw->RenderNow();
+    const std::string path = (dir / "logo.png").string();
+    ASSERT_TRUE(sw->SavePng(path));
+    auto back = LoadPngSprite(path, "shot");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 1080);
+    EXPECT_EQ(back->height, 1920);
+    EXPECT_GT(Varied(sw->Image()), 0.05);
+}
