@@ -64,7 +64,7 @@ void NetRead(NetworkReader& r, E& v) {
 void NetRead(NetworkReader& r, GameObject*& v);
 
 // ---- replicated variables -----------------------------------------------------------------
-// A behaviour lists its replicated fields in declaration order; bit i+1 << ... is 1 << i.
+// A behaviour lists its replicated fields in declaration order; the i-th field's dirty bit is 1 << i.
 class SyncVarList {
 public:
     enum class Encoding { Bool, PackedInt, FixedInt, Float, Vector2, Vector3, String };

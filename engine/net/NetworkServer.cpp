@@ -502,11 +502,6 @@ void NetworkServer::SetAllClientsNotReady() {
     for (NetworkConnection* c : Connections()) SetClientNotReady(c);
 }
 
-void NetworkServer::SendToReady(MsgType kind, const NetworkWriter& body, NetworkIdentity* except) {
-    for (NetworkConnection* c : Connections())
-        if (c->isReady && (!except || !except->serverOnly() || c->isLocal())) c->Send(kind, body);
-}
-
 void NetworkServer::UnSpawn(GameObject* go) {
     NetworkIdentity* ident = go ? go->GetComponent<NetworkIdentity>() : nullptr;
     if (!ident || ident->netId().IsEmpty() || ident->server() != this) return;

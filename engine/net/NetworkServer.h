@@ -113,7 +113,6 @@ private:
     void RemoveConnection(NetworkConnection* conn, bool raiseCallback);
     bool SpawnInternal(GameObject* go, NetworkConnection* owner);
     void SendSpawnTo(NetworkIdentity* id, NetworkConnection* conn);
-    void SendToReady(MsgType kind, const NetworkWriter& body, NetworkIdentity* except = nullptr);
     void HandleMessage(NetworkConnection* conn, uint16_t kind, NetworkReader& body);
     void OnHello(NetworkConnection* conn, NetworkReader& r);
     void OnCommand(NetworkConnection* conn, NetworkReader& r);

@@ -57,4 +57,19 @@ std::optional<ShootingInfoSnapshot> ReadShootingInfo(engine::NetworkReader& r);
 std::optional<UsedItemData> ReadUsedItemData(engine::NetworkReader& r);
 std::optional<ProfileSnapshot> ReadProfileSnapshot(engine::NetworkReader& r);
 
+// Argument encodings, so the records can be parameters of commands and client calls
+// (NetworkBehaviour finds these by argument-dependent lookup).
+inline void NetWrite(engine::NetworkWriter& w, const ShootingInfoSnapshot& s) { WriteShootingInfo(w, s); }
+inline void NetWrite(engine::NetworkWriter& w, const UsedItemData& d) { WriteUsedItemData(w, d); }
+inline void NetWrite(engine::NetworkWriter& w, const ProfileSnapshot& p) { WriteProfileSnapshot(w, p); }
+inline void NetRead(engine::NetworkReader& r, ShootingInfoSnapshot& s) {
+    if (auto v = ReadShootingInfo(r)) s = *v;
+}
+inline void NetRead(engine::NetworkReader& r, UsedItemData& d) {
+    if (auto v = ReadUsedItemData(r)) d = std::move(*v);
+}
+inline void NetRead(engine::NetworkReader& r, ProfileSnapshot& p) {
+    if (auto v = ReadProfileSnapshot(r)) p = std::move(*v);
+}
+
 }  // namespace golf

@@ -96,7 +96,7 @@ private:
 };
 
 // Starts golf-relay on a free port and returns the port it printed (0 on failure).
-inline uint16_t StartRelay(std::unique_ptr<ChildProcess>& relay, const std::string& timeoutMs = "1500") {
+inline uint16_t StartRelay(std::unique_ptr<ChildProcess>& relay, const std::string& timeoutMs = "2500") {
     relay = std::make_unique<ChildProcess>(
         std::vector<std::string>{GOLF_RELAY_BIN, "--port", "0", "--timeout-ms", timeoutMs});
     std::string line = relay->WaitLine("listening on", 10);

@@ -30,7 +30,7 @@ protected:
         auto* m = GameObject::Create(name)->AddComponent<CountingManager>();
         m->playerPrefab = Ref<GameObject>(prefab);
         m->matchPort = port;
-        m->transportSettings.timeoutMs = 1500;
+        m->transportSettings.timeoutMs = 2500;
         m->matchRequestTimeoutMs = 2000;
         return m;
     }

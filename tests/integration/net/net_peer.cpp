@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     m->playerPrefab = Ref<GameObject>(prefab);
     m->matchHost = "127.0.0.1";
     m->matchPort = relayPort;
-    m->transportSettings.timeoutMs = 1500;
+    m->transportSettings.timeoutMs = 2500;
     m->StartMatchMaker();
 
     bool joinedAsked = false, reported = false, echoed = false, answered = false;
