@@ -14,6 +14,7 @@ class Rigidbody;
 class PhysicsWorld;
 namespace physics_detail {
 struct ColliderRecord;
+struct WorldImpl;
 }
 
 // How two materials' values are combined at a contact. When the two sides differ, the later one in
@@ -50,8 +51,9 @@ public:
 protected:
     friend class PhysicsWorld;
     friend struct physics_detail::ColliderRecord;
+    friend struct physics_detail::WorldImpl;
     // Shape parameters as a flat list, so the world can tell when the shape changed.
-    virtual void ShapeKey(std::vector<float>& out) const = 0;
+    virtual void ShapeKey(std::vector<double>& out) const = 0;
 
 private:
     physics_detail::ColliderRecord* record_ = nullptr;  // owned by the world
@@ -63,7 +65,7 @@ public:
     Vector3 center;       // in the object's local space
 
 protected:
-    void ShapeKey(std::vector<float>& out) const override;
+    void ShapeKey(std::vector<double>& out) const override;
 };
 
 class BoxCollider final : public CloneableComponent<BoxCollider, Collider> {
@@ -72,7 +74,7 @@ public:
     Vector3 center;
 
 protected:
-    void ShapeKey(std::vector<float>& out) const override;
+    void ShapeKey(std::vector<double>& out) const override;
 };
 
 // A static triangle mesh in the object's local space (scaled by its scale). Seams between the
@@ -89,7 +91,7 @@ public:
     uint64_t meshVersion() const { return version_; }
 
 protected:
-    void ShapeKey(std::vector<float>& out) const override;
+    void ShapeKey(std::vector<double>& out) const override;
 
 private:
     std::vector<Vector3> vertices_;

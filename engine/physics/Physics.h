@@ -41,12 +41,13 @@ public:
     static bool queriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);
 
-    // Relative speeds below this do not bounce (default 1). Keeps resting bodies from jittering.
+    // Relative speeds below this do not bounce (default 2). Keeps resting bodies from jittering.
     static float bounceThreshold();
     static void SetBounceThreshold(float speed);
 
     // First hit along the ray. `direction` need not be unit length; a zero or non-finite ray hits
-    // nothing. A ray that starts inside a collider does not hit that collider.
+    // nothing. A ray that starts inside a sphere or box does not hit it; triangle meshes are hit
+    // from either side.
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = kInfinity,
                         int layerMask = kAllLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,

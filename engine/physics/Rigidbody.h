@@ -10,6 +10,7 @@ namespace engine {
 class PhysicsWorld;
 namespace physics_detail {
 struct BodyRecord;
+struct WorldImpl;
 }
 
 enum class ForceMode {
@@ -29,7 +30,7 @@ public:
     float mass = 1.0f;                // > 0
     float drag = 0.0f;                // each step: v *= 1 / (1 + drag * dt)
     float angularDrag = 0.05f;        // each step: w *= 1 / (1 + angularDrag * dt)
-    float maxAngularVelocity = 7.0f;  // rad/s cap on the angular speed
+    float maxAngularVelocity = 7.0f;  // rad/s cap on the angular speed (Bullet itself caps at 78)
     bool useGravity = true;
     // Mass-normalised kinetic energy under which a body may fall asleep (after a short while).
     float sleepThreshold = 0.005f;
@@ -39,11 +40,13 @@ public:
     Vector3 angularVelocity() const;  // rad/s, world axes
     void SetAngularVelocity(const Vector3& w);
 
+    // Every mode takes effect in the next physics step (velocity() reads the old value until then).
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
 
     // A kinematic body is moved only by code (MovePosition or its transform) and pushes dynamic
-    // bodies without being pushed. Its velocity reads as zero.
+    // bodies without being pushed. Forces and SetVelocity are ignored while kinematic; a body that
+    // turns dynamic starts at rest.
     bool isKinematic() const { return kinematic_; }
     void SetKinematic(bool on);
 
@@ -52,7 +55,7 @@ public:
     bool IsSleeping() const;
 
     // Swept collision for fast bodies (a ball that moves more than its radius per step).
-    void SetContinuous(bool on);
+    void SetContinuous(bool on);  // takes effect at once
     bool IsContinuous() const { return continuous_; }
 
     Vector3 position() const;     // the body's position (its object's world position)
@@ -72,10 +75,15 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::BodyRecord;
+    friend struct physics_detail::WorldImpl;
+    void ApplyContinuous();
+    physics_detail::WorldImpl* World() const;
     physics_detail::BodyRecord* record_ = nullptr;  // owned by the world while the body exists
     // State kept while the body is not in the world (and copied into it when it is built).
     Vector3 velocity_, angularVelocity_;
-    Vector3 force_, torque_;  // continuous force and torque for the next step
+    // What was added since the last step; applied by the next step, then cleared.
+    Vector3 force_, acceleration_, impulse_, velocityChange_;
+    Vector3 torque_, angularAcceleration_, angularImpulse_, angularVelocityChange_;
     bool kinematic_ = false;
     bool continuous_ = false;
     bool sleepRequested_ = false;

@@ -1,0 +1,104 @@
+#include "engine/physics/BareBulletWorld.h"
+
+#include <algorithm>
+
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+using namespace physics_detail;
+
+struct BareBulletWorld::Impl {
+    BareBulletSettings settings;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> mesh;
+    btTriangleInfoMap edgeInfo;
+    std::unique_ptr<btCollisionObject> ground;
+    std::unique_ptr<btSphereShape> sphere;
+    std::unique_ptr<btRigidBody> ball;
+
+    ~Impl() {
+        if (world) {
+            if (ball) world->removeRigidBody(ball.get());
+            if (ground) world->removeCollisionObject(ground.get());
+        }
+        ball.reset();
+        ground.reset();
+        world.reset();
+    }
+};
+
+BareBulletWorld::BareBulletWorld(const std::vector<Vector3>& verts, const std::vector<int>& tris,
+                                 const BareBulletSettings& s)
+    : impl_(std::make_unique<Impl>()) {
+    WorldImpl::InstallCallbacks();
+    Impl& m = *impl_;
+    m.settings = s;
+    m.world = std::make_unique<btDiscreteDynamicsWorld>(&m.dispatcher, &m.broadphase, &m.solver, &m.config);
+    m.world->setGravity(ToBt(s.gravity));
+    m.world->setForceUpdateAllAabbs(false);
+    m.world->getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
+    for (const Vector3& v : verts) m.vertices.insert(m.vertices.end(), {v.x, v.y, v.z});
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        bool ok = true;
+        for (size_t k = 0; k < 3; ++k) ok = ok && tris[i + k] >= 0 && static_cast<size_t>(tris[i + k]) < verts.size();
+        if (ok) m.indices.insert(m.indices.end(), {tris[i], tris[i + 1], tris[i + 2]});
+    }
+    if (!m.indices.empty()) {
+        m.array = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(m.indices.size() / 3), m.indices.data(),
+                                                               3 * static_cast<int>(sizeof(int)),
+                                                               static_cast<int>(verts.size()), m.vertices.data(),
+                                                               3 * static_cast<int>(sizeof(btScalar)));
+        m.mesh = std::make_unique<btBvhTriangleMeshShape>(m.array.get(), true, true);
+        m.mesh->setMargin(kMeshMargin);
+        btGenerateInternalEdgeInfo(m.mesh.get(), &m.edgeInfo);
+        m.ground = std::make_unique<btCollisionObject>();
+        m.ground->setCollisionShape(m.mesh.get());
+        m.ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        m.ground->setFriction(s.friction);
+        m.ground->setRestitution(s.bounciness);
+        m.ground->forceActivationState(ISLAND_SLEEPING);
+        m.world->addCollisionObject(m.ground.get());
+    }
+    m.sphere = std::make_unique<btSphereShape>(s.radius);
+    btVector3 inertia;
+    m.sphere->calculateLocalInertia(s.mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo ci(s.mass, nullptr, m.sphere.get(), inertia);
+    ci.m_friction = s.friction;
+    ci.m_restitution = s.bounciness;
+    ci.m_linearDamping = std::clamp(s.drag, 0.0f, 1.0f);
+    ci.m_angularDamping = std::clamp(s.angularDrag, 0.0f, 1.0f);
+    m.ball = std::make_unique<btRigidBody>(ci);
+    if (s.continuous) {
+        m.ball->setCcdMotionThreshold(s.radius * 0.5f);
+        m.ball->setCcdSweptSphereRadius(s.radius * 0.8f);
+    }
+    m.world->addRigidBody(m.ball.get());
+}
+
+BareBulletWorld::~BareBulletWorld() = default;
+
+void BareBulletWorld::Launch(const Vector3& position, const Vector3& velocity, const Vector3& angularVelocity) {
+    btRigidBody* b = impl_->ball.get();
+    btTransform t(btQuaternion::getIdentity(), ToBt(position));
+    b->setWorldTransform(t);
+    b->setInterpolationWorldTransform(t);
+    b->setLinearVelocity(ToBt(velocity));
+    b->setAngularVelocity(ToBt(angularVelocity));
+    b->activate(true);
+    impl_->world->updateSingleAabb(b);
+}
+
+void BareBulletWorld::Step(float dt) { impl_->world->stepSimulation(dt, 0, dt); }
+
+Vector3 BareBulletWorld::Position() const { return FromBt(impl_->ball->getWorldTransform().getOrigin()); }
+
+Vector3 BareBulletWorld::Velocity() const { return FromBt(impl_->ball->getLinearVelocity()); }
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+using namespace physics_detail;
+
+Collider::~Collider() {
+    if (record_) record_->world->RemoveCollider(record_);
+}
+
+void Collider::OnEnable() {
+    if (record_) return;
+    if (PhysicsWorld* w = PhysicsWorld::Get()) record_ = w->Impl().AddCollider(this);
+}
+
+void Collider::OnDisable() {
+    if (record_) record_->world->RemoveCollider(record_);
+}
+
+void Collider::OnDestroy() { OnDisable(); }
+
+Rigidbody* Collider::attachedRigidbody() const {
+    Rigidbody* rb = GetGameObject() ? GetGameObject()->GetComponent<Rigidbody>() : nullptr;
+    return rb && rb->IsActiveAndEnabled() ? rb : nullptr;
+}
+
+void Collider::GetBounds(Vector3& min, Vector3& max) const {
+    min = max = GetTransform() ? GetTransform()->Position() : Vector3::zero();
+    if (!record_) return;
+    const btCollisionObject* o = record_->object.get();
+    if (!o && record_->owner && record_->owner->body) {
+        // a part of a body: its own shape at its place in the body
+        const BodyRecord& b = *record_->owner;
+        btTransform t = b.body->getWorldTransform();
+        if (b.parts.size() > 1) t = t * btTransform(btQuaternion::getIdentity(), ToBt(record_->localCenter));
+        btVector3 mn, mx;
+        record_->shape->getAabb(t, mn, mx);
+        min = FromBt(mn);
+        max = FromBt(mx);
+        return;
+    }
+    if (!o) return;
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    min = FromBt(mn);
+    max = FromBt(mx);
+}
+
+void SphereCollider::ShapeKey(std::vector<double>& out) const {
+    out.insert(out.end(), {0.0, radius, center.x, center.y, center.z});
+}
+
+void BoxCollider::ShapeKey(std::vector<double>& out) const {
+    out.insert(out.end(), {1.0, size.x, size.y, size.z, center.x, center.y, center.z});
+}
+
+void MeshCollider::ShapeKey(std::vector<double>& out) const {
+    out.insert(out.end(), {2.0, static_cast<double>(version_)});
+}
+
+void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles) {
+    ++version_;
+    const std::string name = GetGameObject() ? GetGameObject()->Name() : std::string("?");
+    if (triangles.size() % 3 != 0) {
+        Log::Error("[Physics] the mesh of '" + name + "' has " + std::to_string(triangles.size()) +
+                   " indices, not a multiple of three; the collider is left empty");
+        vertices_.clear();
+        triangles_.clear();
+        return;
+    }
+    for (int i : triangles) {
+        if (i < 0 || static_cast<size_t>(i) >= vertices.size()) {
+            Log::Error("[Physics] the mesh of '" + name + "' has the index " + std::to_string(i) + " outside its " +
+                       std::to_string(vertices.size()) + " vertices; the collider is left empty");
+            vertices_.clear();
+            triangles_.clear();
+            return;
+        }
+    }
+    for (const Vector3& v : vertices) {
+        if (!v.IsFinite()) {
+            Log::Error("[Physics] the mesh of '" + name + "' has a vertex that is not finite; the collider is left empty");
+            vertices_.clear();
+            triangles_.clear();
+            return;
+        }
+    }
+    vertices_ = std::move(vertices);
+    triangles_ = std::move(triangles);
+}
+
+}  // namespace engine

@@ -1,0 +1,187 @@
+#pragma once
+// Bullet-side records of the physics world. Only the physics sources include this header, so game
+// code never sees Bullet.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+struct BodyRecord;
+struct ColliderRecord;
+struct WorldImpl;
+
+extern const btScalar kMeshMargin;
+
+enum class Motion { Static, Kinematic, Dynamic };
+
+// What the world knows of one Bullet collision object; it is the object's user pointer.
+struct ObjectInfo {
+    uint64_t id = 0;            // unique per record, names contact pairs
+    GameObject* gameObject = nullptr;
+    int layer = 0;
+    Motion motion = Motion::Static;
+    bool trigger = false;
+    bool solid = true;          // false for a body with no solid collider: it touches nothing
+    BodyRecord* body = nullptr;          // set on a rigid body's object
+    BodyRecord* group = nullptr;         // the body an object moves with (itself or its triggers)
+    ColliderRecord* collider = nullptr;  // set on a standalone collider's object
+};
+
+inline ObjectInfo* InfoOf(const btCollisionObject* o) {
+    return o ? static_cast<ObjectInfo*>(o->getUserPointer()) : nullptr;
+}
+
+// Feeds a kinematic body's target pose to Bullet, which derives the body's velocity from it.
+class KinematicMotionState final : public btMotionState {
+public:
+    btTransform target = btTransform::getIdentity();
+    void getWorldTransform(btTransform& t) const override { t = target; }
+    void setWorldTransform(const btTransform&) override {}
+};
+
+struct ColliderRecord {
+    Collider* component = nullptr;
+    WorldImpl* world = nullptr;
+    ObjectInfo info;
+    std::vector<double> key;        // shape parameters the shape was built from
+    bool hasShape = false;
+    std::unique_ptr<btCollisionShape> shape;  // centred on the collider's own origin
+    Vector3 localCenter;                      // scaled centre, in the object's local space
+    // triangle mesh storage (Bullet keeps pointers into it)
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::vector<int> triangleMap;   // Bullet triangle -> triangle of the component's list
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;
+    bool isMesh = false;
+    bool warnedDynamicMesh = false;
+
+    BodyRecord* owner = nullptr;  // the body this solid collider is part of
+    std::unique_ptr<btCollisionObject> object;  // a standalone object (static, or a trigger)
+    bool inWorld = false;
+    Vector3 lastPos;
+    Quaternion lastRot;
+    bool poseKnown = false;
+};
+
+struct BodyRecord {
+    Rigidbody* component = nullptr;
+    WorldImpl* world = nullptr;
+    ObjectInfo info;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    KinematicMotionState motion;
+    std::vector<ColliderRecord*> parts;  // solid colliders making up the shape, in creation order
+    Vector3 offset;                      // body origin in the object's local space
+    bool dirty = true;
+    bool inWorld = false;
+    // values the body was built with
+    float builtMass = 0;
+    bool builtKinematic = false;
+    bool builtContinuous = false;
+    float builtSleep = -1;
+    // the transform as the world last wrote it, to tell a teleport from code
+    Vector3 writtenPos;
+    Quaternion writtenRot;
+    bool written = false;
+    Vector3 preStepVelocity;
+};
+
+// The contact state of one pair of collision objects between steps.
+struct PairRecord {
+    Ref<GameObject> a, b;
+    int layerA = 0, layerB = 0;
+    std::string tagA, tagB;
+    bool trigger = false;
+};
+
+// Tells the contact manifolds of swept collision (made fresh each step, never touching) apart.
+class PredictiveAwareWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    bool IsPredictive(const btPersistentManifold* m) const {
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i)
+            if (m_predictiveManifolds[i] == m) return true;
+        return false;
+    }
+};
+
+struct WorldImpl {
+    WorldImpl();
+    ~WorldImpl();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<PredictiveAwareWorld> world;
+    struct Filter : btOverlapFilterCallback {
+        WorldImpl* owner = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    } filter;
+
+    Vector3 gravity{0, -9.81f, 0};
+    bool queriesHitTriggers = true;
+    float bounceThreshold = 2.0f;
+    std::array<uint32_t, 32> ignore{};  // bit b of ignore[a]: layers a and b do not collide
+    bool matrixChanged = false;
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;  // creation order
+    std::vector<std::unique_ptr<BodyRecord>> bodies;         // creation order
+    std::map<std::pair<uint64_t, uint64_t>, PairRecord> pairs;
+    // velocities of both sides when a pair first came near, kept until it touches
+    std::map<std::pair<uint64_t, uint64_t>, std::pair<Vector3, Vector3>> approach;
+    uint64_t nextId = 1;
+    uint64_t steps = 0;
+    bool syncing = false;
+
+    bool Collides(const ObjectInfo& a, const ObjectInfo& b) const;
+    bool LayersCollide(int a, int b) const { return (ignore[a & 31] & (1u << (b & 31))) == 0; }
+
+    ColliderRecord* AddCollider(Collider* c);
+    void RemoveCollider(ColliderRecord* r);
+    BodyRecord* AddBody(Rigidbody* rb);
+    void RemoveBody(BodyRecord* r);
+
+    void Sync();
+    void Step(float dt);
+    void DeliverContacts();
+
+    // helpers
+    void BuildShape(ColliderRecord& r);
+    void AddStandalone(ColliderRecord& r);
+    void RemoveStandalone(ColliderRecord& r);
+    void BuildBody(BodyRecord& b);
+    void RemoveBodyFromWorld(BodyRecord& b, bool keepMotion);
+    void PlaceStandalone(ColliderRecord& r, bool force);
+    void PlaceBody(BodyRecord& b);
+    void WriteBack(BodyRecord& b);
+    btTransform ObjectPose(const Transform* t, const Vector3& localOffset) const;
+    void ApplyMaterial(btCollisionObject& o, const PhysicsMaterial& m) const;
+    Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+    static const ColliderRecord* RecordOf(const Collider* c) { return c ? c->record_ : nullptr; }
+    // the shared Bullet hooks: seam smoothing on meshes, material combination
+    static void InstallCallbacks();
+};
+
+}  // namespace engine::physics_detail

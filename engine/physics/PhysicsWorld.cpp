@@ -1,0 +1,820 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+namespace physics_detail {
+namespace {
+
+// A contact point this close (or closer) counts as touching; a pair that touched stays in
+// contact until Bullet drops its last point, so a rolling or resting body never flickers.
+constexpr btScalar kTouchDistance = 1e-3f;
+
+}  // namespace
+
+// Bullet looks for a body's triangles within the mesh's margin of the body's bounds. With no
+// margin a sphere resting exactly on a mesh (as the solver leaves it) loses its contact whenever
+// rounding lifts it by a hair, and drops for a step. Spheres touch the triangles themselves
+// whatever the margin; other shapes rest this much above the surface.
+const btScalar kMeshMargin = 0.005f;
+
+namespace {
+
+btScalar Combine(btScalar a, btScalar b, int modeA, int modeB) {
+    int mode = std::max(std::clamp(modeA, 0, 3), std::clamp(modeB, 0, 3));
+    switch (static_cast<PhysicsMaterialCombine>(mode)) {
+        case PhysicsMaterialCombine::Minimum: return std::min(a, b);
+        case PhysicsMaterialCombine::Multiply: return a * b;
+        case PhysicsMaterialCombine::Maximum: return std::max(a, b);
+        case PhysicsMaterialCombine::Average: break;
+    }
+    return (a + b) * 0.5f;
+}
+
+btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    btScalar f = Combine(a->getFriction(), b->getFriction(), a->getUserIndex(), b->getUserIndex());
+    return std::clamp(f, btScalar(0), btScalar(10));
+}
+
+btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    btScalar r = Combine(a->getRestitution(), b->getRestitution(), a->getUserIndex2(), b->getUserIndex2());
+    return std::clamp(r, btScalar(0), btScalar(1));
+}
+
+bool IsSmoothedMesh(const btCollisionObjectWrapper* w) {
+    if (w->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE) return false;
+    const btCollisionShape* root = w->getCollisionObject()->getCollisionShape();
+    return root->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+           static_cast<const btBvhTriangleMeshShape*>(root)->getTriangleInfoMap() != nullptr;
+}
+
+// Once Bullet has turned a seam contact's normal into the triangle's own, a sphere's contact point
+// still sits where the edge touched it, off the line through its centre; with the ball spinning,
+// that lever arm turns its spin into a kick off the ground. The point is put back under the centre,
+// on the triangle's plane.
+void ProjectSphereOnPlane(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh,
+                          const btCollisionObjectWrapper* sphere, bool meshIsB) {
+    if (sphere->getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return;
+    const auto* tri = static_cast<const btTriangleShape*>(mesh->getCollisionShape());
+    btScalar r = static_cast<const btSphereShape*>(sphere->getCollisionShape())->getRadius();
+    btVector3 c = sphere->getWorldTransform().getOrigin();
+    btVector3 p0 = mesh->getWorldTransform() * tri->m_vertices1[0];
+    btVector3 n = meshIsB ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;  // from the mesh to the sphere
+    btScalar h = (c - p0).dot(n);
+    btVector3 onSphere = c - n * r;
+    btVector3 onMesh = c - n * h;
+    cp.m_distance1 = h - r;
+    const btCollisionObjectWrapper* a = meshIsB ? sphere : mesh;
+    const btCollisionObjectWrapper* b = meshIsB ? mesh : sphere;
+    cp.m_positionWorldOnA = meshIsB ? onSphere : onMesh;
+    cp.m_positionWorldOnB = meshIsB ? onMesh : onSphere;
+    cp.m_localPointA = a->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnA);
+    cp.m_localPointB = b->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
+}
+
+// Bullet's edge fix expects the mesh to be the second body of the point; when it is the first,
+// the point is mirrored for the call and mirrored back.
+bool SmoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                         const btCollisionObjectWrapper* w1, int part1, int index1) {
+    const btVector3 before = cp.m_normalWorldOnB;
+    if (IsSmoothedMesh(w1)) {
+        btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+        if (cp.m_normalWorldOnB != before) ProjectSphereOnPlane(cp, w1, w0, true);
+    } else if (IsSmoothedMesh(w0)) {
+        btManifoldPoint t = cp;
+        std::swap(t.m_localPointA, t.m_localPointB);
+        std::swap(t.m_positionWorldOnA, t.m_positionWorldOnB);
+        t.m_normalWorldOnB = -cp.m_normalWorldOnB;
+        btAdjustInternalEdgeContacts(t, w0, w1, part0, index0);
+        cp.m_normalWorldOnB = -t.m_normalWorldOnB;
+        cp.m_positionWorldOnA = t.m_positionWorldOnB;
+        cp.m_localPointA = t.m_localPointB;
+        if (cp.m_normalWorldOnB != before) ProjectSphereOnPlane(cp, w0, w1, false);
+    }
+    return true;
+}
+
+bool Finite(float v) { return std::isfinite(v); }
+
+float SafeScalar(float v, float fallback) { return Finite(v) ? v : fallback; }
+
+}  // namespace
+
+void WorldImpl::InstallCallbacks() {
+    // process-wide hooks of Bullet; they only read the two objects, so every world can share them
+    gContactAddedCallback = SmoothInternalEdges;
+    gCalculateCombinedFrictionCallback = CombinedFriction;
+    gCalculateCombinedRestitutionCallback = CombinedRestitution;
+}
+
+// ---------------------------------------------------------------- world
+
+WorldImpl::WorldImpl() {
+    InstallCallbacks();
+    world = std::make_unique<PredictiveAwareWorld>(&dispatcher, &broadphase, &solver, &config);
+    world->setGravity(btVector3(0, 0, 0));  // gravity is applied with the other forces, per body
+    world->setForceUpdateAllAabbs(false);   // static objects update their bounds when they move
+    filter.owner = this;
+    world->getPairCache()->setOverlapFilterCallback(&filter);
+    world->getSolverInfo().m_restitutionVelocityThreshold = bounceThreshold;
+    world->getDispatchInfo().m_useContinuous = true;
+}
+
+WorldImpl::~WorldImpl() {
+    for (auto& b : bodies) {
+        RemoveBodyFromWorld(*b, false);
+        b->component->record_ = nullptr;
+    }
+    for (auto& c : colliders) {
+        RemoveStandalone(*c);
+        c->component->record_ = nullptr;
+    }
+    bodies.clear();
+    colliders.clear();
+    world.reset();
+}
+
+bool WorldImpl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const ObjectInfo* a = InfoOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    const ObjectInfo* b = InfoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b)
+        return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+               (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+    return owner->Collides(*a, *b);
+}
+
+bool WorldImpl::Collides(const ObjectInfo& a, const ObjectInfo& b) const {
+    if ((!a.solid && !a.trigger) || (!b.solid && !b.trigger)) return false;
+    if (a.group && a.group == b.group) return false;
+    if (!LayersCollide(a.layer, b.layer)) return false;
+    if (a.motion == Motion::Dynamic || b.motion == Motion::Dynamic) return true;
+    // two bodies that nothing pushes only meet through a trigger, and only when one of them moves
+    return (a.trigger || b.trigger) && (a.motion == Motion::Kinematic || b.motion == Motion::Kinematic);
+}
+
+ColliderRecord* WorldImpl::AddCollider(Collider* c) {
+    auto r = std::make_unique<ColliderRecord>();
+    r->component = c;
+    r->world = this;
+    r->info.id = nextId++;
+    r->info.collider = r.get();
+    r->info.gameObject = c->GetGameObject();
+    ColliderRecord* raw = r.get();
+    colliders.push_back(std::move(r));
+    return raw;
+}
+
+void WorldImpl::RemoveCollider(ColliderRecord* r) {
+    if (!r) return;
+    RemoveStandalone(*r);
+    if (r->owner) {
+        // the body still points at this collider's shape
+        RemoveBodyFromWorld(*r->owner, true);
+        r->owner->dirty = true;
+        auto& parts = r->owner->parts;
+        parts.erase(std::remove(parts.begin(), parts.end(), r), parts.end());
+    }
+    r->component->record_ = nullptr;
+    colliders.erase(std::remove_if(colliders.begin(), colliders.end(), [r](auto& p) { return p.get() == r; }),
+                    colliders.end());
+}
+
+BodyRecord* WorldImpl::AddBody(Rigidbody* rb) {
+    auto b = std::make_unique<BodyRecord>();
+    b->component = rb;
+    b->world = this;
+    b->info.id = nextId++;
+    b->info.body = b.get();
+    b->info.group = b.get();
+    b->info.gameObject = rb->GetGameObject();
+    BodyRecord* raw = b.get();
+    bodies.push_back(std::move(b));
+    return raw;
+}
+
+void WorldImpl::RemoveBody(BodyRecord* b) {
+    if (!b) return;
+    RemoveBodyFromWorld(*b, false);
+    for (auto& c : colliders) {
+        if (c->owner == b) c->owner = nullptr;
+        if (c->info.group == b) {
+            // a trigger that moved with this body becomes static
+            RemoveStandalone(*c);
+            c->info.group = nullptr;
+        }
+    }
+    Rigidbody* rb = b->component;
+    rb->record_ = nullptr;
+    rb->velocity_ = rb->angularVelocity_ = Vector3::zero();
+    bodies.erase(std::remove_if(bodies.begin(), bodies.end(), [b](auto& p) { return p.get() == b; }), bodies.end());
+}
+
+btTransform WorldImpl::ObjectPose(const Transform* t, const Vector3& localOffset) const {
+    Quaternion q = t->Rotation();
+    Vector3 p = t->Position() + q * localOffset;
+    return btTransform(ToBt(q), ToBt(p));
+}
+
+void WorldImpl::ApplyMaterial(btCollisionObject& o, const PhysicsMaterial& m) const {
+    o.setFriction(std::max(0.0f, SafeScalar(m.friction, 0.6f)));
+    o.setRestitution(std::clamp(SafeScalar(m.bounciness, 0.0f), 0.0f, 1.0f));
+    o.setUserIndex(static_cast<int>(m.frictionCombine));
+    o.setUserIndex2(static_cast<int>(m.bounceCombine));
+}
+
+// ---------------------------------------------------------------- shapes
+
+void WorldImpl::BuildShape(ColliderRecord& r) {
+    r.shape.reset();
+    r.edgeInfo.reset();
+    r.meshArray.reset();
+    r.meshVertices.clear();
+    r.meshIndices.clear();
+    r.triangleMap.clear();
+    r.isMesh = false;
+    r.localCenter = Vector3::zero();
+    Collider* c = r.component;
+    GameObject* go = c->GetGameObject();
+    Vector3 scale = go->GetTransform()->LossyScale();
+    Vector3 absScale{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+    if (!absScale.IsFinite()) absScale = Vector3::one();
+
+    if (auto* s = dynamic_cast<SphereCollider*>(c)) {
+        float radius = s->radius;
+        if (!Finite(radius) || radius < 0) {
+            Log::Warning("[Physics] the sphere collider of '" + go->Name() + "' has a bad radius; using 0");
+            radius = 0;
+        }
+        radius *= std::max({absScale.x, absScale.y, absScale.z});
+        r.shape = std::make_unique<btSphereShape>(std::max(radius, 1e-6f));
+        if (s->center.IsFinite()) r.localCenter = Vector3::Scale(s->center, scale);
+    } else if (auto* b = dynamic_cast<BoxCollider*>(c)) {
+        Vector3 size = b->size;
+        if (!size.IsFinite() || size.x < 0 || size.y < 0 || size.z < 0) {
+            Log::Warning("[Physics] the box collider of '" + go->Name() + "' has a bad size; using 0");
+            size = Vector3::zero();
+        }
+        Vector3 half = Vector3::Scale(size, absScale) * 0.5f;
+        half = {std::max(half.x, 1e-6f), std::max(half.y, 1e-6f), std::max(half.z, 1e-6f)};
+        auto box = std::make_unique<btBoxShape>(ToBt(half));
+        // the default margin rounds the corners of small boxes away
+        box->setMargin(std::min(btScalar(0.04), btScalar(0.2) * std::min({half.x, half.y, half.z})));
+        r.shape = std::move(box);
+        if (b->center.IsFinite()) r.localCenter = Vector3::Scale(b->center, scale);
+    } else if (auto* m = dynamic_cast<MeshCollider*>(c)) {
+        r.isMesh = true;
+        const auto& verts = m->vertices();
+        const auto& tris = m->triangles();
+        r.meshVertices.reserve(verts.size() * 3);
+        for (const Vector3& v : verts) {
+            Vector3 sv = Vector3::Scale(v, scale);
+            r.meshVertices.push_back(sv.x);
+            r.meshVertices.push_back(sv.y);
+            r.meshVertices.push_back(sv.z);
+        }
+        for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+            Vector3 a = Vector3::Scale(verts[tris[t]], scale), bb = Vector3::Scale(verts[tris[t + 1]], scale),
+                    cc = Vector3::Scale(verts[tris[t + 2]], scale);
+            // a triangle without area has no normal and would spoil the seam smoothing
+            if (Vector3::Cross(bb - a, cc - a).SqrMagnitude() < 1e-16f) continue;
+            r.meshIndices.insert(r.meshIndices.end(), {tris[t], tris[t + 1], tris[t + 2]});
+            r.triangleMap.push_back(static_cast<int>(t / 3));
+        }
+        if (!r.meshIndices.empty()) {
+            r.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+                static_cast<int>(r.meshIndices.size() / 3), r.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
+                static_cast<int>(verts.size()), r.meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+            auto bvh = std::make_unique<btBvhTriangleMeshShape>(r.meshArray.get(), true, true);
+            bvh->setMargin(kMeshMargin);
+            r.edgeInfo = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(bvh.get(), r.edgeInfo.get());
+            r.shape = std::move(bvh);
+        }
+    }
+    r.hasShape = true;
+}
+
+void WorldImpl::AddStandalone(ColliderRecord& r) {
+    if (!r.shape || r.object) return;
+    Collider* c = r.component;
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(r.shape.get());
+    o->setUserPointer(&r.info);
+    int flags = 0;
+    if (r.info.motion == Motion::Static) {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    } else {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    if (c->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (r.isMesh && !c->isTrigger) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    o->setCollisionFlags(flags);
+    ApplyMaterial(*o, c->material);
+    btTransform pose = ObjectPose(c->GetGameObject()->GetTransform(), r.localCenter);
+    o->setWorldTransform(pose);
+    o->setInterpolationWorldTransform(pose);
+    if (r.info.motion == Motion::Static)
+        o->forceActivationState(ISLAND_SLEEPING);
+    else
+        o->forceActivationState(DISABLE_DEACTIVATION);
+    r.lastPos = c->GetGameObject()->GetTransform()->Position();
+    r.lastRot = c->GetGameObject()->GetTransform()->Rotation();
+    r.poseKnown = true;
+    world->addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    r.object = std::move(o);
+    r.inWorld = true;
+}
+
+void WorldImpl::RemoveStandalone(ColliderRecord& r) {
+    if (r.object) {
+        if (r.inWorld) world->removeCollisionObject(r.object.get());
+        r.object.reset();
+    }
+    r.inWorld = false;
+}
+
+void WorldImpl::PlaceStandalone(ColliderRecord& r, bool force) {
+    if (!r.object) return;
+    Transform* t = r.component->GetGameObject()->GetTransform();
+    Vector3 p = t->Position();
+    Quaternion q = t->Rotation();
+    if (!force && r.poseKnown && p == r.lastPos && q == r.lastRot) return;
+    if (!p.IsFinite()) return;
+    r.lastPos = p;
+    r.lastRot = q;
+    r.poseKnown = true;
+    btTransform pose = ObjectPose(t, r.localCenter);
+    r.object->setWorldTransform(pose);
+    r.object->setInterpolationWorldTransform(pose);
+    world->updateSingleAabb(r.object.get());
+}
+
+// ---------------------------------------------------------------- bodies
+
+void WorldImpl::RemoveBodyFromWorld(BodyRecord& b, bool keepMotion) {
+    Rigidbody* rb = b.component;
+    if (b.body) {
+        if (keepMotion) {
+            if (!b.builtKinematic) {
+                rb->velocity_ = FromBt(b.body->getLinearVelocity());
+                rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
+            }
+            rb->sleepRequested_ = b.body->getActivationState() == ISLAND_SLEEPING;
+        }
+        if (b.inWorld) world->removeRigidBody(b.body.get());
+        b.body.reset();
+    }
+    b.compound.reset();
+    b.inWorld = false;
+}
+
+void WorldImpl::BuildBody(BodyRecord& b) {
+    RemoveBodyFromWorld(b, true);
+    Rigidbody* rb = b.component;
+    GameObject* go = rb->GetGameObject();
+    bool kinematic = rb->kinematic_;
+
+    b.parts.clear();
+    for (auto& c : colliders) {
+        if (c->owner != &b || !c->shape) continue;
+        if (c->isMesh && !kinematic) {
+            if (!c->warnedDynamicMesh)
+                Log::Warning("[Physics] the mesh collider of '" + go->Name() +
+                             "' cannot move with a dynamic body; it is left out");
+            c->warnedDynamicMesh = true;
+            continue;
+        }
+        b.parts.push_back(c.get());
+    }
+
+    btCollisionShape* shape = nullptr;
+    b.offset = Vector3::zero();
+    if (b.parts.size() == 1) {
+        shape = b.parts[0]->shape.get();
+        b.offset = b.parts[0]->localCenter;
+    } else if (b.parts.size() > 1) {
+        b.compound = std::make_unique<btCompoundShape>();
+        for (ColliderRecord* p : b.parts)
+            b.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(p->localCenter)), p->shape.get());
+        shape = b.compound.get();
+    } else {
+        if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.5f);
+        shape = b.placeholder.get();
+    }
+
+    float mass = rb->mass;
+    if (!Finite(mass) || mass <= 0) {
+        Log::Warning("[Physics] the rigid body of '" + go->Name() + "' has a bad mass; using 1");
+        mass = rb->mass = 1.0f;
+    }
+    mass = std::max(mass, 1e-7f);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) shape->calculateLocalInertia(mass, inertia);
+
+    btTransform pose = ObjectPose(go->GetTransform(), b.offset);
+    b.motion.target = pose;
+    btRigidBody::btRigidBodyConstructionInfo ci(kinematic ? 0.0f : mass, kinematic ? &b.motion : nullptr, shape,
+                                                inertia);
+    ci.m_startWorldTransform = pose;
+    ci.m_linearDamping = 0;
+    ci.m_angularDamping = 0;
+    const PhysicsMaterial mat = b.parts.empty() ? PhysicsMaterial{} : b.parts[0]->component->material;
+    b.body = std::make_unique<btRigidBody>(ci);
+    btRigidBody* body = b.body.get();
+    ApplyMaterial(*body, mat);
+    body->setUserPointer(&b.info);
+    body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body->setGravity(btVector3(0, 0, 0));
+    if (kinematic) {
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body->setLinearVelocity(ToBt(rb->velocity_));
+        body->setAngularVelocity(ToBt(rb->angularVelocity_));
+    }
+    float lin = std::sqrt(2.0f * std::max(0.0f, SafeScalar(rb->sleepThreshold, 0.005f)));
+    body->setSleepingThresholds(lin, lin);
+    b.builtSleep = rb->sleepThreshold;
+
+    b.info.gameObject = go;
+    b.info.layer = go->Layer();
+    b.info.motion = kinematic ? Motion::Kinematic : Motion::Dynamic;
+    b.info.solid = !b.parts.empty();
+    b.info.trigger = false;
+
+    world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+    if (!kinematic && rb->sleepRequested_) {
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->forceActivationState(ISLAND_SLEEPING);
+    }
+    rb->sleepRequested_ = false;
+    body->updateInertiaTensor();
+    b.builtMass = rb->mass;
+    b.builtKinematic = kinematic;
+    b.dirty = false;
+    b.writtenPos = go->GetTransform()->Position();
+    b.writtenRot = go->GetTransform()->Rotation();
+    b.written = true;
+    rb->ApplyContinuous();
+}
+
+void WorldImpl::PlaceBody(BodyRecord& b) {
+    if (!b.body) return;
+    Transform* t = b.component->GetGameObject()->GetTransform();
+    Vector3 p = t->Position();
+    Quaternion q = t->Rotation();
+    if (b.written && p == b.writtenPos && q == b.writtenRot) return;
+    if (!p.IsFinite()) return;
+    // moved by code since the last step: a teleport that keeps the velocity
+    btTransform pose = ObjectPose(t, b.offset);
+    b.motion.target = pose;
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    if (!b.builtKinematic) b.body->activate(true);
+    b.body->updateInertiaTensor();
+    world->updateSingleAabb(b.body.get());
+    b.writtenPos = p;
+    b.writtenRot = q;
+    b.written = true;
+}
+
+void WorldImpl::WriteBack(BodyRecord& b) {
+    if (!b.body) return;
+    const btTransform& w = b.body->getWorldTransform();
+    Quaternion q = FromBt(w.getRotation());
+    Vector3 p = FromBt(w.getOrigin()) - q * b.offset;
+    Transform* t = b.component->GetGameObject()->GetTransform();
+    t->SetPosition(p);
+    t->SetRotation(q);
+    b.writtenPos = t->Position();
+    b.writtenRot = t->Rotation();
+    b.written = true;
+}
+
+// ---------------------------------------------------------------- sync
+
+void WorldImpl::Sync() {
+    if (syncing) return;
+    syncing = true;
+
+    if (matrixChanged) {
+        // pairs already in Bullet's cache are not filtered again; re-adding every object refreshes them
+        matrixChanged = false;
+        for (auto& b : bodies) {
+            RemoveBodyFromWorld(*b, true);
+            b->dirty = true;
+        }
+        for (auto& c : colliders) RemoveStandalone(*c);
+    }
+
+    // bodies whose own settings changed
+    for (auto& b : bodies) {
+        Rigidbody* rb = b->component;
+        GameObject* go = rb->GetGameObject();
+        if (b->body && (rb->kinematic_ != b->builtKinematic || go->Layer() != b->info.layer)) {
+            RemoveBodyFromWorld(*b, true);
+            b->dirty = true;
+        }
+    }
+
+    // colliders: which body they belong to, and whether their shape or setup changed
+    std::vector<double> key;
+    for (auto& up : colliders) {
+        ColliderRecord& r = *up;
+        Collider* c = r.component;
+        GameObject* go = c->GetGameObject();
+        Rigidbody* rb = go->GetComponent<Rigidbody>();
+        BodyRecord* body = rb ? rb->record_ : nullptr;
+        BodyRecord* newOwner = c->isTrigger ? nullptr : body;
+
+        key.clear();
+        c->ShapeKey(key);
+        Vector3 s = go->GetTransform()->LossyScale();
+        key.insert(key.end(), {s.x, s.y, s.z});
+        for (double& k : key)
+            if (!std::isfinite(k)) k = 0;
+        bool shapeChanged = !r.hasShape || key != r.key;
+
+        if (newOwner != r.owner || (shapeChanged && r.owner)) {
+            for (BodyRecord* b : {r.owner, newOwner}) {
+                if (!b) continue;
+                RemoveBodyFromWorld(*b, true);
+                b->dirty = true;
+            }
+        }
+        Motion motion = body ? (rb->kinematic_ ? Motion::Kinematic : Motion::Dynamic) : Motion::Static;
+        bool setupChanged = shapeChanged || newOwner != r.owner || r.info.trigger != c->isTrigger ||
+                            r.info.layer != go->Layer() || r.info.motion != motion || r.info.group != body;
+        if (setupChanged) RemoveStandalone(r);
+        if (shapeChanged) {
+            BuildShape(r);
+            r.key = key;
+        }
+        r.owner = newOwner;
+        r.info.gameObject = go;
+        r.info.trigger = c->isTrigger;
+        r.info.solid = !c->isTrigger;
+        r.info.layer = go->Layer();
+        r.info.motion = motion;
+        r.info.group = body;
+        if (!r.owner && !r.object) AddStandalone(r);
+        if (r.object) ApplyMaterial(*r.object, c->material);
+    }
+
+    for (auto& b : bodies) {
+        if (b->dirty || !b->body) BuildBody(*b);
+        if (!b->parts.empty()) ApplyMaterial(*b->body, b->parts[0]->component->material);
+    }
+
+    // poses moved by code
+    for (auto& b : bodies) PlaceBody(*b);
+    for (auto& c : colliders) PlaceStandalone(*c, false);
+
+    syncing = false;
+}
+
+// ---------------------------------------------------------------- step
+
+void WorldImpl::Step(float dt) {
+    Sync();
+    const btVector3 g = ToBt(gravity);
+    for (auto& up : bodies) {
+        BodyRecord& b = *up;
+        Rigidbody* rb = b.component;
+        btRigidBody* body = b.body.get();
+        if (!body) continue;
+        if (b.builtKinematic) {
+            b.preStepVelocity = FromBt(body->getLinearVelocity());
+        } else {
+            float mass = rb->mass;
+            if (mass != b.builtMass && Finite(mass) && mass > 0) {
+                btVector3 inertia;
+                body->getCollisionShape()->calculateLocalInertia(mass, inertia);
+                body->setMassProps(mass, inertia);
+                body->updateInertiaTensor();
+                b.builtMass = mass;
+            }
+            if (rb->sleepThreshold != b.builtSleep) {
+                float lin = std::sqrt(2.0f * std::max(0.0f, SafeScalar(rb->sleepThreshold, 0.005f)));
+                body->setSleepingThresholds(lin, lin);
+                b.builtSleep = rb->sleepThreshold;
+            }
+            bool pushed = rb->force_ != Vector3::zero() || rb->acceleration_ != Vector3::zero() ||
+                          rb->impulse_ != Vector3::zero() || rb->velocityChange_ != Vector3::zero() ||
+                          rb->torque_ != Vector3::zero() || rb->angularAcceleration_ != Vector3::zero() ||
+                          rb->angularImpulse_ != Vector3::zero() || rb->angularVelocityChange_ != Vector3::zero();
+            if (pushed) body->activate(true);
+            if (body->getActivationState() != ISLAND_SLEEPING) {
+                btScalar invMass = body->getInvMass();
+                btVector3 v = body->getLinearVelocity();
+                btVector3 w = body->getAngularVelocity();
+                btVector3 a = ToBt(rb->force_) * invMass + ToBt(rb->acceleration_);
+                if (rb->useGravity) a += g;
+                v += a * dt + ToBt(rb->impulse_) * invMass + ToBt(rb->velocityChange_);
+                const btMatrix3x3& invI = body->getInvInertiaTensorWorld();
+                w += invI * (ToBt(rb->torque_) * dt + ToBt(rb->angularImpulse_)) +
+                     ToBt(rb->angularAcceleration_) * dt + ToBt(rb->angularVelocityChange_);
+                float drag = std::max(0.0f, SafeScalar(rb->drag, 0.0f));
+                float angularDrag = std::max(0.0f, SafeScalar(rb->angularDrag, 0.0f));
+                v *= 1.0f / (1.0f + drag * dt);
+                w *= 1.0f / (1.0f + angularDrag * dt);
+                float maxW = std::max(0.0f, SafeScalar(rb->maxAngularVelocity, 7.0f));
+                btScalar wl = w.length();
+                if (wl > maxW) w *= maxW / wl;
+                body->setLinearVelocity(v);
+                body->setAngularVelocity(w);
+            }
+            b.preStepVelocity = FromBt(body->getLinearVelocity());
+        }
+        rb->force_ = rb->acceleration_ = rb->impulse_ = rb->velocityChange_ = Vector3::zero();
+        rb->torque_ = rb->angularAcceleration_ = rb->angularImpulse_ = rb->angularVelocityChange_ = Vector3::zero();
+    }
+
+    world->getSolverInfo().m_restitutionVelocityThreshold = bounceThreshold;
+    // a zero maximum of sub-steps makes Bullet take exactly one step of dt
+    world->stepSimulation(dt, 0, dt);
+    ++steps;
+
+    for (auto& up : bodies) {
+        BodyRecord& b = *up;
+        if (!b.body) continue;
+        if (!b.builtKinematic) {
+            // contacts may have spun the body past its cap
+            float maxW = std::max(0.0f, SafeScalar(b.component->maxAngularVelocity, 7.0f));
+            btVector3 w = b.body->getAngularVelocity();
+            btScalar wl = w.length();
+            if (wl > maxW) b.body->setAngularVelocity(w * (maxW / wl));
+            if (b.body->getActivationState() == ISLAND_SLEEPING && b.written) continue;
+        }
+        WriteBack(b);
+    }
+    DeliverContacts();
+}
+
+namespace {
+struct Seen {
+    const ObjectInfo* first = nullptr;  // the side with the lower id
+    const ObjectInfo* second = nullptr;
+    bool touching = false;
+    btScalar best = BT_LARGE_FLOAT;
+    btVector3 point{0, 0, 0};
+    btVector3 normalToFirst{0, 0, 0};
+};
+
+struct Delivery {
+    Ref<GameObject> to;
+    Collision collision;
+    bool trigger = false;
+    bool enter = false;
+};
+
+Vector3 VelocityOf(const ObjectInfo* info) {
+    if (info && info->group) return info->group->preStepVelocity;
+    return Vector3::zero();
+}
+}  // namespace
+
+void WorldImpl::DeliverContacts() {
+    std::map<std::pair<uint64_t, uint64_t>, Seen> now;
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0 || world->IsPredictive(m)) continue;
+        const ObjectInfo* a = InfoOf(m->getBody0());
+        const ObjectInfo* b = InfoOf(m->getBody1());
+        if (!a || !b || a == b) continue;
+        bool swapped = b->id < a->id;
+        Seen& s = now[swapped ? std::make_pair(b->id, a->id) : std::make_pair(a->id, b->id)];
+        s.first = swapped ? b : a;
+        s.second = swapped ? a : b;
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            btScalar d = pt.getDistance();
+            if (d <= kTouchDistance) s.touching = true;
+            if (d < s.best) {
+                s.best = d;
+                s.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+                // Bullet's normal points from body 1 towards body 0
+                s.normalToFirst = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+            }
+        }
+    }
+
+    std::vector<Delivery> out;
+    auto emit = [&](const Ref<GameObject>& to, const Ref<GameObject>& other, int otherLayer, const std::string& otherTag,
+                    bool trigger, bool enter, const Vector3& point, const Vector3& normal, const Vector3& relVel) {
+        Delivery d;
+        d.to = to;
+        d.trigger = trigger;
+        d.enter = enter;
+        d.collision.gameObject = other;
+        d.collision.layer = otherLayer;
+        d.collision.tag = otherTag;
+        d.collision.point = point;
+        d.collision.normal = normal;
+        d.collision.relativeVelocity = relVel;
+        out.push_back(std::move(d));
+    };
+
+    // ends first, in pair order, then beginnings
+    for (auto& [key, rec] : pairs) {
+        if (now.count(key)) continue;
+        emit(rec.a, rec.b, rec.layerB, rec.tagB, rec.trigger, false, {}, {}, {});
+        emit(rec.b, rec.a, rec.layerA, rec.tagA, rec.trigger, false, {}, {}, {});
+    }
+    std::map<std::pair<uint64_t, uint64_t>, PairRecord> next;
+    for (auto& [key, s] : now) {
+        auto it = pairs.find(key);
+        if (it != pairs.end()) {
+            next.emplace(key, std::move(it->second));
+            continue;
+        }
+        if (!s.touching) continue;
+        PairRecord rec;
+        rec.a = Ref<GameObject>(s.first->gameObject);
+        rec.b = Ref<GameObject>(s.second->gameObject);
+        rec.layerA = s.first->layer;
+        rec.layerB = s.second->layer;
+        rec.tagA = s.first->gameObject->Tag();
+        rec.tagB = s.second->gameObject->Tag();
+        rec.trigger = s.first->trigger || s.second->trigger;
+        Vector3 point = FromBt(s.point);
+        Vector3 normal = FromBt(s.normalToFirst);
+        // the approach speed is the one of the step the two first came close, before the solver
+        // started to slow them
+        Vector3 va = VelocityOf(s.first), vb = VelocityOf(s.second);
+        if (auto a = approach.find(key); a != approach.end()) {
+            va = a->second.first;
+            vb = a->second.second;
+        }
+        emit(rec.a, rec.b, rec.layerB, rec.tagB, rec.trigger, true, point, normal, va - vb);
+        emit(rec.b, rec.a, rec.layerA, rec.tagA, rec.trigger, true, point, -normal, vb - va);
+        next.emplace(key, std::move(rec));
+    }
+    pairs = std::move(next);
+    std::map<std::pair<uint64_t, uint64_t>, std::pair<Vector3, Vector3>> nextApproach;
+    for (auto& [key, s] : now) {
+        if (pairs.count(key)) continue;
+        auto a = approach.find(key);
+        nextApproach[key] = a != approach.end() ? a->second : std::make_pair(VelocityOf(s.first), VelocityOf(s.second));
+    }
+    approach = std::move(nextApproach);
+
+    // game code runs from here on and may add, move or destroy anything
+    for (Delivery& d : out) {
+        GameObject* go = d.to.Get();
+        if (!go || !go->ActiveInHierarchy()) continue;
+        if (d.trigger)
+            d.enter ? go->SendTriggerEnter(d.collision) : go->SendTriggerExit(d.collision);
+        else
+            d.enter ? go->SendCollisionEnter(d.collision) : go->SendCollisionExit(d.collision);
+    }
+}
+
+Collider* WorldImpl::ColliderOf(const btCollisionObject* o, int childIndex) const {
+    const ObjectInfo* info = InfoOf(o);
+    if (!info) return nullptr;
+    if (info->collider) return info->collider->component;
+    if (info->body) {
+        const auto& parts = info->body->parts;
+        if (parts.empty()) return nullptr;
+        if (parts.size() == 1) return parts[0]->component;
+        if (childIndex >= 0 && childIndex < static_cast<int>(parts.size())) return parts[childIndex]->component;
+        for (ColliderRecord* p : parts)
+            if (p->isMesh) return p->component;
+        return parts[0]->component;
+    }
+    return nullptr;
+}
+
+}  // namespace physics_detail
+
+// ---------------------------------------------------------------- system
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<physics_detail::WorldImpl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::Get() {
+    Engine* e = Engine::Current();
+    return e ? e->GetOrAddSystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::OnFixedStep(float dt) { impl_->Step(dt); }
+
+void PhysicsWorld::OnSceneUnload() {}
+
+void PhysicsWorld::Sync() { impl_->Sync(); }
+
+uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
+
+int PhysicsWorld::BodyCount() const { return impl_->world->getNumCollisionObjects(); }
+
+int PhysicsWorld::ContactCount() const { return static_cast<int>(impl_->pairs.size()); }
+
+}  // namespace engine
