@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderers.h"
 #include "game/core/GameSetting.h"
 #include "game/gameplay/DrawBallPath.h"
@@ -256,6 +257,12 @@ void GolfBall::FixedUpdate() {
     const Vector3 pos = GetTransform()->Position();
     moveDistance = Vector3::Distance(pos, prevPosition);
     prevPosition = pos;
+    // The first step after the launch runs before the physics has moved the ball at all, so it
+    // only records where the ball starts from.
+    if (firstStep_) {
+        firstStep_ = false;
+        return;
+    }
     if (shot::ShouldStop(moveDistance, v)) {
         isShooting = false;
         if (!isStop) DoStop();
@@ -412,13 +419,16 @@ void GolfBall::ShootingFromClient(const ShootingInfoSnapshot& info) {
     PlayShootingSound(flightType, IsPerfect());
     if (rb) {
         rb->SetKinematic(false);
+        // the body is rebuilt as a dynamic one now, so that the velocity lands on it
+        if (engine::PhysicsWorld* world = engine::PhysicsWorld::Get()) world->Sync();
         rb->SetVelocity(velocity);
         rb->AddTorque(shot::LaunchTorque(info.forceX), engine::ForceMode::Force);
     }
     shootingDir = shot::ShootingDirection(velocity);
     addForce = force;
-    // the first stop test measures from where the ball was launched, not from the world origin
+    // the stop test measures from where the ball was launched, not from the world origin
     prevPosition = GetTransform()->Position();
+    firstStep_ = true;
     isShooting = true;
 }
 

@@ -122,6 +122,7 @@ private:
     bool isPerfect_ = false;
     bool isUsable_ = false;
     int contactCount_ = 0;
+    bool firstStep_ = false;  // launched, and no physics step has moved the ball yet
 };
 
 }  // namespace golf

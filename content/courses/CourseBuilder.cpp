@@ -1,0 +1,269 @@
+#include <memory>
+
+#include "content/courses/Courses.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+#include "game/gameplay/DrawBallPath.h"
+#include "game/gameplay/Effects.h"
+#include "game/gameplay/GolfBall.h"
+#include "game/gameplay/GolfTeeManager.h"
+#include "game/gameplay/SoundManager.h"
+
+namespace golf::content {
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+
+constexpr const char* kEffectClips[] = {"BallFairwayLand", "BallRoughLand", "BallBunkerLand", "BallGrassDetect",
+                                        "BallWaterDrop",   "BallRoadLand",  "PerfectScream",  "OBCrowd",
+                                        "SwingNice",       "SwingMiss",     "ShotoutSuccess", "ButtonClick",
+                                        "RewardBoxOpen",   "RewardBoxLand", "GameRewardScreen", "CoinDrop"};
+
+struct EffectRow {
+    const char* id;
+    float lifetime;
+};
+constexpr EffectRow kEffects[] = {{"perfect", 2.0f}, {"water", 1.5f},  {"center", 0.5f}, {"success", 2.0f},
+                                  {"fail", 2.0f},    {"fairway", 2.0f}, {"rough", 2.0f},  {"bunker", 2.0f},
+                                  {"hazard", 2.0f},  {"ob", 2.0f}};
+
+void BuildSurface(const SurfaceData& s, const CourseData& course) {
+    GameObject* go = GameObject::Create(s.name);
+    go->SetLayer(s.layer);
+    auto* mc = go->AddComponent<engine::MeshCollider>();
+    mc->material.friction = course.groundFriction;
+    mc->material.bounciness = course.groundBounciness;
+    mc->SetMesh(s.vertices, s.triangles);
+    auto* mr = go->AddComponent<engine::MeshRenderer>();
+    mr->SetMesh(s.vertices, s.triangles);
+    if (s.color) mr->color = *s.color;
+    else mr->useLayerColor = true;
+}
+
+void BuildVolume(const VolumeData& v) {
+    GameObject* go = GameObject::Create(v.name);
+    go->SetTag(v.tag);
+    go->SetLayer(v.layer);
+    go->GetTransform()->SetPosition(v.center);
+    go->GetTransform()->SetRotation(engine::Quaternion::Euler(0, v.yaw, 0));
+    auto* box = go->AddComponent<engine::BoxCollider>();
+    box->size = v.size;
+    box->isTrigger = v.trigger;
+    if (!v.trigger) {
+        auto* mr = go->AddComponent<engine::MeshRenderer>();
+        engine::mesh::Box(*mr, v.size);
+    }
+}
+
+GameObject* BuildTee(const TeeData& t) {
+    GameObject* tee = GameObject::Create("Tee_" + t.name);
+    tee->SetTag("GolfTee");
+    engine::Transform* tr = tee->GetTransform();
+    tr->SetPosition(t.position);
+    tr->SetRotation(engine::Quaternion::Euler(0, t.yaw, 0));
+
+    GameObject* peg = GameObject::Create("GolfTee", tr);
+    peg->GetTransform()->SetLocalPosition(t.peg);
+    peg->GetTransform()->SetLocalScale(Vector3{2, 2, 2});
+    GameObject* pegMesh = GameObject::Create("TeeObject", peg->GetTransform());
+    auto* pegRenderer = pegMesh->AddComponent<engine::MeshRenderer>();
+    engine::mesh::Cylinder(*pegRenderer, 0.03f, 0.1f, 8);
+    pegRenderer->color = engine::Color::white();
+    auto* golfTee = peg->AddComponent<GolfTee>();
+    golfTee->teeObject = engine::Ref<GameObject>(pegMesh);
+
+    GameObject* respawn = GameObject::Create("Respawn", tr);
+    respawn->SetTag("Respawn");
+    respawn->GetTransform()->SetLocalPosition(t.respawn);
+
+    GameObject* camPoint = GameObject::Create("CameraPoint", tr);
+    camPoint->SetTag("CameraPoint");
+    camPoint->GetTransform()->SetLocalPosition(t.cameraPoint);
+    camPoint->GetTransform()->LookAt(respawn->GetTransform()->Position() + tr->Forward() * 60.0f);
+
+    if (t.fieldSpot) {
+        GameObject* spot = GameObject::Create("FieldSpot", tr);
+        spot->GetTransform()->SetLocalPosition(*t.fieldSpot);
+        auto* sr = spot->AddComponent<engine::SpriteRenderer>();
+        sr->color = engine::Color::FromBytes(255, 230, 60, 255);
+        sr->size = {3, 3};
+        spot->AddComponent<FieldSpot>();
+    }
+
+    // Guide points face down the course: their up axis along the tee's forward, right across it.
+    GameObject* guide = GameObject::Create("FieldGuide", tr);
+    guide->SetTag("FieldGuide");
+    guide->GetTransform()->SetLocalPosition(t.guidePosition);
+    for (const auto& p : t.guidePoints) {
+        GameObject* point = GameObject::Create(p.name, guide->GetTransform());
+        point->GetTransform()->SetLocalPosition(p.position);
+        point->GetTransform()->SetLocalEulerAngles(Vector3{90, 0, 0});
+    }
+    if (!t.active) tee->SetActive(false);
+    return tee;
+}
+
+GameObject* BuildBallTemplate(const BallTemplateData& b) {
+    // Made inactive so that nothing of it runs; balls are copies of it.
+    GameObject* ball = GameObject::Create("GolfBall");
+    ball->SetActive(false);
+    ball->SetTag("Ball");
+    ball->SetLayer(b.layer);
+    auto* body = ball->AddComponent<engine::Rigidbody>();
+    body->mass = b.bodyMass;
+    body->drag = b.bodyDrag;
+    body->angularDrag = b.bodyAngularDrag;
+    body->SetContinuous(true);
+    body->SetKinematic(true);  // held on the tee until the launch frees it
+    auto* sphere = ball->AddComponent<engine::SphereCollider>();
+    sphere->radius = b.radius;
+    sphere->material.friction = b.friction;
+    sphere->material.bounciness = b.bounciness;
+    auto* mr = ball->AddComponent<engine::MeshRenderer>();
+    engine::mesh::Sphere(*mr, b.radius, 10);
+    mr->color = engine::Color::white();
+
+    auto* ability = ball->AddComponent<BallAbility>();
+    ability->driverDistance = b.driverDistance;
+    ability->perfectBonusPercent = b.perfectBonusPercent;
+    ability->ballWindResistPercent = b.ballWindResistPercent;
+    ability->backspinPercent = b.backspinPercent;
+    ability->windHorizontalPower = b.windHorizontalPower;
+    ability->prictions = b.prictions;
+
+    GameObject* initFx = GameObject::Create("InitTrail", ball->GetTransform());
+    auto* trail = initFx->AddComponent<engine::TrailRenderer>();
+    trail->color = engine::Color{1, 1, 1, 0.8f};
+    GameObject* perfectFx = GameObject::Create("PerfectTrail", ball->GetTransform());
+    auto* perfectTrail = perfectFx->AddComponent<engine::TrailRenderer>();
+    perfectTrail->color = engine::Color::FromBytes(255, 210, 60, 220);
+    perfectTrail->width = 0.5f;
+    GameObject* sparks = GameObject::Create("PerfectSparks", perfectFx->GetTransform());
+    sparks->AddComponent<ParticleSystem>();
+    perfectFx->SetActive(false);
+
+    auto* gb = ball->AddComponent<GolfBall>();
+    gb->abilityComp = engine::Ref<BallAbility>(ability);
+    gb->time = b.time;
+    gb->perfectAngle = b.perfectAngle;
+    gb->OBAngle = b.OBAngle;
+    gb->mass = b.mass;
+    gb->airResitValue = b.airResitValue;
+    gb->initFXObject = engine::Ref<GameObject>(initFx);
+    gb->perfectFXObject = engine::Ref<GameObject>(perfectFx);
+    return ball;
+}
+
+void BuildManagers(const CourseData& course, const std::vector<GameObject*>& tees) {
+    // The tee manager's creation step reads its list, so the list is set while it is inactive.
+    GameObject* teeManager = GameObject::Create("GolfTeeManager");
+    teeManager->SetActive(false);
+    auto* gtm = teeManager->AddComponent<GolfTeeManager>();
+    for (size_t i = 0; i < tees.size(); ++i)
+        gtm->golfTeeList.push_back({engine::Ref<GameObject>(tees[i]), course.tees[i].name, false});
+    teeManager->SetActive(true);
+
+    GameObject* effects = GameObject::Create("EffectManager");
+    for (const auto& row : kEffects) {
+        GameObject* fx = GameObject::Create(std::string("Effect_") + row.id, effects->GetTransform());
+        auto* ps = fx->AddComponent<ParticleSystem>();
+        ps->startLifetimeMultiplier = row.lifetime;
+        auto* sr = fx->AddComponent<engine::SpriteRenderer>();
+        sr->size = {4, 4};
+        fx->AddComponent<EffectBase>()->id = row.id;
+    }
+    effects->AddComponent<EffectManager>();
+
+    GameObject* sound = GameObject::Create("SoundManager");
+    GameObject* bgm = GameObject::Create("BGM", sound->GetTransform());
+    GameObject* loop = GameObject::Create("Loop", sound->GetTransform());
+    auto* effectsPlayer = sound->AddComponent<engine::AudioPlayer>();
+    auto* bgmPlayer = bgm->AddComponent<engine::AudioPlayer>();
+    bgmPlayer->SetLoop(true);
+    auto* loopPlayer = loop->AddComponent<engine::AudioPlayer>();
+    loopPlayer->SetLoop(true);
+    sound->SetActive(false);
+    auto* sm = sound->AddComponent<SoundManager>();
+    sm->source = engine::Ref<engine::AudioPlayer>(effectsPlayer);
+    sm->bgmSource = engine::Ref<engine::AudioPlayer>(bgmPlayer);
+    sm->loopSource = engine::Ref<engine::AudioPlayer>(loopPlayer);
+    for (const char* name : kEffectClips)
+        if (auto clip = engine::AudioClipLibrary::Find(name)) sm->clips.push_back(clip);
+    if (auto clip = engine::AudioClipLibrary::Find("CourseBGM")) {
+        sm->bgmClips.push_back(clip);
+        bgmPlayer->SetClip(clip);
+    }
+    sound->SetActive(true);
+
+    // The end-of-round path replay: one line per shot slot.
+    GameObject* paths = GameObject::Create("DrawBallPath");
+    for (int i = 0; i < 10; ++i) {
+        GameObject* line = GameObject::Create("Path" + std::to_string(i), paths->GetTransform());
+        line->AddComponent<engine::LineRenderer>()->width = 0.6f;
+        line->SetActive(false);
+    }
+    paths->AddComponent<DrawBallPath>();
+
+    GameObject* camera = GameObject::Create("Main Camera");
+    camera->SetTag("MainCamera");
+    auto* cam = camera->AddComponent<engine::Camera>();
+    cam->farClipPlane = 2000.0f;
+    if (!course.tees.empty()) {
+        const TeeData& t = course.tees.front();
+        engine::Quaternion rot = engine::Quaternion::Euler(0, t.yaw, 0);
+        camera->GetTransform()->SetPosition(t.position + rot * t.cameraPoint);
+        camera->GetTransform()->LookAt(t.position + rot * (t.respawn + Vector3{0, 0, 60}));
+    }
+}
+
+}  // namespace
+
+void SetSurfaceColors() {
+    using engine::Color;
+    using engine::RenderSettings;
+    RenderSettings::SetLayerColor(4, Color::FromBytes(40, 110, 200, 255));
+    RenderSettings::SetLayerColor(12, Color::FromBytes(90, 190, 70, 255));
+    RenderSettings::SetLayerColor(13, Color::FromBytes(40, 120, 40, 255));
+    RenderSettings::SetLayerColor(14, Color::FromBytes(120, 120, 120, 255));
+    RenderSettings::SetLayerColor(15, Color::FromBytes(230, 210, 150, 255));
+    RenderSettings::SetLayerColor(16, Color::FromBytes(60, 140, 50, 255));
+    RenderSettings::SetLayerColor(17, Color::FromBytes(100, 100, 90, 255));
+    RenderSettings::SetLayerColor(18, Color::FromBytes(150, 120, 40, 255));
+    RenderSettings::SetLayerColor(19, Color::FromBytes(60, 60, 65, 255));
+    RenderSettings::SetLayerColor(20, Color::FromBytes(110, 200, 90, 255));
+}
+
+GameObject* BuildCourse(const CourseData& course) {
+    engine::Physics::SetGravity(course.gravity);
+    SetSurfaceColors();
+    for (const auto& s : course.surfaces) BuildSurface(s, course);
+    for (const auto& v : course.volumes) BuildVolume(v);
+    std::vector<GameObject*> tees;
+    for (const auto& t : course.tees) tees.push_back(BuildTee(t));
+    GameObject* ball = BuildBallTemplate(course.ball);
+    BuildManagers(course, tees);
+    return ball;
+}
+
+void RegisterCourseScenes() {
+    for (const std::string& name : CourseNames()) {
+        engine::SceneManager::Register(name, [name] {
+            std::string error;
+            auto course = LoadCourse(name, error);
+            if (!course) {
+                engine::Log::Error("[Courses] " + error);
+                return;
+            }
+            BuildCourse(*course);
+        });
+    }
+}
+
+}  // namespace golf::content
