@@ -1,6 +1,7 @@
 #include "engine/physics/BareBulletWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/PhysicsInternal.h"
 
@@ -75,6 +76,8 @@ BareBulletWorld::BareBulletWorld(const std::vector<Vector3>& verts, const std::v
     ci.m_linearDamping = std::clamp(s.drag, 0.0f, 1.0f);
     ci.m_angularDamping = std::clamp(s.angularDrag, 0.0f, 1.0f);
     m.ball = std::make_unique<btRigidBody>(ci);
+    float sleep = std::sqrt(2.0f * std::max(0.0f, s.sleepThreshold));
+    m.ball->setSleepingThresholds(sleep, sleep);
     if (s.continuous) {
         m.ball->setCcdMotionThreshold(s.radius * 0.5f);
         m.ball->setCcdSweptSphereRadius(s.radius * 0.8f);

@@ -16,6 +16,7 @@ struct BareBulletSettings {
     float bounciness = 0.0f;
     float drag = 0.0f;
     float angularDrag = 0.05f;
+    float sleepThreshold = 0.005f;  // as Rigidbody::sleepThreshold
     Vector3 gravity{0, -9.81f, 0};
     bool continuous = true;
 };

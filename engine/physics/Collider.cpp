@@ -23,8 +23,9 @@ void Collider::OnDisable() {
 void Collider::OnDestroy() { OnDisable(); }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    Rigidbody* rb = GetGameObject() ? GetGameObject()->GetComponent<Rigidbody>() : nullptr;
-    return rb && rb->IsActiveAndEnabled() ? rb : nullptr;
+    for (Transform* t = GetTransform(); t; t = t->Parent())
+        if (Rigidbody* rb = t->GetGameObject()->GetComponent<Rigidbody>(); rb && rb->IsActiveAndEnabled()) return rb;
+    return nullptr;
 }
 
 void Collider::GetBounds(Vector3& min, Vector3& max) const {
@@ -35,7 +36,8 @@ void Collider::GetBounds(Vector3& min, Vector3& max) const {
         // a part of a body: its own shape at its place in the body
         const BodyRecord& b = *record_->owner;
         btTransform t = b.body->getWorldTransform();
-        if (b.parts.size() > 1) t = t * btTransform(btQuaternion::getIdentity(), ToBt(record_->localCenter));
+        if (b.compound && record_->childIndex >= 0 && record_->childIndex < b.compound->getNumChildShapes())
+            t = t * b.compound->getChildTransform(record_->childIndex);
         btVector3 mn, mx;
         record_->shape->getAabb(t, mn, mx);
         min = FromBt(mn);

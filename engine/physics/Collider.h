@@ -1,6 +1,6 @@
 #pragma once
-// Collision shapes of a game object. A collider belongs to the Rigidbody on its own object; without
-// one it is static. Values are public and are picked up by the physics world before its next step
+// Collision shapes of a game object. A collider belongs to the nearest Rigidbody on its own object
+// or above it; without one it is static. Values are public and are picked up by the physics world before its next step
 // or query; changing the shape of a collider rebuilds its body and keeps the body's motion.
 #include <cstdint>
 #include <vector>
@@ -39,7 +39,7 @@ public:
     bool isTrigger = false;
     PhysicsMaterial material;
 
-    // The Rigidbody this collider moves with (the one on its own object), or null when static.
+    // The Rigidbody this collider moves with (on its object or a parent), or null when static.
     Rigidbody* attachedRigidbody() const;
     // World-space bounds as the physics world last saw them (after a step or query).
     void GetBounds(Vector3& min, Vector3& max) const;

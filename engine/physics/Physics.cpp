@@ -114,10 +114,10 @@ std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, fl
         if (Vector3::Dot(n, dir) > 0) n = -n;
         hit.normal = n;
         hit.collider = col;
-        hit.gameObject = info->gameObject;
+        hit.gameObject = col->GetGameObject();
         hit.rigidbody = info->group ? info->group->component : nullptr;
-        hit.layer = info->layer;
-        hit.tag = info->gameObject->Tag();
+        hit.layer = hit.gameObject->Layer();
+        hit.tag = hit.gameObject->Tag();
         if (const ColliderRecord* rec = WorldImpl::RecordOf(col); rec && rec->isMesh && h.shapePart >= 0 && h.triangleIndex >= 0 &&
                                        h.triangleIndex < static_cast<int>(rec->triangleMap.size()))
             hit.triangleIndex = rec->triangleMap[h.triangleIndex];

@@ -22,7 +22,7 @@ struct RaycastHit {
     float distance = 0;              // from the ray origin
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;  // the body the collider belongs to, if any
-    GameObject* gameObject = nullptr;
+    GameObject* gameObject = nullptr;  // the collider's object
     int layer = 0;                   // the collider's object's layer
     std::string tag;                 // the collider's object's tag
     int triangleIndex = -1;          // index of the triangle hit on a MeshCollider, else -1

@@ -76,6 +76,11 @@ struct ColliderRecord {
     bool warnedDynamicMesh = false;
 
     BodyRecord* owner = nullptr;  // the body this solid collider is part of
+    // where the collider's object sits in the body object's space (identity on the body's object)
+    Vector3 partPos;
+    Quaternion partRot;
+    bool partOwnObject = true;
+    int childIndex = -1;  // in the body's compound shape, when it has one
     std::unique_ptr<btCollisionObject> object;  // a standalone object (static, or a trigger)
     bool inWorld = false;
     Vector3 lastPos;
@@ -109,8 +114,9 @@ struct BodyRecord {
 
 // The contact state of one pair of collision objects between steps.
 struct PairRecord {
-    Ref<GameObject> a, b;
-    int layerA = 0, layerB = 0;
+    Ref<GameObject> a, b;            // who is told (a body's object, or a static collider's)
+    Ref<GameObject> shownA, shownB;  // what the other side is told it touched (the collider's object)
+    int layerA = 0, layerB = 0;      // of shownA and shownB
     std::string tagA, tagB;
     bool trigger = false;
 };
@@ -179,6 +185,7 @@ struct WorldImpl {
     btTransform ObjectPose(const Transform* t, const Vector3& localOffset) const;
     void ApplyMaterial(btCollisionObject& o, const PhysicsMaterial& m) const;
     Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+    Collider* ColliderOf(const ObjectInfo* info, int childIndex) const;
     static const ColliderRecord* RecordOf(const Collider* c) { return c ? c->record_ : nullptr; }
     // the shared Bullet hooks: seam smoothing on meshes, material combination
     static void InstallCallbacks();

@@ -393,13 +393,18 @@ void WorldImpl::BuildBody(BodyRecord& b) {
 
     btCollisionShape* shape = nullptr;
     b.offset = Vector3::zero();
-    if (b.parts.size() == 1) {
+    for (ColliderRecord* p : b.parts) p->childIndex = -1;
+    if (b.parts.size() == 1 && b.parts[0]->partOwnObject) {
+        // one collider on the body's own object: its shape directly, so swept collision works
         shape = b.parts[0]->shape.get();
         b.offset = b.parts[0]->localCenter;
-    } else if (b.parts.size() > 1) {
+    } else if (!b.parts.empty()) {
         b.compound = std::make_unique<btCompoundShape>();
-        for (ColliderRecord* p : b.parts)
-            b.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(p->localCenter)), p->shape.get());
+        for (ColliderRecord* p : b.parts) {
+            p->childIndex = b.compound->getNumChildShapes();
+            Vector3 at = p->partPos + p->partRot * p->localCenter;
+            b.compound->addChildShape(btTransform(ToBt(p->partRot), ToBt(at)), p->shape.get());
+        }
         shape = b.compound.get();
     } else {
         if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.5f);
@@ -529,14 +534,35 @@ void WorldImpl::Sync() {
         ColliderRecord& r = *up;
         Collider* c = r.component;
         GameObject* go = c->GetGameObject();
-        Rigidbody* rb = go->GetComponent<Rigidbody>();
+        // the nearest body on this object or above it owns the collider
+        Rigidbody* rb = nullptr;
+        Vector3 relPos;
+        Quaternion relRot;
+        bool own = true;
+        for (Transform* cur = go->GetTransform(); cur; cur = cur->Parent()) {
+            Rigidbody* cand = cur->GetGameObject()->GetComponent<Rigidbody>();
+            if (cand && cand->record_) {
+                rb = cand;
+                if (!own) relPos = Vector3::Scale(relPos, cur->LossyScale());
+                break;
+            }
+            relPos = cur->LocalPosition() + cur->LocalRotation() * Vector3::Scale(cur->LocalScale(), relPos);
+            relRot = cur->LocalRotation() * relRot;
+            own = false;
+        }
+        if (!rb || own) {
+            relPos = Vector3::zero();
+            relRot = Quaternion::identity();
+            own = true;
+        }
         BodyRecord* body = rb ? rb->record_ : nullptr;
         BodyRecord* newOwner = c->isTrigger ? nullptr : body;
 
         key.clear();
         c->ShapeKey(key);
         Vector3 s = go->GetTransform()->LossyScale();
-        key.insert(key.end(), {s.x, s.y, s.z});
+        key.insert(key.end(), {s.x, s.y, s.z, relPos.x, relPos.y, relPos.z, relRot.x, relRot.y, relRot.z, relRot.w,
+                               own ? 1.0 : 0.0});
         for (double& k : key)
             if (!std::isfinite(k)) k = 0;
         bool shapeChanged = !r.hasShape || key != r.key;
@@ -557,6 +583,9 @@ void WorldImpl::Sync() {
             r.key = key;
         }
         r.owner = newOwner;
+        r.partPos = relPos;
+        r.partRot = relRot;
+        r.partOwnObject = own;
         r.info.gameObject = go;
         r.info.trigger = c->isTrigger;
         r.info.solid = !c->isTrigger;
@@ -665,6 +694,7 @@ struct Seen {
     btScalar best = BT_LARGE_FLOAT;
     btVector3 point{0, 0, 0};
     btVector3 normalToFirst{0, 0, 0};
+    int indexFirst = -1, indexSecond = -1;  // child (or triangle) index of the closest point
 };
 
 struct Delivery {
@@ -702,6 +732,8 @@ void WorldImpl::DeliverContacts() {
                 s.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
                 // Bullet's normal points from body 1 towards body 0
                 s.normalToFirst = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+                s.indexFirst = swapped ? pt.m_index1 : pt.m_index0;
+                s.indexSecond = swapped ? pt.m_index0 : pt.m_index1;
             }
         }
     }
@@ -725,8 +757,8 @@ void WorldImpl::DeliverContacts() {
     // ends first, in pair order, then beginnings
     for (auto& [key, rec] : pairs) {
         if (now.count(key)) continue;
-        emit(rec.a, rec.b, rec.layerB, rec.tagB, rec.trigger, false, {}, {}, {});
-        emit(rec.b, rec.a, rec.layerA, rec.tagA, rec.trigger, false, {}, {}, {});
+        emit(rec.a, rec.shownB, rec.layerB, rec.tagB, rec.trigger, false, {}, {}, {});
+        emit(rec.b, rec.shownA, rec.layerA, rec.tagA, rec.trigger, false, {}, {}, {});
     }
     std::map<std::pair<uint64_t, uint64_t>, PairRecord> next;
     for (auto& [key, s] : now) {
@@ -739,10 +771,16 @@ void WorldImpl::DeliverContacts() {
         PairRecord rec;
         rec.a = Ref<GameObject>(s.first->gameObject);
         rec.b = Ref<GameObject>(s.second->gameObject);
-        rec.layerA = s.first->layer;
-        rec.layerB = s.second->layer;
-        rec.tagA = s.first->gameObject->Tag();
-        rec.tagB = s.second->gameObject->Tag();
+        Collider* ca = ColliderOf(s.first, s.indexFirst);
+        Collider* cb = ColliderOf(s.second, s.indexSecond);
+        GameObject* shownA = ca ? ca->GetGameObject() : s.first->gameObject;
+        GameObject* shownB = cb ? cb->GetGameObject() : s.second->gameObject;
+        rec.shownA = Ref<GameObject>(shownA);
+        rec.shownB = Ref<GameObject>(shownB);
+        rec.layerA = shownA->Layer();
+        rec.layerB = shownB->Layer();
+        rec.tagA = shownA->Tag();
+        rec.tagB = shownB->Tag();
         rec.trigger = s.first->trigger || s.second->trigger;
         Vector3 point = FromBt(s.point);
         Vector3 normal = FromBt(s.normalToFirst);
@@ -753,8 +791,8 @@ void WorldImpl::DeliverContacts() {
             va = a->second.first;
             vb = a->second.second;
         }
-        emit(rec.a, rec.b, rec.layerB, rec.tagB, rec.trigger, true, point, normal, va - vb);
-        emit(rec.b, rec.a, rec.layerA, rec.tagA, rec.trigger, true, point, -normal, vb - va);
+        emit(rec.a, rec.shownB, rec.layerB, rec.tagB, rec.trigger, true, point, normal, va - vb);
+        emit(rec.b, rec.shownA, rec.layerA, rec.tagA, rec.trigger, true, point, -normal, vb - va);
         next.emplace(key, std::move(rec));
     }
     pairs = std::move(next);
@@ -778,7 +816,10 @@ void WorldImpl::DeliverContacts() {
 }
 
 Collider* WorldImpl::ColliderOf(const btCollisionObject* o, int childIndex) const {
-    const ObjectInfo* info = InfoOf(o);
+    return ColliderOf(InfoOf(o), childIndex);
+}
+
+Collider* WorldImpl::ColliderOf(const ObjectInfo* info, int childIndex) const {
     if (!info) return nullptr;
     if (info->collider) return info->collider->component;
     if (info->body) {

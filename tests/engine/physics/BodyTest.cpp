@@ -240,6 +240,43 @@ TEST_F(PhysicsTest, ColliderCentreOffsetsTheBody) {
     EXPECT_NEAR(go->GetTransform()->Position().y, -0.5f, 0.03f);
 }
 
+TEST_F(PhysicsTest, ChildCollidersMoveWithTheirBody) {
+    auto* groundLog = Box("Ground", {0, -0.5f, 0}, {20, 1, 20})->AddComponent<ContactRecorder>();
+    GameObject* cart = GameObject::Create("Cart");
+    auto* cartLog = cart->AddComponent<ContactRecorder>();
+    cart->GetTransform()->SetPosition({0, 3, 0});
+    auto* rb = cart->AddComponent<Rigidbody>();
+    GameObject* base = GameObject::Create("Base", cart->GetTransform());
+    base->GetTransform()->SetLocalPosition({0, -1, 0});
+    auto* baseBox = base->AddComponent<BoxCollider>();
+    baseBox->size = {2, 0.5f, 2};
+    GameObject* top = GameObject::Create("Top", cart->GetTransform());
+    top->GetTransform()->SetLocalPosition({0, 0.5f, 0});
+    top->AddComponent<SphereCollider>()->radius = 0.3f;
+    base->SetLayer(15);
+    Steps(150);
+    // the body's object is told; the other side learns which part touched it
+    EXPECT_EQ(cartLog->collisionEnter, 1);
+    EXPECT_EQ(groundLog->collisionEnter, 1);
+    EXPECT_EQ(groundLog->lastEnter.gameObject.Get(), base);
+    EXPECT_EQ(groundLog->lastEnter.layer, 15);
+    // the base rests on the ground; the object sits one unit above the base's centre
+    EXPECT_NEAR(cart->GetTransform()->Position().y, 1.25f, 0.03f);
+    EXPECT_NEAR(base->GetTransform()->Position().y, 0.25f, 0.03f);
+    EXPECT_EQ(baseBox->attachedRigidbody(), rb);
+    Vector3 mn, mx;
+    baseBox->GetBounds(mn, mx);
+    EXPECT_NEAR(mn.y, 0, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.gameObject, top);
+    EXPECT_EQ(hit.collider->GetGameObject(), top);
+    EXPECT_EQ(hit.rigidbody, rb);
+    ASSERT_TRUE(Physics::Raycast({0.8f, 10, 0.8f}, Vector3::down(), hit));
+    EXPECT_EQ(hit.collider, baseBox);
+    EXPECT_EQ(hit.gameObject, base);
+}
+
 TEST_F(PhysicsTest, DeactivationAndDestroyRemoveTheBody) {
     Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
     Rigidbody* rb = Ball("Ball", {0, 3, 0});
