@@ -15,15 +15,11 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 
-#if __has_include("content/scenes/UiScenes.h")
-#include "content/scenes/UiScenes.h"
-#define GOLF_HAS_UI_SCENES 1
-#endif
+#include "app/golf/Scenes.h"
 
 namespace golf::app {
 namespace {
 
-constexpr const char* kStartScene = "Intro";
 // Scenes where nothing is left to go back to: the back key there closes the window.
 constexpr const char* kRootScenes[] = {"Intro", "MainScene"};
 
@@ -33,10 +29,8 @@ std::string SpriteFolder() { return std::string(GOLF_CONTENT_DIR) + "/sprites"; 
 bool StartGame(engine::Engine& engine, const AppOptions& o) {
     if (o.seed) engine::Random::InitState(*o.seed);
     engine::LoadSpriteFolder(SpriteFolder());
-#ifdef GOLF_HAS_UI_SCENES
-    golf::content::RegisterUiScenes();
-#endif
-    const std::string scene = o.scene.empty() ? kStartScene : o.scene;
+    RegisterGameScenes();
+    const std::string scene = o.scene.empty() ? DefaultSceneName() : o.scene;
     if (!engine.HasScene(scene)) {
         engine::Log::Error("[Display] no scene named " + scene);
         return false;
@@ -60,8 +54,8 @@ int RunWindow(const AppOptions& o) {
     engine::Log::Info("[Display] window " + std::to_string(engine::Screen::Width()) + "x" +
                       std::to_string(engine::Screen::Height()) + " open");
     engine.GetOrAddSystem<engine::AudioSystem>()->OpenDevice();
-    const std::string startScene = o.scene.empty() ? kStartScene : o.scene;
     if (!StartGame(engine, o)) return 1;
+    const std::string startScene = engine.ActiveScene().Name();
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
