@@ -155,6 +155,37 @@ Backend::Backend(BackendOptions options, Clock& clock)
     }
     RegisterOps();
     RegisterScripts();
+    db_.Exec("PRAGMA wal_autocheckpoint=0");
+    checkpointer_ = std::thread([this] { Checkpointer(); });
+}
+
+Backend::~Backend() {
+    {
+        std::lock_guard<std::mutex> lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void Backend::Checkpointer() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(options_.dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (db) sqlite3_close(db);
+        return;
+    }
+    sqlite3_busy_timeout(db, 100);
+    std::unique_lock<std::mutex> lock(checkpointMutex_);
+    while (!stopping_) {
+        checkpointWake_.wait_for(lock, std::chrono::milliseconds(200));
+        lock.unlock();
+        // PASSIVE never blocks a writer; what it cannot copy now it copies next time.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    lock.unlock();
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 void Backend::Migrate() {
@@ -236,16 +267,27 @@ Reply Backend::Run(const Op& op, const std::string& opName, const std::string& p
 // ---------------------------------------------------------------- accounts and sessions
 
 std::string Backend::SessionPlayer(const std::string& ticket, TimeMs now) {
-    if (ticket.empty()) Fail(kNotAuthenticated, "no session ticket", 401);
+    if (ticket.empty() || ticket.size() > 128) Fail(kNotAuthenticated, "no session ticket", 401);
+    std::string hash = Sha256Hex(ticket);
+    if (auto it = sessionCache_.find(hash); it != sessionCache_.end()) {
+        if (it->second.expires > now) return it->second.player;
+        sessionCache_.erase(it);
+    }
     Stmt& s = db_.Prepare(
         "SELECT s.player_id, a.deleted FROM sessions s JOIN accounts a ON a.player_id = s.player_id "
         "WHERE s.ticket_hash = ? AND s.expires > ?");
-    s.Bind(1, Sha256Hex(ticket)).Bind(2, now);
+    s.Bind(1, hash).Bind(2, now);
     if (!s.Step()) Fail(kNotAuthenticated, "invalid or expired session ticket", 401);
     std::string player = s.Text(0);
     bool deleted = s.Int(1) != 0;
     s.Reset();
     if (deleted) Fail(kAccountDeleted, "account deleted", 403);
+    Stmt& e = db_.Prepare("SELECT expires FROM sessions WHERE ticket_hash = ?");
+    e.Bind(1, hash);
+    TimeMs expires = e.Step() ? e.Int(0) : now;
+    e.Reset();
+    if (sessionCache_.size() > 100000) sessionCache_.clear();
+    sessionCache_[hash] = {player, expires};
     return player;
 }
 

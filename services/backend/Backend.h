@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -69,6 +72,7 @@ public:
     static constexpr size_t kMaxBody = 256 * 1024;
 
     Backend(BackendOptions options, Clock& clock);
+    ~Backend();
 
     // One client operation ("LoginWithCustomID", "ExecuteScript", ...). `ticket` is the session
     // ticket header, `requestId` the client's id of the request: a repeated id of the same
@@ -167,6 +171,20 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, Op> ops_;
     std::unordered_map<std::string, ScriptFn> scripts_;
+    // Sessions already checked, by ticket hash: saves a query on every call. Only this process
+    // writes sessions, and an account's deletion clears the cache.
+    struct CachedSession {
+        std::string player;
+        TimeMs expires = 0;
+    };
+    std::unordered_map<std::string, CachedSession> sessionCache_;
+    // Copies the WAL into the database file from a connection of its own, so that no request
+    // waits for a checkpoint's disk flush.
+    void Checkpointer();
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 // Argument readers: a missing required key, a wrong type or a key not in `allowed` is an

@@ -200,7 +200,13 @@ void Backend::RegisterOps() {
         std::string code = ArgStr(a, "VirtualCurrency", true, 8);
         int64_t price = ArgInt(a, "Price");
         const CatalogItem* item = catalog_.Find(itemId);
-        if (!item || !item->isBundle) Fail(kItemNotFound, "no such item for sale: '" + itemId + "'", 404);
+        // Only the shop's fixed cards sell through a plain purchase; the daily slot offers, box
+        // contents and test rows are bought or won through their script functions.
+        bool onCard = item && std::any_of(item->customData.begin(), item->customData.end(), [](const auto& kv) {
+            return kv.first == "BALLCARD" || kv.first == "BALLPOPUP" || kv.first == "COINCARD" ||
+                   kv.first == "JEWELRYCARD" || kv.first == "MEGADEAL";
+        });
+        if (!item || !item->isBundle || !onCard) Fail(kItemNotFound, "no such item for sale: '" + itemId + "'", 404);
         auto p = item->prices.find(code);
         if (p == item->prices.end() || p->second != price)
             Fail(kWrongPrice, "the item is not sold for " + std::to_string(price) + " " + code);
@@ -506,6 +512,7 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
             CheckKeys(a, {"BackendId"});
             std::lock_guard<std::mutex> lock(mutex_);
             int n = db_.Prepare("UPDATE accounts SET deleted = 1 WHERE player_id = ?").Bind(1, ArgStr(a, "BackendId")).Exec();
+            sessionCache_.clear();
             if (n == 0) Fail(kAccountNotFound, "no such account", 404);
             return Reply{200, {{"data", json::object()}}};
         }

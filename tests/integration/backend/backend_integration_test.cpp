@@ -197,10 +197,7 @@ TEST_F(BackendSuite, EveryScriptFunctionAnswers) {
         {"GetOtherPlayerState", {{"BackendId", me.BackendId}}, "ok", {"state"}},
         {"UpdateGradeLeaderboard", nullptr, "ok", {}},
     };
-    // The ItemUpgrade row needs ten Rookie cards: buy them first.
-    ASSERT_TRUE(Await<std::vector<ItemInstance>>([&](auto ok, auto err) {
-                    c->PurchaseItem("Bundle-Driver-T1-0001000-20-0000400", "GC", 1000, "v1", ok, err);
-                }).ok());
+    // The ItemUpgrade row takes the ten Rookie cards that the tutorial box row gave.
     for (const auto& k : cases) {
         ExecuteScriptResult r = Script(*c, k.fn, k.params);
         EXPECT_FALSE(r.Error.has_value()) << k.fn;

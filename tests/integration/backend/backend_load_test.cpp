@@ -23,10 +23,17 @@ LoginResult Login(BackendClient& c, const std::string& id) {
     return r.value.value_or(LoginResult{});
 }
 
-int64_t Cards(const InventoryResult& inv) {
+const std::string kPack = "Bundle-Ball-T2-0010000-10-0000200";  // 10 SNIPER balls for 2000 coins
+
+const ItemInstance* Sniper(const InventoryResult& inv) {
     for (const auto& i : inv.Inventory)
-        if (i.ItemId == "Driver-T1-0001000") return i.RemainingUses.value_or(0);
-    return 0;
+        if (i.ItemId == "Ball-T2-0010000") return &i;
+    return nullptr;
+}
+
+int64_t Balls(const InventoryResult& inv) {
+    const ItemInstance* s = Sniper(inv);
+    return s ? s->RemainingUses.value_or(0) : 0;
 }
 
 TEST(BackendLoad, IdenticalPurchasesAndBoxClaimsFromSeveralClientsEndExactlyRight) {
@@ -54,15 +61,30 @@ TEST(BackendLoad, IdenticalPurchasesAndBoxClaimsFromSeveralClientsEndExactlyRigh
     int bought = 0, refused = 0;
     for (auto& c : clients)
         for (int i = 0; i < kEach; ++i)
-            c->PurchaseItem("Bundle-Driver-T1-0001000-20-0000400", "GC", 1000, "v1",
-                            [&](const std::vector<ItemInstance>&) { ++bought, ++done; },
+            c->PurchaseItem(kPack, "GC", 2000, "v1", [&](const std::vector<ItemInstance>&) { ++bought, ++done; },
                             [&](const BackendError& e) { refused += e.code == 1059, ++done; });
     ASSERT_TRUE(Pump([&] { return done == 4 * kEach; }, 30));
-    EXPECT_EQ(bought, 3);
-    EXPECT_EQ(refused, 4 * kEach - 3);
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(refused, 4 * kEach - 1);
     auto after = Await<InventoryResult>([&](auto ok, auto err) { clients[1]->GetUserInventory(ok, err); }).value.value();
-    EXPECT_EQ(after.VirtualCurrency.at("GC"), 400);
-    EXPECT_EQ(Cards(after), Cards(before) + 3 * 20);
+    EXPECT_EQ(after.VirtualCurrency.at("GC"), 1400);
+    const int64_t stack = Balls(before) + 10;  // the free box may have given SNIPER balls too
+    ASSERT_EQ(Balls(after), stack);
+
+    // Forty uses of the stack at once: exactly as many as it holds are granted, then it is gone.
+    std::string instance = Sniper(after)->ItemInstanceId;
+    done = 0;
+    int used = 0, short_ = 0;
+    for (auto& c : clients)
+        for (int i = 0; i < kEach; ++i)
+            c->ConsumeItem(instance, 1, [&](const ConsumeItemResult&) { ++used, ++done; },
+                           [&](const BackendError& e) { short_ += e.code == 1111 || e.code == 1104, ++done; });
+    ASSERT_TRUE(Pump([&] { return done == 4 * kEach; }, 30));
+    EXPECT_EQ(used, stack);
+    EXPECT_EQ(short_, 4 * kEach - stack);
+    auto last = Await<InventoryResult>([&](auto ok, auto err) { clients[2]->GetUserInventory(ok, err); }).value.value();
+    EXPECT_EQ(Sniper(last), nullptr);
+    EXPECT_EQ(last.VirtualCurrency.at("GC"), 1400);
 }
 
 TEST(BackendLoad, SigkillLosesNothingAcknowledged) {
@@ -79,7 +101,7 @@ TEST(BackendLoad, SigkillLosesNothingAcknowledged) {
         writer->UpdateUserData({{"k" + std::to_string(i), std::to_string(i)}}, "",
                                [&, i] { acknowledged.insert(i), ++answered; }, [&](const BackendError&) { ++answered; });
         if (i % 100 == 0)
-            buyer->PurchaseItem("Bundle-Driver-T1-0001000-20-0000400", "GC", 1000, "v1",
+            buyer->PurchaseItem(kPack, "GC", 2000, "v1",
                                 [&](const std::vector<ItemInstance>&) { ++purchases, ++purchaseAnswers; },
                                 [&](const BackendError&) { ++purchaseAnswers; });
     }
@@ -97,9 +119,9 @@ TEST(BackendLoad, SigkillLosesNothingAcknowledged) {
     for (int i : acknowledged) EXPECT_EQ(data.value->Data.count("k" + std::to_string(i)), 1u) << "lost write k" << i;
     auto inv = Await<InventoryResult>([&](auto ok, auto err) { check->GetUserInventory(ok, err); }).value.value();
     // Balance and cards agree with each other, and with at least every acknowledged purchase.
-    int64_t applied = (3000 - inv.VirtualCurrency.at("GC")) / 1000;
+    int64_t applied = (3000 - inv.VirtualCurrency.at("GC")) / 2000;
     EXPECT_GE(applied, purchases);
-    EXPECT_EQ(Cards(inv), applied * 20);
+    EXPECT_EQ(Balls(inv), applied * 10);
 }
 
 }  // namespace

@@ -237,14 +237,18 @@ TEST_F(BackendFixture, DriverUpgradeSpendsCardsAndCoins) {
     Player p = NewPlayer("upgrade");
     auto up = [&] { return Text(Script(p, "ItemUpgrade", {{"upgradeItemId", "Driver-T1-0001000"}}), "data"); };
     EXPECT_EQ(up()["result"], "Lack of count");
-    Ok("PurchaseItem", {{"ItemId", "Bundle-Driver-T1-0001000-20-0000400"}, {"VirtualCurrency", "GC"}, {"Price", 1000}}, p.ticket);
+    // Driver card packs are no plain purchase: they sell through the daily slots only.
+    EXPECT_EQ(ErrorCode(Raw("PurchaseItem", {{"ItemId", "Bundle-Driver-T1-0001000-20-0000400"}, {"VirtualCurrency", "GC"}, {"Price", 1000}}, p.ticket)), kItemNotFound);
+    ASSERT_EQ(Script(p, "GetRewardBox", {{"Box", "TutorialBox"}, {"Count", 1}})["result"], "ok");  // 10 Rookie cards, 1000 coins
     json d = up();
     EXPECT_EQ(d["result"], "ok");
     EXPECT_EQ(d["inventoryupgradeItem"]["CustomData"]["upgradelevel"], "2");
-    EXPECT_EQ(d["inventoryupgradeItem"]["RemainingUses"], 10);
-    EXPECT_EQ(d["SubtractCoinUserVirtualCurrency"]["Balance"], 3000 - 1000 - 200);
+    EXPECT_EQ(d["inventoryupgradeItem"]["RemainingUses"], 0);
+    EXPECT_EQ(d["SubtractCoinUserVirtualCurrency"]["Balance"], 3000 + 1000 - 200);
     EXPECT_EQ(up()["result"], "Lack of count");  // level 2 needs 20 cards
-    EXPECT_EQ(Text(Script(p, "ItemUpgrade", {{"upgradeItemId", "Ball-T2-0010000"}}), "data")["result"], "no upgradeItemId");
+    EXPECT_EQ(Text(Script(p, "ItemUpgrade", {{"upgradeItemId", "Driver-T5-0040000"}}), "data")["result"], "no upgradeItemId");
+    // An owned item that is no driver (the tutorial box gave SNIPER balls) has no upgrades.
+    EXPECT_EQ(Text(Script(p, "ItemUpgrade", {{"upgradeItemId", "Ball-T2-0010000"}}), "data")["result"], "no catalogsitemId");
 }
 
 TEST_F(BackendFixture, ShopSlotsAreBoughtOnceAndRefreshDaily) {

@@ -1,0 +1,5 @@
+# Script-function throughput of the game backend against the raw SQLite rate of the same writes.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(BENCH_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+golf_bench(backend_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/backend_scripts.cpp
+           LIBS golf_backend_service PkgConfig::BENCH_HTTPLIB)
