@@ -72,6 +72,22 @@ TEST_F(DisplayTest, HeadlessScreenshotOfTheLogoScreenHasTheAskedSizeAndContent) 
     }
 }
 
+TEST_F(DisplayTest, ScreenshotOfACourseShowsSkyAboveTheCourseSurfaces) {
+    fs::path png = dir / "course.png";
+    ProcessRun r = Shell("timeout 60 " + Golf() + " --headless --size 180x320 --scene EasyWarmUp --screenshot '" +
+                         png.string() + "' --at 0.5");
+    if (r.output.find("no scene named EasyWarmUp") != std::string::npos) GTEST_SKIP() << "no course scene built";
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto img = engine::LoadPngSprite(png.string(), "course");
+    ASSERT_NE(img, nullptr);
+    auto px = [&](int x, int y) { return &img->rgba[(static_cast<size_t>(y) * img->width + x) * 4]; };
+    const uint8_t* top = px(90, 5);
+    const uint8_t* bottom = px(90, 315);
+    EXPECT_GT(top[2], top[1]);        // blue sky
+    EXPECT_GT(bottom[1], bottom[2]);  // green ground in front of the tee
+    EXPECT_GT(bottom[1], bottom[0]);
+}
+
 TEST_F(DisplayTest, ScreenshotToAnUnwritablePlaceFails) {
     ProcessRun r = Shell("timeout 60 " + Golf() + " --headless --size 90x160 --screenshot '" +
                   (dir / "no" / "such" / "x.png").string() + "'");
