@@ -77,6 +77,15 @@ void NetworkClient::Start() {
         0, "server", [t](const uint8_t* d, size_t n) { return t->Send(1, d, n); }, false);
 }
 
+void NetworkClient::StartDetachedForTests() {
+    Shutdown();
+    active_ = true;
+    connected_ = true;
+    ready_ = true;
+    connection_ = std::make_unique<NetworkConnection>(0, "detached", [](const uint8_t*, size_t) { return true; },
+                                                      false);
+}
+
 bool NetworkClient::ConnectLocal(NetworkServer* server) {
     Shutdown();
     if (!server || !server->Active()) {

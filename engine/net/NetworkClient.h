@@ -58,6 +58,10 @@ public:
     bool RemovePlayer(int16_t playerControllerId);
 
     void Pump();
+    // Test and fuzzing hook: a connected remote-style client with no socket; its outgoing
+    // messages are dropped and HandleBatch feeds it.
+    void StartDetachedForTests();
+    void HandleBatch(const uint8_t* data, size_t size);
     // Server -> local client path: batches queued and handled on the next pump.
     void QueueLocalBatch(const uint8_t* data, size_t size);
 
@@ -81,7 +85,6 @@ public:
 private:
     void Start();
     void SendHello();
-    void HandleBatch(const uint8_t* data, size_t size);
     void HandleMessage(uint16_t kind, NetworkReader& body);
     void OnSpawn(NetworkReader& r, bool sceneObject);
     void OnDestroyMsg(NetworkReader& r, bool destroy);

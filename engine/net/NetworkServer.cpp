@@ -123,6 +123,15 @@ NetworkConnection* NetworkServer::NewRemote(uint32_t link) {
     return c;
 }
 
+NetworkConnection* NetworkServer::AcceptDetachedForTests() {
+    if (!active_) return nullptr;
+    uint32_t link = 0x40000000u + static_cast<uint32_t>(nextConnectionId_);
+    NetworkConnection* c = NewRemote(link);
+    remotes_[link].greeted = true;
+    c->isReady = true;
+    return c;
+}
+
 NetworkServer::Remote* NetworkServer::FindRemote(NetworkConnection* conn) {
     for (auto& [link, r] : remotes_)
         if (r.conn.get() == conn) return &r;

@@ -59,6 +59,8 @@ public:
     NetworkClient* LocalClient() const { return localClient_; }
     NetworkConnection* LocalConnection() const { return localConnection_; }
 
+    // Test and fuzzing hook: a greeted, ready remote connection with no socket behind it.
+    NetworkConnection* AcceptDetachedForTests();
     // Reads sockets, handles messages, sends due state, flushes every connection.
     void Pump();
     // Handles one batch of framed messages from a connection (also the local client's path).

@@ -1,6 +1,7 @@
 // libFuzzer target: random bytes into the layer's message reader (batch splitter, value reads,
-// the match records) and into the relay's packet parsers and room logic. Nothing may crash,
-// hang or read out of bounds.
+// the match records), into the server's and client's message handling (spawns, state, commands,
+// client calls), and into the relay's packet parsers and room logic. Nothing may crash, hang or
+// read out of bounds.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,7 +9,12 @@
 #include "engine/net/NetworkReader.h"
 #include "engine/net/RelayProtocol.h"
 #include "game/network/MatchRecords.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkServer.h"
 #include "services/relay/RelayRooms.h"
+#include "tests/engine/net/TestNetPlayer.h"
 
 namespace {
 
@@ -54,11 +60,49 @@ void FuzzRelay(const uint8_t* data, size_t size) {
     }
 }
 
+// A host with one socketless remote connection that owns a player, and a socketless remote
+// client that knows the player template: both are fed the same bytes.
+struct World {
+    engine::Engine engine;
+    engine::NetworkServer server;
+    engine::NetworkClient client;
+    engine::NetworkConnection* remote = nullptr;
+    int inputs = 0;
+
+    World() {
+        engine::Log::SetEnabled(false);
+        nettest::TestNetPlayer::RegisterClass();
+        engine::GameObject* prefab = nettest::MakePlayerTemplate();
+        engine::NetworkClient::RegisterPrefab(prefab);
+        server.StartLocal();
+        remote = server.AcceptDetachedForTests();
+        engine::GameObject* p = engine::Instantiate(prefab);
+        p->SetActive(true);
+        server.AddPlayerForConnection(remote, p, 0);
+        client.StartDetachedForTests();
+    }
+    void Feed(const uint8_t* data, size_t size) {
+        server.HandleBatch(remote, data, size);
+        client.HandleBatch(data, size);
+        server.Pump();
+        engine.Step(0.02f);
+        if (++inputs % 256 == 0) client.StartDetachedForTests();  // drop the copies fuzz made
+    }
+};
+
+void FuzzObjectLayer(const uint8_t* data, size_t size) {
+    static World* world = new World();
+    world->Feed(data, size);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    if (data[0] & 1) FuzzRelay(data + 1, size - 1);
-    else FuzzMessages(data + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0: FuzzMessages(data + 1, size - 1); break;
+        case 1: FuzzRelay(data + 1, size - 1); break;
+        default: FuzzObjectLayer(data + 1, size - 1); break;
+    }
     return 0;
 }
