@@ -8,6 +8,7 @@
 #include "game/ui/IntroScreen.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/StockPopups.h"
+#include "game/ui/UiSystems.h"
 #include "game/ui/Widgets.h"
 
 namespace golf::content {
@@ -152,6 +153,7 @@ void StartupLoadStandIn::Update() {
 }
 
 void BuildIntroScene() {
+    EnsureUiSystems();
     RegisterUiSprites();
     GameObject::Create("Main Camera")->AddComponent<engine::Camera>()->backgroundColor = Color::black();
     AddEventSystem();
@@ -167,6 +169,7 @@ void BuildIntroScene() {
 }
 
 void BuildMainScene() {
+    EnsureUiSystems();
     RegisterUiSprites();
     GameObject* camera = GameObject::Create("GUI Camera");
     auto* cam = camera->AddComponent<engine::Camera>();

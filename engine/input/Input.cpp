@@ -18,6 +18,14 @@ Vector2 Input::PointerPosition() { return Get().position_; }
 bool Input::PointerPressed() { return Get().pressed_; }
 bool Input::PointerHeld() { return Get().held_; }
 bool Input::PointerReleased() { return Get().released_; }
+TouchPhase Input::Phase() {
+    const Input& in = Get();
+    if (in.pressed_) return TouchPhase::Began;
+    if (in.released_) return TouchPhase::Ended;
+    if (!in.held_) return TouchPhase::None;
+    return in.position_ == in.lastPosition_ ? TouchPhase::Stationary : TouchPhase::Moved;
+}
+Vector2 Input::PointerDelta() { return Get().position_ - Get().lastPosition_; }
 bool Input::GetKeyDown(KeyCode k) { return Get().keysDown_.count(k) > 0; }
 bool Input::GetKey(KeyCode k) { return Get().keysHeld_.count(k) > 0; }
 bool Input::GetKeyUp(KeyCode k) { return Get().keysUp_.count(k) > 0; }
@@ -40,6 +48,7 @@ void Input::Reset() {
 
 void Input::OnFrameStart() {
     pressed_ = released_ = false;
+    lastPosition_ = position_;
     keysDown_.clear();
     keysUp_.clear();
     bool touchChanged = false;

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+enum class TouchPhase { None, Began, Moved, Stationary, Ended };
+
 enum class KeyCode { None = 0, Escape, Return, Space, Backspace, Tab, Up, Down, Left, Right, F1, F12 };
 
 class Input final : public System {
@@ -20,6 +22,9 @@ public:
     static bool PointerHeld();      // down now
     static bool PointerReleased();  // went up this frame
     static int TouchCount() { return PointerHeld() || PointerReleased() ? 1 : 0; }
+    // The single touch's phase this frame (None without a touch).
+    static engine::TouchPhase Phase();
+    static Vector2 PointerDelta();  // movement since the last frame
     static bool GetKeyDown(KeyCode k);
     static bool GetKey(KeyCode k);
     static bool GetKeyUp(KeyCode k);
@@ -54,7 +59,7 @@ private:
         KeyCode key = KeyCode::None;
     };
     std::deque<Pending> queue_;
-    Vector2 position_;
+    Vector2 position_, lastPosition_;
     bool held_ = false, pressed_ = false, released_ = false;
     std::set<KeyCode> keysHeld_, keysDown_, keysUp_;
 };

@@ -14,7 +14,7 @@ struct UIDrawItem {
     Kind kind = Quad;
     // Screen pixels, origin top-left, y down: the item's unrotated rectangle.
     float x = 0, y = 0, w = 0, h = 0;
-    float rotationDeg = 0;  // about the rectangle's pivot (its centre when pivotX/Y are 0.5)
+    float rotationDeg = 0;  // counter-clockwise as seen on screen, about the pivot below
     float pivotX = 0.5f, pivotY = 0.5f;  // 0..1 within the rectangle, from its top-left
     Color color;            // final colour, canvas-group alpha already applied
     std::shared_ptr<Sprite> sprite;  // null: a plain coloured quad

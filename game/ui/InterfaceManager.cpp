@@ -8,6 +8,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/render/Screen.h"
 #include "engine/tween/Tween.h"
+#include "game/ui/UiSystems.h"
 
 namespace golf {
 
@@ -59,6 +60,7 @@ void InterfaceManager::SaveInterfaceData() {
 }
 
 void InterfaceManager::Awake() {
+    EnsureUiSystems();
     SingletonComponent<InterfaceManager>::Awake();
     if (IsDuplicate()) return;
     engine::GameObject::DontDestroyOnLoad(GetTransform()->Root()->GetGameObject());

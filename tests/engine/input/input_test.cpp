@@ -33,3 +33,20 @@ TEST(InputTest, EscapeIsTheBackKey) {
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
     EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
 }
+
+TEST(InputTest, TouchPhasesFollowTheFinger) {
+    Engine engine;
+    EXPECT_EQ(Input::Phase(), TouchPhase::None);
+    Input::InjectTouchDown({100, 100});
+    engine.Step(0.016f);
+    EXPECT_EQ(Input::Phase(), TouchPhase::Began);
+    engine.Step(0.016f);
+    EXPECT_EQ(Input::Phase(), TouchPhase::Stationary);
+    Input::InjectTouchMove({130, 90});
+    engine.Step(0.016f);
+    EXPECT_EQ(Input::Phase(), TouchPhase::Moved);
+    EXPECT_EQ(Input::PointerDelta(), Vector2(30, -10));
+    Input::InjectTouchUp({130, 90});
+    engine.Step(0.016f);
+    EXPECT_EQ(Input::Phase(), TouchPhase::Ended);
+}

@@ -233,3 +233,22 @@ TEST_F(InterfaceManagerTest, ScreensAndPopupsAreInitialisedOnceInterleaved) {
     Frames(3);
     EXPECT_EQ(order.size(), 4u);
 }
+
+TEST_F(InterfaceManagerTest, ScreenSetupRerunsEnableHandlersWithoutChangingActivation) {
+    MakeGroup();
+    UIBase* home = AddScreen("home");
+    GameObject* child = GameObject::Create("Child", home->GetTransform());
+    auto* childCounter = child->AddComponent<EnableCounter>();
+    GameObject* hidden = GameObject::Create("Hidden", home->GetTransform());
+    auto* hiddenCounter = hidden->AddComponent<EnableCounter>();
+    hidden->SetActive(false);
+    StartService();
+    auto* own = home->GetComponent<EnableCounter>();
+    const int ownBefore = own->enables, childBefore = childCounter->enables;
+    home->Setup();
+    EXPECT_EQ(own->enables, ownBefore + 1);
+    EXPECT_EQ(childCounter->enables, childBefore + 1);
+    EXPECT_EQ(hiddenCounter->enables, 0);
+    EXPECT_FALSE(hidden->ActiveSelf());
+    EXPECT_TRUE(home->GetGameObject()->ActiveSelf());
+}

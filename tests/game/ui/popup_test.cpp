@@ -226,3 +226,28 @@ TEST_F(PopupTest, LoadingOverlayShowAndHide) {
     EXPECT_TRUE(called);
     EXPECT_FALSE(loading->IsDisplayed());
 }
+
+TEST_F(PopupTest, PopupAnimPlaysOnEnableAndDisable) {
+    StartService();
+    struct Case {
+        PopupAnim::EAnimType type;
+        float openedScale, closedScale;
+    };
+    for (Case c : {Case{PopupAnim::EAnimType::Scale, 1, 0}, Case{PopupAnim::EAnimType::ScaleAndPunch, 1, 0},
+                   Case{PopupAnim::EAnimType::Punch, 1, 1}, Case{PopupAnim::EAnimType::None, 0.5f, 0.5f}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        GameObject* go = GameObject::Create("Badge");
+        go->SetActive(false);
+        go->GetTransform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+        auto* anim = go->AddComponent<PopupAnim>();
+        anim->animType = c.type;
+        go->SetActive(true);
+        EXPECT_TRUE(anim->isActive);
+        Frames(40);
+        EXPECT_NEAR(go->GetTransform()->LocalScale().x, c.openedScale, 1e-4f);
+        go->SetActive(false);
+        EXPECT_FALSE(anim->isActive);
+        Frames(40);  // the closing tween runs on the inactive object
+        EXPECT_NEAR(go->GetTransform()->LocalScale().x, c.closedScale, 1e-4f);
+    }
+}

@@ -46,6 +46,7 @@ TEST_F(UiScenesTest, MainSceneHasItsGroupScreensAndStockPopups) {
     auto* im = InterfaceManager::Existing();
     ASSERT_NE(im, nullptr);
     EXPECT_EQ(im->DisplayedScreenName(), "home");
+    EXPECT_TRUE(im->GetScreenGroup()->GetUI("home")->IsDisplayed());  // the group was set up first
     EXPECT_EQ(im->GetScreenGroup(), MainScreenGroup::Instance());
     EXPECT_FALSE(im->IsNotMainScreen());
     LogCapture log;
