@@ -1,0 +1,229 @@
+// Course files and real shots on the EasyWarmUp course.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "content/courses/Courses.h"
+#include "content/courses/ShotSession.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Collider.h"
+#include "game/gameplay/GolfBall.h"
+#include "game/gameplay/GolfTeeManager.h"
+
+namespace golf::content {
+namespace {
+
+using engine::Vector3;
+
+const char* kMinimal = R"({
+  "name": "Mini",
+  "surfaces": [{"name": "F", "layer": 12, "heightmap": {"origin": [-10, -10], "size": [20, 200], "cells": [1, 4]}}],
+  "tees": [{"name": "T", "position": [0, 0, 0], "respawn": [0, 0.3, 0],
+            "fieldGuide": {"points": [{"name": "0", "position": [0, 0, 0]}, {"name": "100", "position": [0, 0, 100]}]}}]
+})";
+
+TEST(CourseFileTest, AMinimalCourseReads) {
+    std::string error;
+    auto c = ParseCourse(kMinimal, error);
+    ASSERT_TRUE(c) << error;
+    ASSERT_EQ(c->surfaces.size(), 1u);
+    EXPECT_EQ(c->surfaces[0].vertices.size(), 10u);
+    EXPECT_EQ(c->surfaces[0].triangles.size(), 24u);
+    EXPECT_EQ(c->surfaces[0].vertices.back().z, 190.0f);
+    ASSERT_EQ(c->tees.size(), 1u);
+    EXPECT_EQ(c->tees[0].guidePoints.size(), 2u);
+    EXPECT_EQ(c->ball.time, 3.5f);  // the defaults of a new ball
+    EXPECT_EQ(c->ball.airResitValue, 0.0003f);
+}
+
+TEST(CourseFileTest, FaultsAreReportedWithWhereTheyAre) {
+    struct Case {
+        std::string from, to, expect;
+    } cases[] = {
+        {R"("name": "Mini",)", R"("name": 5,)", "course.name must be a text"},
+        {R"("layer": 12)", R"("layer": 40)", "surfaces[0].layer must be 0 to 31"},
+        {R"("layer": 12)", R"("layer": 1.5)", "surfaces[0].layer must be a whole number"},
+        {R"("cells": [1, 4])", R"("cells": [1, 4], "heights": [1, 2])", "surfaces[0].heightmap.heights"},
+        {R"("size": [20, 200])", R"("size": [20, -1])", "surfaces[0].heightmap.size must be positive"},
+        {R"("heightmap": {"origin": [-10, -10], "size": [20, 200], "cells": [1, 4]})",
+         R"("mesh": {"vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 3]})",
+         "surfaces[0].mesh.triangles has an index out of range"},
+        {R"("name": "100")", R"("name": 100)", "tees[0].fieldGuide.points[1].name must be a text"},
+        {R"("respawn": [0, 0.3, 0])", R"("respawn": [0, "up", 0])", "tees[0].respawn[1] must be a number"},
+        {R"("position": [0, 0, 0], "respawn")", R"("respawn")", "tees[0].position must be an array"},
+    };
+    for (const auto& c : cases) {
+        std::string text = kMinimal;
+        auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        std::string error;
+        EXPECT_FALSE(ParseCourse(text, error)) << c.to;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(ParseCourse("{ not json", error));
+    EXPECT_NE(error.find("not JSON"), std::string::npos);
+    EXPECT_FALSE(ParseCourse(R"({"name": "X", "surfaces": [], "tees": []})", error));
+    EXPECT_NE(error.find("tees is empty"), std::string::npos);
+}
+
+TEST(CourseFileTest, CourseNamesCannotReachOtherFolders) {
+    std::string error;
+    for (const char* name : {"../EasyWarmUp", "/etc/passwd", "a/b", "", "..\\x"}) {
+        EXPECT_FALSE(LoadCourse(name, error)) << name;
+        EXPECT_NE(error.find("not a course name"), std::string::npos) << name;
+    }
+    EXPECT_FALSE(LoadCourse("NoSuchCourse", error));
+    EXPECT_NE(error.find("no course file"), std::string::npos);
+}
+
+class EasyWarmUpTest : public ::testing::Test {
+protected:
+    static const CourseData& Course() {
+        static CourseData course = [] {
+            std::string error;
+            auto c = LoadCourse("EasyWarmUp", error);
+            EXPECT_TRUE(c) << error;
+            return c.value_or(CourseData{});
+        }();
+        return course;
+    }
+    static ShotResult Shoot(ShotInput in, unsigned seed = 1) {
+        ShotSession s;
+        engine::Random::InitState(seed);
+        std::string error;
+        EXPECT_TRUE(s.Load(Course(), "", error)) << error;
+        auto r = s.Play(in, error);
+        EXPECT_TRUE(r) << error;
+        return r.value_or(ShotResult{});
+    }
+};
+
+TEST_F(EasyWarmUpTest, HoldsTheSurfacesVolumesAndTeeTheGameNeeds) {
+    const CourseData& c = Course();
+    std::set<int> layers;
+    float fairwayEnd = 0, roughLeft = 0, roughRight = 0;
+    for (const auto& s : c.surfaces) {
+        layers.insert(s.layer);
+        for (const auto& v : s.vertices) {
+            if (s.layer == 12) fairwayEnd = std::max(fairwayEnd, v.z);
+            if (s.layer == 13) roughLeft = std::min(roughLeft, v.x), roughRight = std::max(roughRight, v.x);
+        }
+    }
+    for (int l : {4, 12, 13, 15, 16}) EXPECT_TRUE(layers.count(l)) << l;
+    EXPECT_LT(roughLeft, -60.0f);
+    EXPECT_GT(roughRight, 60.0f);
+    // the longest carry a shot can be given (a full, perfect pull) plus its roll fits on the fairway
+    EXPECT_GT(fairwayEnd, c.ball.driverDistance * 1.2f * (1 + c.ball.perfectBonusPercent / 100) + 100);
+    int ob = 0, water = 0;
+    for (const auto& v : c.volumes) {
+        ob += v.tag == "OBArea" && v.trigger;
+        water += v.layer == 4 && v.trigger;
+    }
+    EXPECT_GE(ob, 3);
+    EXPECT_EQ(water, 1);
+    ASSERT_EQ(c.tees.size(), 1u);
+    EXPECT_EQ(c.tees[0].name, "EasyWarmUp");
+    EXPECT_GE(c.tees[0].guidePoints.size(), 40u);
+}
+
+TEST_F(EasyWarmUpTest, TheSceneIsRegisteredAndBuildsTheCourseObjects) {
+    engine::Engine engine;
+    RegisterCourseScenes();
+    ASSERT_TRUE(engine.HasScene("EasyWarmUp"));
+    ASSERT_TRUE(engine.LoadScene("EasyWarmUp"));
+    GolfTeeManager* m = GolfTeeManager::Instance();
+    ASSERT_EQ(m->MaxTeeNum(), 1);
+    EXPECT_EQ(m->GetMatchTee("EasyWarmUp"), "EasyWarmUp");
+    ASSERT_NE(m->GetRespawnTr("EasyWarmUp"), nullptr);
+    EXPECT_NE(engine::GameObject::FindWithTag("CameraPoint"), nullptr);
+    EXPECT_NE(engine::GameObject::FindWithTag("FieldGuide"), nullptr);
+    EXPECT_FALSE(engine::GameObject::FindGameObjectsWithTag("OBArea").empty());
+    EXPECT_NEAR(m->GetDistance({0, 0, 333}), 333, 1e-3f);
+    int meshes = 0;
+    for (auto* mc : engine::FindObjectsOfType<engine::MeshCollider>()) meshes += !mc->triangles().empty();
+    EXPECT_EQ(meshes, static_cast<int>(Course().surfaces.size()));
+}
+
+// The flight of the step model as a point mass, the way the physics integrates it.
+Vector3 ReferenceLanding(Vector3 v, const BallTemplateData& b, float g) {
+    Vector3 x{0, 0.3f, 0};
+    const float dt = 0.02f;
+    for (int i = 0; i < 2000; ++i) {
+        const float speed = v.Magnitude();
+        const Vector3 drag = -v.Normalized() * (speed * speed * b.airResitValue);
+        v += (drag / b.bodyMass + Vector3{0, -g, 0}) * dt;
+        x += v * dt;
+        if (x.y <= b.radius) return x;
+    }
+    return x;
+}
+
+TEST_F(EasyWarmUpTest, AStraightPerfectShotRestsOnTheFairwayAtItsCarryAndRoll) {
+    for (float rate : {0.7f, 1.0f, 1.2f}) {
+        ShotResult r = Shoot({0, rate, 0, {}});
+        EXPECT_EQ(r.flightType, "Strait");
+        EXPECT_TRUE(r.perfect);
+        // carry: 570 yards a full pull, 5 % more when perfect
+        EXPECT_NEAR(r.launchVelocity.z, 570.0f * (rate + 0.05f) / 3.5f, 1e-2f);
+        ASSERT_TRUE(r.landed);
+        const Vector3 ref = ReferenceLanding(r.launchVelocity, Course().ball, 9.81f);
+        EXPECT_NEAR(r.landingPoint.z, ref.z, 5.0f) << rate;
+        EXPECT_EQ(r.surface, "Fairway");
+        EXPECT_GE(r.restPoint.z, r.landingPoint.z);
+        EXPECT_LE(r.restPoint.z - r.landingPoint.z, 30.0f);  // the roll on a fairway with backspin
+        EXPECT_LT(std::fabs(r.restPoint.x), 3.0f);
+        EXPECT_NEAR(r.distance, r.restPoint.z, 0.5f);
+        EXPECT_GT(r.timeToRest, 3.0f);
+        EXPECT_LT(r.timeToRest, 10.0f);
+    }
+}
+
+TEST_F(EasyWarmUpTest, ASliceEndsInTheRoughOrOutOfBounds) {
+    for (ShotInput in : {ShotInput{0, 1.2f, 30, {}}, ShotInput{0, 1.2f, 45, {}}, ShotInput{0, 1.2f, 45, {1, 20, 0}}}) {
+        ShotResult r = Shoot(in);
+        EXPECT_EQ(r.flightType, "Slice");
+        EXPECT_TRUE(r.surface == "Rough" || r.outOfBounds) << r.surface;
+        EXPECT_GT(r.restPoint.x, 25.0f);
+        EXPECT_EQ(r.distance, 0.0f);
+    }
+    ShotResult ob = Shoot({0, 1.2f, 45, {1, 20, 0}});
+    EXPECT_TRUE(ob.outOfBounds);
+    EXPECT_EQ(ob.surfaceLayer, 0);
+}
+
+TEST_F(EasyWarmUpTest, AHookIntoThePondAndAPullIntoTheBunker) {
+    ShotResult water = Shoot({0, 0.8f, -30, {}});
+    EXPECT_EQ(water.flightType, "Hook");
+    EXPECT_EQ(water.surface, "Hazard");
+    EXPECT_EQ(water.distance, 0.0f);
+    ShotResult bunker = Shoot({0, 0.95f, 18, {}});
+    EXPECT_EQ(bunker.flightType, "Pull");
+    EXPECT_EQ(bunker.surface, "Bunker");
+}
+
+TEST_F(EasyWarmUpTest, TheSameInputsAndSeedGiveTheSameRestPoint) {
+    const ShotInput in{0.7f, 1.1f, 7.5f, {1, 2, -1}};
+    ShotResult a = Shoot(in, 42);
+    ShotResult b = Shoot(in, 42);
+    EXPECT_EQ(a.restPoint, b.restPoint);
+    EXPECT_EQ(a.landingPoint, b.landingPoint);
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(a.ToJson("EasyWarmUp"), b.ToJson("EasyWarmUp"));
+    // and a second shot in the same session, from a fresh ball, lands where the first did
+    ShotSession s;
+    engine::Random::InitState(42);
+    std::string error;
+    ASSERT_TRUE(s.Load(Course(), "", error));
+    auto first = s.Play(in, error);
+    auto second = s.Play(in, error);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->restPoint, a.restPoint);
+    EXPECT_NEAR(Vector3::Distance(second->restPoint, first->restPoint), 0.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace golf::content
