@@ -223,10 +223,10 @@ Reply Backend::Handle(const std::string& op, const std::string& ticket, const st
         if (it->second.session) player = SessionPlayer(ticket, clock_.Now());
         return Run(it->second, op, player, requestId, args);
     } catch (const ApiError& e) {
-        Log(op + " refused: " + ErrorName(e.code) + " " + e.message);
+        LogLine(op + " refused: " + ErrorName(e.code) + " " + e.message);
         return ErrorReply(e);
     } catch (const std::exception& e) {
-        Log(op + " failed: " + e.what());
+        LogLine(op + " failed: " + e.what());
         return ErrorReply({500, kInternalError, "internal error"});
     }
 }

@@ -197,6 +197,8 @@ bool ArgBool(const nlohmann::json& args, const char* key, bool def = false);
 bool ValidKey(const std::string& s);
 // User-data keys only the server writes ("Score", "PlayerState"): clients read but never set them.
 bool ServerOwnedKey(const std::string& key);
+// One line on standard error with the "[Backend]" tag.
+void LogLine(const std::string& line);
 [[noreturn]] void Fail(int code, const std::string& message, int http = 400);
 
 }  // namespace golf::backend

@@ -485,8 +485,10 @@ Reply Backend::HandleIdentity(const std::string& op, const std::string& body) {
         reply[kind == "social" ? "AccessToken" : "ServerAuthCode"] = token;
         return Reply{200, {{"data", reply}}};
     } catch (const ApiError& e) {
+        LogLine("Identity/" + op + " refused: " + ErrorName(e.code) + " " + e.message);
         return ErrorReply(e);
     } catch (const std::exception& e) {
+        LogLine("Identity/" + op + " failed: " + e.what());
         return ErrorReply({500, kInternalError, "internal error"});
     }
 }
@@ -518,6 +520,7 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
         }
         Fail(kUnknownOperation, "unknown admin operation", 404);
     } catch (const ApiError& e) {
+        LogLine("Admin/" + op + " refused: " + ErrorName(e.code) + " " + e.message);
         return ErrorReply(e);
     }
 }

@@ -31,6 +31,7 @@ protected:
         o.dbPath = path;
         o.seed = 7;
         o.titleData = {{"1.0.0-1-g", "v1-m1"}, {"Maintanence", "false"}};
+        o.economy = economy;
         backend = std::make_unique<Backend>(o, clock);
     }
     void SetTime(const char* utc) { clock.Fix(*ParseUtc(utc)); }
@@ -66,6 +67,7 @@ protected:
     }
 
     Clock clock;
+    EconomySettings economy;
     std::string path;
     std::unique_ptr<Backend> backend;
 };

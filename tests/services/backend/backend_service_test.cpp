@@ -294,5 +294,91 @@ TEST_F(BackendFixture, ServerOwnedKeysAndPublicData) {
     EXPECT_FALSE(Ok("GetUserReadOnlyData", json::object(), a.ticket)["Data"].empty());
 }
 
+// The shop's refusals, on an economy whose start balances and stack limit make each reachable.
+class ShopRefusals : public BackendFixture {
+protected:
+    void SetUp() override {
+        economy.startJewels = 2000;
+        economy.startCoins = 2500;
+        economy.stackLimit = 15;
+        BackendFixture::SetUp();
+    }
+};
+
+TEST_F(ShopRefusals, EachVerdictLeavesBalancesAndShopAsTheyWere) {
+    Player p = NewPlayer("refusals");
+    json slots = Text(Script(p, "GetShopItemList"), "data")["Data"];
+    auto buy = [&](const std::string& range, const std::string& id) {
+        return Text(Script(p, "BuyShopEvaluateRandom", {{"range", range}, {"bundleItemId", id}}), "data");
+    };
+    std::string avatar = slots["Avatar-1-Slot-Result"]["Value"];
+    json first = buy("Avatar-1-Slot-Result", avatar);
+    ASSERT_EQ(first["result"], "ok");
+    EXPECT_EQ(first["SubtractJewelryUserVirtualCurrency"]["Balance"], 2000 - 600);
+    EXPECT_EQ(buy("Avatar-1-Slot-Result", avatar)["result"], "not today buy");  // the slot is sold
+    EXPECT_EQ(Text(Script(p, "GetShopItemList"), "data")["Data"]["Avatar-1-Slot-Buy"]["Value"], "buy");
+    // On a later day some slot offers the avatar again: it is owned already.
+    bool offeredAgain = false;
+    for (int day = 11; day < 28 && !offeredAgain; ++day) {
+        SetTime(("2026-03-" + std::to_string(day) + "T09:00:00.000Z").c_str());
+        p.ticket = Ok("LoginWithCustomID", {{"CustomId", "refusals"}}, "")["SessionTicket"];  // a session lasts a day
+        json later = Text(Script(p, "GetShopItemList"), "data")["Data"];
+        for (const char* slot : {"Avatar-1-Slot", "Avatar-2-Slot", "Avatar-3-Slot"}) {
+            if (later[std::string(slot) + "-Result"]["Value"] != avatar) continue;
+            EXPECT_EQ(buy(std::string(slot) + "-Result", avatar)["result"], "have an avatar item");
+            offeredAgain = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(offeredAgain);
+
+    const std::string pack = "Bundle-Ball-T2-0010000-10-0000200";
+    EXPECT_EQ(buy("BALLCARD-1", pack)["result"], "ok");
+    json full = buy("BALLCARD-1", pack);  // 10 + 10 would pass the limit of 15
+    EXPECT_EQ(full["result"], "count 9999");
+    EXPECT_EQ(full["ResultCoin"], 500);
+    EXPECT_EQ(ErrorCode(Raw("PurchaseItem", {{"ItemId", pack}, {"VirtualCurrency", "GC"}, {"Price", 2000}}, p.ticket)), kStackLimit);
+    json coin = buy("BALLCARD-2", "Bundle-Ball-T2-0010001-10-0000203");
+    EXPECT_EQ(coin["result"], "Lack of coin");
+    EXPECT_TRUE(coin["ItemGrantResults"].empty());
+    auto coinPack = [&] {
+        return Text(Script(p, "BuyShopVirtualCurrency",
+                           {{"range", "COINCARD-3"}, {"bundleItemId", "Bundle-Currency-COIN-0000003-60000-0000902"}}),
+                    "data");
+    };
+    json bought = coinPack();  // 1000 of the 1400 jewels left
+    EXPECT_EQ(bought["result"], "ok");
+    EXPECT_EQ(bought["SubtractJewelryUserVirtualCurrency"]["Balance"], 400);
+    EXPECT_EQ(bought["AddCoinUserVirtualCurrency"]["Balance"], 500 + 60000);
+    EXPECT_EQ(coinPack()["result"], "Lack of jewelry");
+    EXPECT_EQ(Balance(p, "GC"), 60500);
+    EXPECT_EQ(Balance(p, "GJ"), 400);
+}
+
+class NoJewels : public BackendFixture {
+protected:
+    void SetUp() override {
+        economy.startJewels = 0;
+        BackendFixture::SetUp();
+    }
+};
+
+TEST_F(NoJewels, TimeClearWithoutJewelsIsRefusedAndTheSlotKeepsCounting) {
+    Player p = NewPlayer("no-jewels");
+    Script(p, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", 990}, {"MapName", "Rookie"}});
+    Script(p, "PayToEntryFee", {{"MapName", "Rookie"}});
+    Script(p, "GetRewardCoin", {{"Win", true}, {"MapName", "Rookie"}});
+    Script(p, "RewardBox", {{"condition", "Add"}});
+    Script(p, "RewardBox", {{"condition", "Unlock"}, {"index", 0}});
+    json r = Script(p, "RewardBox", {{"condition", "TimeClear"}, {"index", 0}});
+    EXPECT_EQ(r["result"], "Lack of jewelry");
+    EXPECT_EQ(Text(r, "userData")["Data"]["RewardBox-1"]["Value"], "2026-03-10T11:00:00.000Z");
+    SetTime("2026-03-10T11:00:00.000Z");  // the unlock time itself: ready
+    json open = Script(p, "RewardBox", {{"condition", "Open"}, {"index", 0}});
+    EXPECT_EQ(open["result"], "ok");
+    EXPECT_EQ(Text(open, "userData")["Data"]["RewardBox-1"]["Value"], "none");
+    EXPECT_FALSE(Text(open, "rewardbox")["ItemGrantResults"].empty());
+}
+
 }  // namespace
 }  // namespace golf::backend::test
