@@ -39,14 +39,25 @@ constexpr int kShotSteps = 500;  // a new launch every 10 s of simulated time
 const Vector3 kStart{0, 2, -250};
 const Vector3 kLaunch{2, 18, 45};
 
+// Benchmark argument: how many more static colliders (out-of-bounds volumes, posts) the course
+// holds, three levels down its hierarchy as a course scene lays them out.
 void BM_EngineWorldBallOnMesh(benchmark::State& state) {
     std::vector<Vector3> v;
     std::vector<int> t;
     Terrain(kCells, kSize, v, t);
     Engine e;
-    GameObject* ground = GameObject::Create("Ground");
+    GameObject* course = GameObject::Create("Course");
+    GameObject* holes = GameObject::Create("Holes", course->GetTransform());
+    GameObject* ground = GameObject::Create("Ground", holes->GetTransform());
     ground->SetLayer(12);
     ground->AddComponent<MeshCollider>()->SetMesh(v, t);
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject* extra = GameObject::Create("Extra", holes->GetTransform());
+        extra->GetTransform()->SetLocalPosition({(i % 2 ? 1.0f : -1.0f) * 60.0f, 0, -200.0f + 10.0f * i});
+        auto* box = extra->AddComponent<BoxCollider>();
+        box->size = {4, 4, 4};
+        box->isTrigger = i % 3 == 0;
+    }
     GameObject* ball = GameObject::Create("Ball");
     ball->AddComponent<SphereCollider>()->radius = kRadius;
     auto* rb = ball->AddComponent<Rigidbody>();
@@ -64,7 +75,7 @@ void BM_EngineWorldBallOnMesh(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EngineWorldBallOnMesh);
+BENCHMARK(BM_EngineWorldBallOnMesh)->Arg(0)->Arg(40);
 
 void BM_BareBulletBallOnMesh(benchmark::State& state) {
     std::vector<Vector3> v;

@@ -58,6 +58,13 @@ public:
     void setWorldTransform(const btTransform&) override {}
 };
 
+struct ChainLink {
+    const Transform* t;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+};
+
 struct ColliderRecord {
     Collider* component = nullptr;
     WorldImpl* world = nullptr;
@@ -86,6 +93,15 @@ struct ColliderRecord {
     Vector3 lastPos;
     Quaternion lastRot;
     bool poseKnown = false;
+    PhysicsMaterial material;  // as last given to Bullet
+    // the hierarchy as last seen, and what was worked out from it
+    std::vector<ChainLink> chain;
+    uint64_t epoch = 0;
+    Vector3 scale = Vector3::one();
+    BodyRecord* ownerBody = nullptr;  // nearest body on the object or above, solid or not
+    Vector3 relPos;
+    Quaternion relRot;
+    bool relOwn = true;
 };
 
 struct BodyRecord {
@@ -158,6 +174,8 @@ struct WorldImpl {
     // velocities of both sides when a pair first came near, kept until it touches
     std::map<std::pair<uint64_t, uint64_t>, std::pair<Vector3, Vector3>> approach;
     uint64_t nextId = 1;
+    uint64_t bodyEpoch = 1;  // bumped whenever a body comes or goes
+    std::vector<double> scratchKey;
     uint64_t steps = 0;
     bool syncing = false;
 
@@ -174,6 +192,10 @@ struct WorldImpl {
     void DeliverContacts();
 
     // helpers
+    static bool ChainMatches(const ColliderRecord& r, const Transform* t);
+    static void CaptureChain(ColliderRecord& r, const Transform* t);
+    static void FindOwner(ColliderRecord& r, const Transform* t);
+    static bool SameMaterial(const PhysicsMaterial& a, const PhysicsMaterial& b);
     void BuildShape(ColliderRecord& r);
     void AddStandalone(ColliderRecord& r);
     void RemoveStandalone(ColliderRecord& r);

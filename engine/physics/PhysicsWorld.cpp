@@ -22,6 +22,9 @@ constexpr btScalar kTouchDistance = 1e-3f;
 // whatever the margin; other shapes rest this much above the surface.
 const btScalar kMeshMargin = 0.005f;
 
+// scale (3), place in the body (3 + 4) and whether it is on the body's own object (1)
+constexpr size_t kPlaceKeySize = 11;
+
 namespace {
 
 btScalar Combine(btScalar a, btScalar b, int modeA, int modeB) {
@@ -193,6 +196,7 @@ BodyRecord* WorldImpl::AddBody(Rigidbody* rb) {
     b->info.gameObject = rb->GetGameObject();
     BodyRecord* raw = b.get();
     bodies.push_back(std::move(b));
+    ++bodyEpoch;
     return raw;
 }
 
@@ -201,6 +205,7 @@ void WorldImpl::RemoveBody(BodyRecord* b) {
     RemoveBodyFromWorld(*b, false);
     for (auto& c : colliders) {
         if (c->owner == b) c->owner = nullptr;
+        if (c->ownerBody == b) c->ownerBody = nullptr;
         if (c->info.group == b) {
             // a trigger that moved with this body becomes static
             RemoveStandalone(*c);
@@ -211,6 +216,7 @@ void WorldImpl::RemoveBody(BodyRecord* b) {
     rb->record_ = nullptr;
     rb->velocity_ = rb->angularVelocity_ = Vector3::zero();
     bodies.erase(std::remove_if(bodies.begin(), bodies.end(), [b](auto& p) { return p.get() == b; }), bodies.end());
+    ++bodyEpoch;
 }
 
 btTransform WorldImpl::ObjectPose(const Transform* t, const Vector3& localOffset) const {
@@ -504,6 +510,57 @@ void WorldImpl::WriteBack(BodyRecord& b) {
 
 // ---------------------------------------------------------------- sync
 
+bool WorldImpl::ChainMatches(const ColliderRecord& r, const Transform* t) {
+    size_t i = 0;
+    for (const Transform* cur = t; cur; cur = cur->Parent(), ++i) {
+        if (i >= r.chain.size()) return false;
+        const ChainLink& l = r.chain[i];
+        if (l.t != cur || l.position != cur->LocalPosition() || !(l.rotation == cur->LocalRotation()) ||
+            l.scale != cur->LocalScale())
+            return false;
+    }
+    return i == r.chain.size();
+}
+
+void WorldImpl::CaptureChain(ColliderRecord& r, const Transform* t) {
+    r.chain.clear();
+    for (const Transform* cur = t; cur; cur = cur->Parent())
+        r.chain.push_back({cur, cur->LocalPosition(), cur->LocalRotation(), cur->LocalScale()});
+    r.scale = t->LossyScale();
+}
+
+void WorldImpl::FindOwner(ColliderRecord& r, const Transform* t) {
+    // the nearest body on the collider's object or above it
+    r.ownerBody = nullptr;
+    Vector3 relPos;
+    Quaternion relRot;
+    bool own = true;
+    for (const Transform* cur = t; cur; cur = cur->Parent()) {
+        Rigidbody* cand = cur->GetGameObject()->GetComponent<Rigidbody>();
+        if (cand && cand->record_) {
+            r.ownerBody = cand->record_;
+            if (!own) relPos = Vector3::Scale(relPos, cur->LossyScale());
+            break;
+        }
+        relPos = cur->LocalPosition() + cur->LocalRotation() * Vector3::Scale(cur->LocalScale(), relPos);
+        relRot = cur->LocalRotation() * relRot;
+        own = false;
+    }
+    if (!r.ownerBody || own) {
+        relPos = Vector3::zero();
+        relRot = Quaternion::identity();
+        own = true;
+    }
+    r.relPos = relPos;
+    r.relRot = relRot;
+    r.relOwn = own;
+}
+
+bool WorldImpl::SameMaterial(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+    return a.friction == b.friction && a.bounciness == b.bounciness && a.frictionCombine == b.frictionCombine &&
+           a.bounceCombine == b.bounceCombine;
+}
+
 void WorldImpl::Sync() {
     if (syncing) return;
     syncing = true;
@@ -529,40 +586,39 @@ void WorldImpl::Sync() {
     }
 
     // colliders: which body they belong to, and whether their shape or setup changed
-    std::vector<double> key;
+    std::vector<double>& key = scratchKey;
     for (auto& up : colliders) {
         ColliderRecord& r = *up;
         Collider* c = r.component;
         GameObject* go = c->GetGameObject();
-        // the nearest body on this object or above it owns the collider
-        Rigidbody* rb = nullptr;
-        Vector3 relPos;
-        Quaternion relRot;
-        bool own = true;
-        for (Transform* cur = go->GetTransform(); cur; cur = cur->Parent()) {
-            Rigidbody* cand = cur->GetGameObject()->GetComponent<Rigidbody>();
-            if (cand && cand->record_) {
-                rb = cand;
-                if (!own) relPos = Vector3::Scale(relPos, cur->LossyScale());
-                break;
-            }
-            relPos = cur->LocalPosition() + cur->LocalRotation() * Vector3::Scale(cur->LocalScale(), relPos);
-            relRot = cur->LocalRotation() * relRot;
-            own = false;
+        Transform* tr = go->GetTransform();
+        // a course holds many colliders that never move: the hierarchy's own values are compared,
+        // and the world pose, scale and owning body are worked out again only when they differ
+        bool moved = !ChainMatches(r, tr);
+        bool reowned = r.epoch != bodyEpoch;
+        if (moved || reowned) {
+            FindOwner(r, tr);
+            CaptureChain(r, tr);
+            r.epoch = bodyEpoch;
+        } else if (r.hasShape && (r.object || r.owner) && r.info.trigger == c->isTrigger &&
+                   r.info.layer == go->Layer() && SameMaterial(r.material, c->material)) {
+            // nothing about its place changed: only the shape's own values remain to compare
+            key.clear();
+            c->ShapeKey(key);
+            if (key.size() + kPlaceKeySize == r.key.size() && std::equal(key.begin(), key.end(), r.key.begin()) &&
+                (!r.object || r.info.motion == Motion::Static ||
+                 r.info.motion == (r.ownerBody->component->kinematic_ ? Motion::Kinematic : Motion::Dynamic)))
+                continue;
         }
-        if (!rb || own) {
-            relPos = Vector3::zero();
-            relRot = Quaternion::identity();
-            own = true;
-        }
-        BodyRecord* body = rb ? rb->record_ : nullptr;
+        Rigidbody* rb = r.ownerBody ? r.ownerBody->component : nullptr;
+        BodyRecord* body = r.ownerBody;
         BodyRecord* newOwner = c->isTrigger ? nullptr : body;
 
         key.clear();
         c->ShapeKey(key);
-        Vector3 s = go->GetTransform()->LossyScale();
-        key.insert(key.end(), {s.x, s.y, s.z, relPos.x, relPos.y, relPos.z, relRot.x, relRot.y, relRot.z, relRot.w,
-                               own ? 1.0 : 0.0});
+        const Vector3& sc = r.scale;
+        key.insert(key.end(), {sc.x, sc.y, sc.z, r.relPos.x, r.relPos.y, r.relPos.z, r.relRot.x, r.relRot.y,
+                               r.relRot.z, r.relRot.w, r.relOwn ? 1.0 : 0.0});
         for (double& k : key)
             if (!std::isfinite(k)) k = 0;
         bool shapeChanged = !r.hasShape || key != r.key;
@@ -583,17 +639,22 @@ void WorldImpl::Sync() {
             r.key = key;
         }
         r.owner = newOwner;
-        r.partPos = relPos;
-        r.partRot = relRot;
-        r.partOwnObject = own;
+        r.partPos = r.relPos;
+        r.partRot = r.relRot;
+        r.partOwnObject = r.relOwn;
         r.info.gameObject = go;
         r.info.trigger = c->isTrigger;
         r.info.solid = !c->isTrigger;
         r.info.layer = go->Layer();
         r.info.motion = motion;
         r.info.group = body;
-        if (!r.owner && !r.object) AddStandalone(r);
-        if (r.object) ApplyMaterial(*r.object, c->material);
+        r.material = c->material;
+        if (!r.owner && !r.object) {
+            AddStandalone(r);
+        } else if (r.object) {
+            if (moved) PlaceStandalone(r, false);
+            ApplyMaterial(*r.object, c->material);
+        }
     }
 
     for (auto& b : bodies) {
@@ -601,9 +662,8 @@ void WorldImpl::Sync() {
         if (!b->parts.empty()) ApplyMaterial(*b->body, b->parts[0]->component->material);
     }
 
-    // poses moved by code
+    // bodies moved by code
     for (auto& b : bodies) PlaceBody(*b);
-    for (auto& c : colliders) PlaceStandalone(*c, false);
 
     syncing = false;
 }
