@@ -30,6 +30,7 @@ public:
     void OnPointerUp(PointerEventData& e) override;
     void OnEnable() override { ApplyTint(); }
     void OnDisable() override { pressed_ = false; }
+    void RemapRefs(const CloneMap& map) override { map.Remap(targetGraphic); }
 
 protected:
     void ApplyTint();
@@ -85,6 +86,11 @@ public:
     void OnEnable() override;
     void OnDestroy() override;
     std::unique_ptr<Component> Clone() const override;
+    void RemapRefs(const CloneMap& map) override {
+        Selectable::RemapRefs(map);
+        map.Remap(graphic);
+        map.Remap(group_);
+    }
 
 protected:
     void Set(bool on, bool notify);

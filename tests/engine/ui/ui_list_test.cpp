@@ -2,6 +2,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/ui/RecyclingListView.h"
+#include "engine/ui/Selectable.h"
 #include "tests/engine/ui/UiTestUtil.h"
 
 using namespace engine;
@@ -156,4 +157,24 @@ TEST(CarouselTest, SettlesOnTheNearestItemAndSelectsIt) {
     carousel->SnapTo(0, true);
     engine.Step(1.0f / 60.0f);
     EXPECT_EQ(carousel->selectedIndex, 0);
+}
+
+TEST(UiCloneTest, CopiedWidgetsPointIntoTheirCopy) {
+    Engine engine;
+    GameObject* tmpl = GameObject::Create("Cell");
+    EnsureRect(tmpl);
+    GameObject* check = GameObject::Create("Check", tmpl->GetTransform());
+    auto* checkImage = check->AddComponent<Image>();
+    auto* toggle = tmpl->AddComponent<Toggle>();
+    toggle->graphic = Ref<Graphic>(checkImage);
+    toggle->targetGraphic = Ref<Graphic>(tmpl->AddComponent<Image>());
+    checkImage->SetEnabled(false);  // off, as the toggle is
+    GameObject* copy = Instantiate(tmpl);
+    auto* t2 = copy->GetComponent<Toggle>();
+    ASSERT_NE(t2, nullptr);
+    EXPECT_EQ(t2->graphic->GetGameObject()->GetTransform()->Parent(), copy->GetTransform());
+    EXPECT_EQ(t2->targetGraphic->GetGameObject(), copy);
+    t2->SetIsOn(true);
+    EXPECT_TRUE(t2->graphic->Enabled());
+    EXPECT_FALSE(checkImage->Enabled());  // the template's check mark is untouched
 }
