@@ -132,13 +132,11 @@ bool ValidKey(const std::string& s) {
 
 bool ServerOwnedKey(const std::string& key) { return key == "Score" || key == "PlayerState"; }
 
-namespace {
-void Log(const std::string& line) {
+void LogLine(const std::string& line) {
     static std::mutex m;
     std::lock_guard<std::mutex> lock(m);
     std::cerr << "[Backend] " << line << std::endl;
 }
-}  // namespace
 
 Backend::Backend(BackendOptions options, Clock& clock)
     : options_(std::move(options)), clock_(clock), db_(options_.dbPath), catalog_(BuildCatalogFromTables()) {
