@@ -185,6 +185,7 @@ std::vector<RaycastResult> GraphicRaycaster::Raycast(Vector2 screenPos) const {
         ++depth;
         if (!v.graphic->raycastTarget || !v.blocksRaycasts) return;
         if (!v.clip.Contains(screenPos.x, static_cast<float>(sh) - screenPos.y)) return;
+        if (!v.toPixels.Invertible()) return;  // scaled to nothing: not there to be hit
         Vector2 local = v.toPixels.Inverse().Apply(screenPos);
         if (!v.rect.Contains(local)) return;
         if (ignoreReversedGraphics && (v.toPixels.a * v.toPixels.d - v.toPixels.b * v.toPixels.c) < 0) return;

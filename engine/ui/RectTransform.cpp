@@ -116,8 +116,9 @@ void RectTransform::GetWorldCorners(Vector2 out[4]) const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 p) const {
-    Affine2 inv = (CanvasToPixels(*this) * LocalToCanvas()).Inverse();
-    return rect().Contains(inv.Apply(p));
+    Affine2 m = CanvasToPixels(*this) * LocalToCanvas();
+    if (!m.Invertible()) return false;
+    return rect().Contains(m.Inverse().Apply(p));
 }
 
 RectTransform* EnsureRect(GameObject* go) {

@@ -26,6 +26,9 @@ struct Affine2 {
         return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
                 a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    float Determinant() const { return a * d - b * c; }
+    // A map that squashes everything to a line or a point (scale 0) has no inverse.
+    bool Invertible() const { return Determinant() > 1e-12f || Determinant() < -1e-12f; }
     Affine2 Inverse() const;
     static Affine2 TRS(Vector2 t, float rotDeg, Vector2 s);
 };

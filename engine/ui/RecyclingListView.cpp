@@ -13,6 +13,18 @@ void RecyclingListView::Awake() {
     if (!scrollRect) scrollRect = Ref<ScrollRect>(GetComponent<ScrollRect>());
 }
 
+void RecyclingListView::SetDelegate(IRecyclingListDelegate* d) {
+    delegate_ = d;
+    auto* c = dynamic_cast<Component*>(d);
+    delegateIsComponent_ = c != nullptr;
+    delegateOwner_ = Ref<Component>(c);
+}
+
+IRecyclingListDelegate* RecyclingListView::Delegate() const {
+    if (delegateIsComponent_ && !delegateOwner_) return nullptr;
+    return delegate_;
+}
+
 ScrollRect* RecyclingListView::Scroll() const { return scrollRect ? scrollRect.Get() : GetComponent<ScrollRect>(); }
 
 RectTransform* RecyclingListView::Content() const {
@@ -61,11 +73,12 @@ size_t RecyclingListView::PooledCount() const {
 void RecyclingListView::Layout() {
     sizes_.clear();
     starts_.clear();
-    int n = delegate_ ? delegate_->GetNumberOfCells(*this) : 0;
+    IRecyclingListDelegate* d = Delegate();
+    int n = d ? d->GetNumberOfCells(*this) : 0;
     if (n < 0) n = 0;
     float pos = paddingStart;
     for (int i = 0; i < n; ++i) {
-        float sz = delegate_->GetCellViewSize(*this, i);
+        float sz = d->GetCellViewSize(*this, i);
         if (!(sz >= 0)) sz = 0;  // negative or NaN sizes would break the search
         if (i > 0) pos += spacing;
         starts_.push_back(pos);
@@ -163,7 +176,8 @@ void RecyclingListView::UpdateVisible(bool force) {
     inUpdate_ = true;
     int n = NumberOfCells();
     int first = -1, last = -1;
-    if (n > 0 && delegate_) {
+    IRecyclingListDelegate* d = Delegate();
+    if (n > 0 && d) {
         float from = ScrollPosition(), to = from + ViewSize();
         // First entry whose end is past the view's start.
         auto it = std::upper_bound(starts_.begin(), starts_.end(), from);
@@ -184,7 +198,7 @@ void RecyclingListView::UpdateVisible(bool force) {
             for (int i = first; i <= last; ++i) {
                 bool have = std::any_of(active_.begin(), active_.end(), [i](RecyclingCellView* c) { return c->dataIndex == i; });
                 if (have) continue;
-                RecyclingCellView* c = delegate_->GetCellView(*this, i, i);
+                RecyclingCellView* c = d->GetCellView(*this, i, i);
                 if (!c) continue;
                 c->dataIndex = i;
                 c->cellIndex = i;

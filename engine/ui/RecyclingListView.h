@@ -39,8 +39,9 @@ public:
     float paddingStart = 0, paddingEnd = 0;  // top/bottom or left/right
     Ref<ScrollRect> scrollRect;              // none: the ScrollRect on this object
 
-    void SetDelegate(IRecyclingListDelegate* d) { delegate_ = d; }
-    IRecyclingListDelegate* Delegate() const { return delegate_; }
+    // A delegate that is a component is dropped when that component is destroyed.
+    void SetDelegate(IRecyclingListDelegate* d);
+    IRecyclingListDelegate* Delegate() const;
 
     // Asks the delegate again for everything; `scrollPositionFactor` 0 is the start, 1 the end.
     void ReloadData(float scrollPositionFactor = 0);
@@ -77,6 +78,8 @@ private:
     void Recycle(RecyclingCellView* c);
     void PlaceCell(RecyclingCellView* c, int dataIndex);
     IRecyclingListDelegate* delegate_ = nullptr;
+    Ref<Component> delegateOwner_;
+    bool delegateIsComponent_ = false;
     std::vector<float> sizes_, starts_;
     float contentSize_ = 0;
     std::vector<RecyclingCellView*> active_;

@@ -146,6 +146,8 @@ TEST_F(UiLayout, RaycastReturnsEveryHitTopmostFirstWithTags) {
     GameObject* blocked = Box("Blocked", c, {0, 0}, {100, 100});
     blocked->AddComponent<CanvasGroup>()->blocksRaycasts = false;
     ImageBox("InBlocked", blocked, {0, 0}, {50, 50}, "Blocked");
+    // A popup at scale 0 (about to open) is not there to be hit.
+    ImageBox("Shut", c, {0, 0}, {100, 100}, "Shut")->GetTransform()->SetLocalScale({0, 0, 0});
     auto hits = c->GetComponent<GraphicRaycaster>()->Raycast({540, 960});
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].tag, "Ball");

@@ -178,3 +178,27 @@ TEST(UiCloneTest, CopiedWidgetsPointIntoTheirCopy) {
     EXPECT_TRUE(t2->graphic->Enabled());
     EXPECT_FALSE(checkImage->Enabled());  // the template's check mark is untouched
 }
+
+namespace {
+class ComponentRows : public Component, public IRecyclingListDelegate {
+public:
+    RowCell* rowTemplate = nullptr;
+    int GetNumberOfCells(RecyclingListView&) override { return 10; }
+    float GetCellViewSize(RecyclingListView&, int) override { return 100; }
+    RecyclingCellView* GetCellView(RecyclingListView& list, int, int) override { return list.GetCellView(rowTemplate); }
+};
+}  // namespace
+
+TEST_F(RecyclingList, ADestroyedDelegateIsDropped) {
+    GameObject* owner = GameObject::Create("Scroller");
+    auto* d = owner->AddComponent<ComponentRows>();
+    d->rowTemplate = rows.rowTemplate;
+    list->SetDelegate(d);
+    list->ReloadData(0);
+    EXPECT_EQ(list->ActiveCellViews().size(), 5u);
+    GameObject::Destroy(owner);
+    EXPECT_EQ(list->Delegate(), nullptr);
+    engine.Step(1.0f / 60.0f);
+    list->ReloadData(0);  // no delegate: an empty list, not a crash
+    EXPECT_EQ(list->NumberOfCells(), 0);
+}
