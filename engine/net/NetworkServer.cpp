@@ -183,22 +183,27 @@ void NetworkServer::Pump() {
 
 void NetworkServer::RemoveConnection(NetworkConnection* conn, bool raiseCallback) {
     Remote* r = FindRemote(conn);
-    if (!r) return;
-    if (conn->closing) return;
+    if (!r || conn->closing) return;
     conn->closing = true;
     conn->isReady = false;
+    const uint32_t link = r->link;
     if (raiseCallback && r->greeted) {
         Log::Info("[NetworkServer] connection " + std::to_string(conn->connectionId()) + " lost");
         if (callbacks_.onDisconnect) callbacks_.onDisconnect(conn);
+        // The game may have stopped the server from inside the callback.
+        if (!StillConnected(conn, link)) return;
     }
     // Whatever the callback left of the connection's objects goes with it.
     DestroyPlayersForConnection(conn);
     for (auto& [id, ref] : objects_)
         if (ref && ref->connectionToClient_ == conn) ref->connectionToClient_ = nullptr;
-    uint32_t link = 0;
-    for (auto& [l, rr] : remotes_)
-        if (rr.conn.get() == conn) link = l;
     remotes_.erase(link);
+}
+
+bool NetworkServer::StillConnected(NetworkConnection* conn, uint32_t link) const {
+    if (conn == localConnection_ && conn) return true;
+    auto it = remotes_.find(link);
+    return it != remotes_.end() && it->second.conn.get() == conn;
 }
 
 void NetworkServer::Disconnect(NetworkConnection* conn) {
@@ -219,6 +224,12 @@ void NetworkServer::Malformed(NetworkConnection* conn, const std::string& what) 
 
 void NetworkServer::HandleBatch(NetworkConnection* conn, const uint8_t* data, size_t size) {
     if (!active_ || !conn || conn->closing) return;
+    uint32_t link = 0;
+    if (!conn->isLocal()) {
+        Remote* r = FindRemote(conn);
+        if (!r) return;
+        link = r->link;
+    }
     conn->lastMessageTime = NetWallTime();
     NetMessageSplitter split(data, size);
     NetMessageView m;
@@ -226,8 +237,9 @@ void NetworkServer::HandleBatch(NetworkConnection* conn, const uint8_t* data, si
         ++stats_.messagesIn;
         ++conn->messagesIn;
         HandleMessage(conn, m.kind, m.body);
-        // A handler may have stopped the server or closed this connection.
-        if (!active_ || conn->closing) return;
+        // A handler may have stopped the server or closed this connection (which may then be
+        // gone: test before touching it).
+        if (!active_ || !StillConnected(conn, link) || conn->closing) return;
     }
     if (split.Truncated()) Malformed(conn, "batch (truncated frame)");
 }

@@ -124,6 +124,7 @@ private:
     void WriteInitialState(NetworkIdentity* id, NetworkWriter& w);
     void Malformed(NetworkConnection* conn, const std::string& what);
     Remote* FindRemote(NetworkConnection* conn);
+    bool StillConnected(NetworkConnection* conn, uint32_t link) const;
 
     Callbacks callbacks_;
     bool active_ = false;

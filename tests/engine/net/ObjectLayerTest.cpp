@@ -390,3 +390,41 @@ TEST_F(NetLayer, SeveralBehavioursPerObjectSceneObjectsAndDestroy) {
     ASSERT_TRUE(PumpUntil(engine, [&] { return !copyRef; }));
     EXPECT_EQ(client->Client().FindLocalObject(seatId), nullptr);
 }
+
+namespace {
+// Leaves the game from inside the lost-client callback, as the game's return home does.
+class StopOnLossManager : public CountingManager {
+public:
+    void OnServerDisconnect(NetworkConnection* c) override {
+        CountingManager::OnServerDisconnect(c);
+        StopHost();
+    }
+};
+}  // namespace
+
+TEST_F(NetLayer, StoppingTheHostFromInsideCallbacksIsSafe) {
+    // From the lost-client callback.
+    auto* go = GameObject::Create("StopHost");
+    auto* h = go->AddComponent<StopOnLossManager>();
+    h->playerPrefab = Ref<GameObject>(prefab);
+    h->serverListens = true;
+    h->networkPort = 0;
+    ASSERT_TRUE(h->StartHost());
+    client = MakeManager("Client");
+    client->networkPort = h->ListeningPort();
+    ASSERT_TRUE(client->StartClient());
+    ASSERT_TRUE(PumpUntil(engine, [&] { return PlayersOf(client->Client()).size() == 2; }));
+    client->StopClient();
+    ASSERT_TRUE(PumpUntil(engine, [&] { return h->serverDisconnect == 1; }));
+    EXPECT_FALSE(h->IsNetworkActive());
+
+    // From inside a command handled in the middle of a batch.
+    StartPair();
+    TestNetPlayer* clientOwn = LocalPlayer(PlayersOf(client->Client()));
+    TestNetPlayer::echoHook = [this](const std::string&) { host->StopHost(); };
+    clientOwn->CallCmdEcho("stop", Vector3(0, 0, 0));
+    clientOwn->CallCmdSetReady();
+    ASSERT_TRUE(PumpUntil(engine, [&] { return !host->IsNetworkActive(); }));
+    TestNetPlayer::echoHook = nullptr;
+    ASSERT_TRUE(PumpUntil(engine, [&] { return client->clientDisconnect == 1; }));
+}

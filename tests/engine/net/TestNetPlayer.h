@@ -1,6 +1,7 @@
 #pragma once
 // A networked component shaped like the game's seat: four replicated fields and a few messages.
 // Used by the layer's unit tests, the loopback tests and the two-process peer program.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,10 @@ public:
     }
     void CmdEcho(std::string text, engine::Vector3 where) {
         echoes.push_back(text + "@" + std::to_string(static_cast<int>(where.x)));
+        if (echoHook) echoHook(text);
     }
+    // Lets a test run game code (such as stopping the host) from inside a command.
+    static inline std::function<void(const std::string&)> echoHook;
     void RpcShowEmoticon(int32_t id) { emoticons.push_back(id); }
     void RpcReportReady() { readySeenByRpc.push_back(isReady); }
 
