@@ -14,7 +14,7 @@ struct BareBulletWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<GameDynamicsWorld> world;
     std::vector<btScalar> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
@@ -41,7 +41,7 @@ BareBulletWorld::BareBulletWorld(const std::vector<Vector3>& verts, const std::v
     WorldImpl::InstallCallbacks();
     Impl& m = *impl_;
     m.settings = s;
-    m.world = std::make_unique<btDiscreteDynamicsWorld>(&m.dispatcher, &m.broadphase, &m.solver, &m.config);
+    m.world = std::make_unique<GameDynamicsWorld>(&m.dispatcher, &m.broadphase, &m.solver, &m.config);
     m.world->setGravity(ToBt(s.gravity));
     m.world->setForceUpdateAllAabbs(false);
     m.world->getSolverInfo().m_restitutionVelocityThreshold = 2.0f;

@@ -137,15 +137,17 @@ struct PairRecord {
     bool trigger = false;
 };
 
-// Tells the contact manifolds of swept collision (made fresh each step, never touching) apart.
-class PredictiveAwareWorld final : public btDiscreteDynamicsWorld {
+// Bullet's dynamics world with swept collision done only by clamping the motion at the time of
+// impact. Bullet would also add a speculative contact ahead of a fast body, but that contact has no
+// bounce: a ball landing at speed would keep anything from all to none of its rebound depending on
+// where the step boundary fell. Clamped, the ball meets the ground in the next step with its full
+// speed, so the bounce is the same whatever the phase.
+class GameDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    bool IsPredictive(const btPersistentManifold* m) const {
-        for (int i = 0; i < m_predictiveManifolds.size(); ++i)
-            if (m_predictiveManifolds[i] == m) return true;
-        return false;
-    }
+
+protected:
+    void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
 };
 
 struct WorldImpl {
@@ -156,7 +158,7 @@ struct WorldImpl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    std::unique_ptr<PredictiveAwareWorld> world;
+    std::unique_ptr<GameDynamicsWorld> world;
     struct Filter : btOverlapFilterCallback {
         WorldImpl* owner = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;

@@ -118,7 +118,7 @@ void WorldImpl::InstallCallbacks() {
 
 WorldImpl::WorldImpl() {
     InstallCallbacks();
-    world = std::make_unique<PredictiveAwareWorld>(&dispatcher, &broadphase, &solver, &config);
+    world = std::make_unique<GameDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     world->setGravity(btVector3(0, 0, 0));  // gravity is applied with the other forces, per body
     world->setForceUpdateAllAabbs(false);   // static objects update their bounds when they move
     filter.owner = this;
@@ -775,7 +775,7 @@ void WorldImpl::DeliverContacts() {
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0 || world->IsPredictive(m)) continue;
+        if (m->getNumContacts() == 0) continue;
         const ObjectInfo* a = InfoOf(m->getBody0());
         const ObjectInfo* b = InfoOf(m->getBody1());
         if (!a || !b || a == b) continue;

@@ -212,6 +212,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"SmallBall150", 0.05f, 150, 80, false}, SweepCase{"Wall70", 0.1f, 70, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PhysicsTest, FastLandingBouncesTheSameWhereverTheStepFalls) {
+    // half the approach speed comes back, however far from the ground the last step before the
+    // landing ended
+    for (float height : {1.30f, 1.31f, 1.35f, 1.42f, 1.5f, 1.55f}) {
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        auto* ground = GameObject::Create("Thin")->AddComponent<MeshCollider>();
+        ground->SetMesh({{-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100}}, {0, 2, 1, 0, 3, 2});
+        ground->material.bounciness = 0.5f;
+        Rigidbody* ball = Ball("Ball", {0, height, 0}, 0.1f);
+        ball->GetComponent<SphereCollider>()->material.bounciness = 0.5f;
+        ball->useGravity = false;
+        ball->SetContinuous(true);
+        ball->SetVelocity({0, -30, 0});
+        float rebound = 0;
+        for (int i = 0; i < 20; ++i) {
+            StepOnce();
+            rebound = std::max(rebound, ball->velocity().y);
+        }
+        EXPECT_NEAR(rebound, 15, 0.5f) << "from " << height;
+    }
+}
+
 TEST_F(PhysicsTest, WithoutSweepingASmallFastBallTunnels) {
     // the case the sweep exists for: it shows that the scenario above is a real one
     GameObject* ground = GameObject::Create("Thin");
