@@ -83,6 +83,13 @@ void Engine::RunPendingStarts() {
     pendingStart_.swap(waiting);
 }
 
+// By index: a callback may add a system (a first tween started from a contact callback, say),
+// which would move the list under a range loop.
+template <class F>
+void Engine::ForEachSystem(F&& f) {
+    for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i].second);
+}
+
 void Engine::Step(float dt) {
     Engine* saved = g_current;
     g_current = this;
@@ -91,7 +98,7 @@ void Engine::Step(float dt) {
     time_ += deltaTime_;
 
     MainThreadQueue::Drain();
-    for (auto& [k, s] : systems_) s->OnFrameStart();
+    ForEachSystem([](System& s) { s.OnFrameStart(); });
     AdvanceAsyncLoads();
     RunPendingStarts();
 
@@ -107,7 +114,7 @@ void Engine::Step(float dt) {
             if (c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->FixedUpdate();
         }
         routines_.RunFixedPass();
-        for (auto& [k, s] : systems_) s->OnFixedStep(kFixedDeltaTime);
+        ForEachSystem([](System& s) { s.OnFixedStep(kFixedDeltaTime); });
         inFixed_ = false;
     }
 
@@ -121,8 +128,8 @@ void Engine::Step(float dt) {
         Component* c = components_[i];
         if (c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->LateUpdate();
     }
-    for (auto& [k, s] : systems_) s->OnLateFrame(deltaTime_);
-    for (auto& [k, s] : systems_) s->OnRender();
+    ForEachSystem([this](System& s) { s.OnLateFrame(deltaTime_); });
+    ForEachSystem([](System& s) { s.OnRender(); });
     Cleanup();
     g_current = saved;
 }
@@ -213,7 +220,7 @@ void Engine::AdvanceAsyncLoads() {
 
 void Engine::ActivateScene(const std::string& name) {
     std::string old = active_->Name();
-    for (auto& [k, s] : systems_) s->OnSceneUnload();
+    ForEachSystem([](System& s) { s.OnSceneUnload(); });
     for (GameObject* root : active_->RootObjects()) GameObject::Destroy(root);
     // objects of the old scene are freed at the end of the frame, after every callback of this frame
     for (auto& o : active_->objects_) graveyard_.push_back(std::move(o));

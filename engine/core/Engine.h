@@ -127,6 +127,8 @@ private:
     friend class Component;
     GameObject* NewObject(const std::string& name, Transform* parent);
     void Register(Component* c);
+    template <class F>
+    void ForEachSystem(F&& f);
     void RunPendingStarts();
     void Cleanup();
     void AdvanceAsyncLoads();

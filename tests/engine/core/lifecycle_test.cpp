@@ -102,3 +102,28 @@ TEST(Lifecycle, DisabledComponentGetsNoUpdatesButObjectStaysActive) {
     engine.Step(0.02f);
     EXPECT_EQ(Strip(j.lines, "Update"), (std::vector<std::string>{"d:OnDisable", "d:OnEnable", "d:Start"}));
 }
+
+TEST(Lifecycle, ASystemAddedFromACallbackDoesNotDisturbTheFrame) {
+    Engine engine;
+    struct Late : System {
+        int frames = 0;
+        void OnLateFrame(float) override { ++frames; }
+    };
+    struct Adder : System {
+        void OnFixedStep(float) override {
+            // many additions force the list to grow while it is being walked
+            Engine* e = Engine::Current();
+            e->GetOrAddSystem<Late>();
+            struct A1 : System {};
+            struct A2 : System {};
+            struct A3 : System {};
+            e->GetOrAddSystem<A1>();
+            e->GetOrAddSystem<A2>();
+            e->GetOrAddSystem<A3>();
+        }
+    };
+    engine.GetOrAddSystem<Adder>();
+    engine.Step(0.02f);
+    ASSERT_NE(engine.GetSystem<Late>(), nullptr);
+    EXPECT_EQ(engine.GetSystem<Late>()->frames, 1);
+}
