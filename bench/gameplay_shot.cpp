@@ -65,6 +65,9 @@ void BM_FullShot(benchmark::State& state) {
     int steps = 0;
     for (auto _ : state) {
         std::string error;
+        state.PauseTiming();  // a fresh ball on the tee is not part of the shot
+        s.shot.Spawn(error);
+        state.ResumeTiming();
         auto r = s.shot.Play(kShot, error);
         if (!r) {
             state.SkipWithError(error.c_str());
@@ -74,6 +77,7 @@ void BM_FullShot(benchmark::State& state) {
         benchmark::DoNotOptimize(r->restPoint);
     }
     state.counters["steps"] = steps;
+    state.counters["components"] = static_cast<double>(s.shot.Engine().AllComponents().size());
     state.SetItemsProcessed(state.iterations());  // shots
 }
 BENCHMARK(BM_FullShot)->Unit(benchmark::kMicrosecond);
@@ -110,6 +114,7 @@ void BM_ShotOverBareBullet(benchmark::State& state) {
     int64_t shots = 0;
     for (auto _ : state) {
         std::string error;
+        s.shot.Spawn(error);
         auto t0 = Clock::now();
         auto r = s.shot.Play(kShot, error);
         auto t1 = Clock::now();

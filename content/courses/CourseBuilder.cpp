@@ -175,8 +175,6 @@ void BuildManagers(const CourseData& course, const std::vector<GameObject*>& tee
         GameObject* fx = GameObject::Create(std::string("Effect_") + row.id, effects->GetTransform());
         auto* ps = fx->AddComponent<ParticleSystem>();
         ps->startLifetimeMultiplier = row.lifetime;
-        auto* sr = fx->AddComponent<engine::SpriteRenderer>();
-        sr->size = {4, 4};
         fx->AddComponent<EffectBase>()->id = row.id;
     }
     effects->AddComponent<EffectManager>();
@@ -243,7 +241,24 @@ void SetSurfaceColors() {
 GameObject* BuildCourse(const CourseData& course) {
     engine::Physics::SetGravity(course.gravity);
     SetSurfaceColors();
-    for (const auto& s : course.surfaces) BuildSurface(s, course);
+    // Regions of one layer become one mesh: fewer bodies for the physics to walk each step, and
+    // the seams between them are smoothed like any other edge inside a mesh.
+    std::vector<SurfaceData> merged;
+    for (const auto& s : course.surfaces) {
+        SurfaceData* into = nullptr;
+        for (auto& m : merged)
+            if (m.layer == s.layer && m.color.has_value() == s.color.has_value() &&
+                (!s.color || (m.color->r == s.color->r && m.color->g == s.color->g && m.color->b == s.color->b)))
+                into = &m;
+        if (!into) {
+            merged.push_back(s);
+            continue;
+        }
+        const int base = static_cast<int>(into->vertices.size());
+        into->vertices.insert(into->vertices.end(), s.vertices.begin(), s.vertices.end());
+        for (int t : s.triangles) into->triangles.push_back(base + t);
+    }
+    for (const auto& s : merged) BuildSurface(s, course);
     for (const auto& v : course.volumes) BuildVolume(v);
     std::vector<GameObject*> tees;
     for (const auto& t : course.tees) tees.push_back(BuildTee(t));

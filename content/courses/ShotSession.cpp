@@ -52,6 +52,7 @@ struct ShotSession::State {
     engine::Ref<engine::GameObject> ballTemplate;
     engine::Ref<engine::Transform> respawn;
     engine::Ref<GolfBall> lastBall;
+    engine::Ref<engine::Component> probe;
     std::string course;
 };
 
@@ -86,29 +87,35 @@ bool ShotSession::Load(const CourseData& course, const std::string& tee, std::st
     return true;
 }
 
-std::optional<ShotResult> ShotSession::Play(const ShotInput& in, std::string& error, float maxSeconds) {
+bool ShotSession::Spawn(std::string& error) {
     if (!state_->ballTemplate || !state_->respawn) {
         error = "no course is loaded";
-        return std::nullopt;
+        return false;
     }
+    if (state_->lastBall) engine::GameObject::Destroy(state_->lastBall->GetGameObject());
+    engine::GameObject* copy = engine::Instantiate(state_->ballTemplate.Get());
+    copy->SetName("GolfBall");
+    copy->GetTransform()->SetPosition(state_->respawn->Position());
+    copy->GetTransform()->SetRotation(state_->respawn->Rotation());
+    state_->probe = engine::Ref<engine::Component>(copy->AddComponent<LandingProbe>());
+    copy->SetActive(true);
+    state_->lastBall = engine::Ref<GolfBall>(copy->GetComponent<GolfBall>());
+    engine_->Step(engine::Engine::kFixedDeltaTime);  // the ball's first frame: Ready, ability set
+    return true;
+}
+
+std::optional<ShotResult> ShotSession::Play(const ShotInput& in, std::string& error, float maxSeconds) {
     const Vector3 pull{in.side, 0, in.rate};
     if (!pull.IsFinite() || !in.wind.IsFinite() || !std::isfinite(in.arrow)) {
         error = "the shot's values must be finite numbers";
         return std::nullopt;
     }
-    if (state_->lastBall) engine::GameObject::Destroy(state_->lastBall->GetGameObject());
+    if (!state_->lastBall || !state_->lastBall->IsUsable())
+        if (!Spawn(error)) return std::nullopt;
     state_->round.reported = false;
-
-    engine::GameObject* copy = engine::Instantiate(state_->ballTemplate.Get());
-    copy->SetName("GolfBall");
-    copy->GetTransform()->SetPosition(state_->respawn->Position());
-    copy->GetTransform()->SetRotation(state_->respawn->Rotation());
-    auto* probe = copy->AddComponent<LandingProbe>();
-    copy->SetActive(true);
-    GolfBall* ball = copy->GetComponent<GolfBall>();
-    state_->lastBall = engine::Ref<GolfBall>(ball);
+    GolfBall* ball = state_->lastBall.Get();
+    auto* probe = static_cast<LandingProbe*>(state_->probe.Get());
     const float dt = engine::Engine::kFixedDeltaTime;
-    engine_->Step(dt);  // the ball's first frame: Ready, ability set
 
     ball->Shooting(in.wind, pull, in.arrow);
     GolfTeeManager::Instance()->PlayAnimation();

@@ -50,7 +50,10 @@ public:
 
     // Builds the course in a fresh engine and activates its tee (the first one when `tee` is empty).
     bool Load(const CourseData& course, const std::string& tee, std::string& error);
-    // One shot with a fresh ball; nothing when the ball did not report within `maxSeconds`.
+    // Puts a fresh ball on the tee (the previous one is removed) and runs its first frame.
+    bool Spawn(std::string& error);
+    // One shot with the ball on the tee (a fresh one is spawned when the last was shot already);
+    // nothing when the ball did not report within `maxSeconds`.
     std::optional<ShotResult> Play(const ShotInput& input, std::string& error, float maxSeconds = 120.0f);
 
     engine::Engine& Engine() { return *engine_; }
