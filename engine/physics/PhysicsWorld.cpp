@@ -307,6 +307,8 @@ void WorldImpl::BuildShape(ColliderRecord& r) {
 void WorldImpl::AddStandalone(ColliderRecord& r) {
     if (!r.shape || r.object) return;
     Collider* c = r.component;
+    // an object placed at a non-finite position joins the world once it has a real place
+    if (!c->GetGameObject()->GetTransform()->Position().IsFinite()) return;
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(r.shape.get());
     o->setUserPointer(&r.info);
@@ -383,6 +385,11 @@ void WorldImpl::BuildBody(BodyRecord& b) {
     Rigidbody* rb = b.component;
     GameObject* go = rb->GetGameObject();
     bool kinematic = rb->kinematic_;
+    if (!go->GetTransform()->Position().IsFinite() || !rb->velocity_.IsFinite()) {
+        // left out (and tried again each step) until the object has a real place
+        b.dirty = true;
+        return;
+    }
 
     b.parts.clear();
     for (auto& c : colliders) {
@@ -659,7 +666,7 @@ void WorldImpl::Sync() {
 
     for (auto& b : bodies) {
         if (b->dirty || !b->body) BuildBody(*b);
-        if (!b->parts.empty()) ApplyMaterial(*b->body, b->parts[0]->component->material);
+        if (b->body && !b->parts.empty()) ApplyMaterial(*b->body, b->parts[0]->component->material);
     }
 
     // bodies moved by code

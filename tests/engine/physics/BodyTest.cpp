@@ -149,6 +149,20 @@ TEST_F(PhysicsTest, NonFiniteInputsNeverReachTheBody) {
     EXPECT_GE(log.Count("not a finite vector"), 4u);
 }
 
+TEST_F(PhysicsTest, ObjectsAtNonFinitePlacesWaitOutsideTheWorld) {
+    GameObject* box = Box("Box", {NAN, 0, 0}, {1, 1, 1});
+    Rigidbody* rb = Ball("Ball", {0, INFINITY, 0});
+    Steps(3);
+    PhysicsWorld* w = PhysicsWorld::Get();
+    EXPECT_EQ(w->BodyCount(), 0);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::down()));
+    box->GetTransform()->SetPosition({0, -0.5f, 0});
+    rb->GetTransform()->SetPosition({0, 2, 0});
+    Steps(100);
+    EXPECT_EQ(w->BodyCount(), 2);
+    EXPECT_NEAR(rb->position().y, 0.5f, 0.03f);
+}
+
 TEST_F(PhysicsTest, KinematicBodyIgnoresGravityAndPushesDynamicOnes) {
     Physics::SetGravity(Vector3::zero());
     Rigidbody* pusher = Ball("Pusher", {0, 0, 0}, 0.5f);
