@@ -155,15 +155,98 @@ Backend::Backend(BackendOptions options, Clock& clock)
     RegisterScripts();
     db_.Exec("PRAGMA wal_autocheckpoint=0");
     checkpointer_ = std::thread([this] { Checkpointer(); });
+    dbThread_ = std::thread([this] { DbLoop(); });
 }
 
 Backend::~Backend() {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        dbStopping_ = true;
+    }
+    queueWake_.notify_all();
+    if (dbThread_.joinable()) dbThread_.join();
     {
         std::lock_guard<std::mutex> lock(checkpointMutex_);
         stopping_ = true;
     }
     checkpointWake_.notify_all();
     if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+Reply Backend::Submit(const std::string& label, std::function<Reply()> work) {
+    Task task{label, std::move(work), {}};
+    std::future<Reply> reply = task.done.get_future();
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (dbStopping_) return ErrorReply({503, kInternalError, "the server is stopping"});
+        queue_.push_back(&task);
+    }
+    queueWake_.notify_one();
+    return reply.get();
+}
+
+void Backend::DbLoop() {
+    constexpr size_t kMaxBatch = 256;
+    for (;;) {
+        std::vector<Task*> batch;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            queueWake_.wait(lock, [&] { return dbStopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            while (!queue_.empty() && batch.size() < kMaxBatch) {
+                batch.push_back(queue_.front());
+                queue_.pop_front();
+            }
+        }
+        std::vector<Reply> replies;
+        replies.reserve(batch.size());
+        bool ok = true;
+        try {
+            db_.Prepare("BEGIN IMMEDIATE").Exec();
+        } catch (const std::exception& e) {
+            LogLine(std::string("cannot begin a transaction: ") + e.what());
+            ok = false;
+        }
+        for (Task* t : batch)
+            replies.push_back(ok ? RunTask(t->label, t->work) : ErrorReply({500, kInternalError, "internal error"}));
+        if (ok) {
+            try {
+                db_.Prepare("COMMIT").Exec();
+            } catch (const std::exception& e) {
+                LogLine(std::string("commit failed: ") + e.what());
+                try {
+                    db_.Exec("ROLLBACK");
+                } catch (...) {
+                }
+                sessionCache_.clear();
+                for (auto& r : replies) r = ErrorReply({500, kInternalError, "internal error"});
+            }
+        }
+        for (size_t i = 0; i < batch.size(); ++i) batch[i]->done.set_value(std::move(replies[i]));
+    }
+}
+
+Reply Backend::RunTask(const std::string& label, const std::function<Reply()>& work) {
+    db_.Prepare("SAVEPOINT request").Exec();
+    auto undo = [&] {
+        db_.Prepare("ROLLBACK TO request").Exec();
+        db_.Prepare("RELEASE request").Exec();
+    };
+    try {
+        Reply r = work();
+        db_.Prepare("RELEASE request").Exec();
+        return r;
+    } catch (const ApiError& e) {
+        undo();
+        LogLine(label + " refused: " + ErrorName(e.code) + " " + e.message);
+        return ErrorReply(e);
+    } catch (const std::exception& e) {
+        undo();
+        // A session looked up during the failed request may have been rolled back with it.
+        sessionCache_.clear();
+        LogLine(label + " failed: " + e.what());
+        return ErrorReply({500, kInternalError, "internal error"});
+    }
 }
 
 void Backend::Checkpointer() {
@@ -216,10 +299,11 @@ Reply Backend::Handle(const std::string& op, const std::string& ticket, const st
         if (args.is_discarded()) Fail(kInvalidRequest, "malformed JSON");
         if (!args.is_object()) Fail(kInvalidRequest, "the request must be a JSON object");
         if (requestId.size() > 64) Fail(kInvalidRequest, "request id too long");
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::string player;
-        if (it->second.session) player = SessionPlayer(ticket, clock_.Now());
-        return Run(it->second, op, player, requestId, args);
+        const Op& o = it->second;
+        return Submit(op, [&, this] {
+            std::string player = o.session ? SessionPlayer(ticket, clock_.Now()) : std::string();
+            return Run(o, op, player, requestId, args);
+        });
     } catch (const ApiError& e) {
         LogLine(op + " refused: " + ErrorName(e.code) + " " + e.message);
         return ErrorReply(e);
@@ -237,7 +321,6 @@ Reply Backend::Run(const Op& op, const std::string& opName, const std::string& p
         r.body = {{"data", op.fn(ctx, args)}};
         return r;
     }
-    Transaction tx(db_);
     bool logged = op.session && !requestId.empty();
     if (logged) {
         Stmt& s = db_.Prepare("SELECT reply FROM request_log WHERE player_id = ? AND request_id = ?");
@@ -258,7 +341,6 @@ Reply Backend::Run(const Op& op, const std::string& opName, const std::string& p
             .Bind(3, r.body.dump())
             .Bind(4, ctx.now)
             .Exec();
-    tx.Commit();
     return r;
 }
 

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <random>
@@ -168,7 +170,24 @@ private:
     Db db_;
     Catalog catalog_;
     std::mt19937_64 rng_;
-    std::mutex mutex_;
+
+    // Every database step runs on one thread. It takes the requests waiting at that moment
+    // into one immediate transaction, each inside a savepoint of its own (a refused request
+    // rolls back only its own changes), commits once, and only then answers them all: a
+    // reply is never sent for a change that is not on disk in the WAL.
+    Reply Submit(const std::string& label, std::function<Reply()> work);
+    void DbLoop();
+    Reply RunTask(const std::string& label, const std::function<Reply()>& work);
+    struct Task {
+        std::string label;
+        std::function<Reply()> work;
+        std::promise<Reply> done;
+    };
+    std::mutex queueMutex_;
+    std::condition_variable queueWake_;
+    std::deque<Task*> queue_;
+    bool dbStopping_ = false;
+    std::thread dbThread_;
     std::unordered_map<std::string, Op> ops_;
     std::unordered_map<std::string, ScriptFn> scripts_;
     // Sessions already checked, by ticket hash: saves a query on every call. Only this process

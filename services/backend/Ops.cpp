@@ -452,9 +452,8 @@ Reply Backend::HandleIdentity(const std::string& op, const std::string& body) {
         std::string name = ArgStr(a, "Name", false, 64);
         if (!ValidKey(user) || password.size() < 4) Fail(kInvalidArguments, "user id or password invalid");
         auto friends = StrList(a, "Friends");
-        std::lock_guard<std::mutex> lock(mutex_);
+        return Submit("Identity/" + op, [&, this] {
         TimeMs now = clock_.Now();
-        Transaction tx(db_);
         Stmt& s = db_.Prepare("SELECT salt, password_hash, name FROM identity_users WHERE kind = ? AND user_id = ?");
         s.Bind(1, kind).Bind(2, user);
         if (s.Step()) {
@@ -480,10 +479,10 @@ Reply Backend::HandleIdentity(const std::string& op, const std::string& body) {
         TimeMs life = kind == "social" ? options_.economy.accessTokenMs : options_.economy.authCodeMs;
         db_.Prepare("INSERT INTO identity_tokens (token_hash, kind, user_id, expires) VALUES (?, ?, ?, ?)")
             .Bind(1, Sha256Hex(token)).Bind(2, kind).Bind(3, user).Bind(4, now + life).Exec();
-        tx.Commit();
         json reply = {{"UserId", user}, {"Name", name}};
         reply[kind == "social" ? "AccessToken" : "ServerAuthCode"] = token;
         return Reply{200, {{"data", reply}}};
+        });
     } catch (const ApiError& e) {
         LogLine("Identity/" + op + " refused: " + ErrorName(e.code) + " " + e.message);
         return ErrorReply(e);
@@ -512,11 +511,13 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
         }
         if (op == "DeleteAccount") {
             CheckKeys(a, {"BackendId"});
-            std::lock_guard<std::mutex> lock(mutex_);
-            int n = db_.Prepare("UPDATE accounts SET deleted = 1 WHERE player_id = ?").Bind(1, ArgStr(a, "BackendId")).Exec();
-            sessionCache_.clear();
-            if (n == 0) Fail(kAccountNotFound, "no such account", 404);
-            return Reply{200, {{"data", json::object()}}};
+            std::string id = ArgStr(a, "BackendId");
+            return Submit("Admin/" + op, [&, this] {
+                int n = db_.Prepare("UPDATE accounts SET deleted = 1 WHERE player_id = ?").Bind(1, id).Exec();
+                sessionCache_.clear();
+                if (n == 0) Fail(kAccountNotFound, "no such account", 404);
+                return Reply{200, {{"data", json::object()}}};
+            });
         }
         Fail(kUnknownOperation, "unknown admin operation", 404);
     } catch (const ApiError& e) {
