@@ -42,9 +42,10 @@ HttpServer::HttpServer(Backend& backend, bool testAdmin) : impl_(std::make_uniqu
         svr.Post(R"(/Admin/([A-Za-z]+))", [b](const httplib::Request& req, httplib::Response& res) {
             Send(res, b->HandleAdmin(req.matches[1], req.body));
         });
-    svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    svr.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return;
         int code = res.status == 413 ? kRequestTooLarge : kUnknownOperation;
+        LogLine(req.method + " " + req.path + " refused: HTTP " + std::to_string(res.status));
         nlohmann::json body = {{"error", {{"code", code}, {"name", ErrorName(code)},
                                           {"message", "HTTP " + std::to_string(res.status)}}}};
         res.set_content(body.dump(), "application/json");
