@@ -12,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Http.h"
 #include "game/core/JsonHelper.h"
@@ -41,6 +42,15 @@ template <> struct LoaderOf<ItemSheetTypes::SheetAvatarInfo> { using type = Item
 template <> struct LoaderOf<ItemSheetTypes::SheetBallInfo> { using type = ItemSheet_Loader; };
 template <> struct LoaderOf<ItemSheetTypes::SheetCurrencyInfo> { using type = ItemSheet_Loader; };
 template <> struct LoaderOf<VersionSheetTypes::SheetVersion> { using type = VersionSheet_Loader; };
+
+// Random() of a sheet drawn from the engine's random source: a row at an index in
+// [0, Length()), or an empty handle (with a log line) when the sheet has no rows.
+template <class SheetT>
+typename SheetT::RowPtr RandomRow(const SheetT& sheet) {
+    auto row = sheet.Random([](int low, int high) { return engine::Random::Range(low, high); });
+    if (!row) engine::Log::Error(std::string("[Sheet] ") + SheetT::label + ": no row to draw, the sheet is empty");
+    return row;
+}
 
 // "/" + label + ".bytes" in the folder `path`.
 template <class SheetT>

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "SheetFixture.h"
 #include "engine/core/Log.h"
@@ -108,7 +109,11 @@ TEST_F(SheetCache, FilesWithOtherRowCountsLoadWithTheirCount) {
     EXPECT_EQ(shop.drop[0].count, 0);  // a missing member keeps its default
     EXPECT_EQ(bundle.result, 1);
     EXPECT_EQ(shop.bundle.Length(), 0);
-    EXPECT_EQ(shop.bundle.Random([](int, int) { return 0; }), nullptr);
+    engine::LogCapture log;
+    EXPECT_EQ(RandomRow(shop.bundle), nullptr);
+    EXPECT_TRUE(log.Contains("no row to draw"));
+    ASSERT_NE(RandomRow(shop.drop), nullptr);
+    EXPECT_EQ(RandomRow(shop.drop)->id, 7);  // one row: always that row
 }
 
 TEST_F(SheetCache, MissingOrUnreadableFilesCountAsMissing) {
@@ -216,6 +221,14 @@ TEST(VersionSheetLookups, ByIdAndByPosition) {
     VersionSheetTypes::SheetVersion one;
     one.SetRows({std::make_shared<VersionSheetTypes::Version>("Shop", "k", std::vector<std::string>{"g"}, 1)});
     EXPECT_THROW(one.item(), std::out_of_range);
+}
+
+TEST(SheetRandom, DrawsOnlyRowsOfTheSheet) {
+    ResetTables();
+    engine::Random::InitState(7);
+    std::set<int> seen;
+    for (int i = 0; i < 400; ++i) seen.insert(RandomRow(ItemSheet::Instance().currencyInfo)->id);
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3}));
 }
 
 }  // namespace
