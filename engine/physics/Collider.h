@@ -1,7 +1,8 @@
 #pragma once
 // Collision shapes of a game object. A collider belongs to the nearest Rigidbody on its own object
-// or above it; without one it is static. Values are public and are picked up by the physics world before its next step
-// or query; changing the shape of a collider rebuilds its body and keeps the body's motion.
+// or above it; without one it is static. A body collides on the layer of the Rigidbody's object.
+// Values are public and are picked up by the physics world before its next step or query;
+// changing the shape of a collider rebuilds its body and keeps the body's motion.
 #include <cstdint>
 #include <vector>
 

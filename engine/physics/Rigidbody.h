@@ -1,6 +1,7 @@
 #pragma once
-// A simulated body: the colliders on the same object move with it. The object's transform is
-// written after every physics step; setting the transform from code teleports the body.
+// A simulated body: the colliders on its object and on its children move with it. The object's
+// transform is written after every physics step; setting the transform from code teleports the
+// body. Deactivating the object takes the body out of the world; it comes back at rest.
 #include "engine/core/Component.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
@@ -54,7 +55,9 @@ public:
     void WakeUp();
     bool IsSleeping() const;
 
-    // Swept collision for fast bodies (a ball that moves more than its radius per step).
+    // Swept collision for fast bodies (a ball that moves more than its radius per step): a step
+    // that would carry the body into something ends where it touches. Works for a body made of one
+    // collider on its own object.
     void SetContinuous(bool on);  // takes effect at once
     bool IsContinuous() const { return continuous_; }
 
