@@ -145,9 +145,8 @@ void Backend::RegisterScripts() {
         CheckKeys(a, {"BackendId"});
         std::string other = ArgStr(a, "BackendId", true, 128);
         if (!AccountExists(other)) Fail(kAccountNotFound, "no such account", 404);
-        json r = {{"result", "ok"}};
-        if (auto s = UserValue(other, "PlayerState")) r["state"] = *s;
-        return r;
+        // A player who never reported a presence reads as "None", so the caller always hears back.
+        return json{{"result", "ok"}, {"state", UserValue(other, "PlayerState").value_or("None")}};
     });
     reg("UpdateGradeLeaderboard", [this](Ctx& c, const json& a) {
         CheckKeys(a, {});
