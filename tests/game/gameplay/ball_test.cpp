@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderers.h"
 #include "game/gameplay/DrawBallPath.h"
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/GameplayLinks.h"
@@ -332,6 +333,66 @@ TEST_F(BallTest, ShootingComputesTheRecordAndSamplesThePathUntilLanding) {
     EXPECT_LE(static_cast<double>(path.size()), std::ceil(engine.TimeSinceStart() / 0.25) + 1);
     for (size_t i = 1; i < path.size(); ++i) EXPECT_GT(path[i].z, path[i - 1].z);
     EXPECT_EQ(path.front(), (Vector3{0, 0.3f, 0}));
+}
+
+class ImageCatalog final : public IItemStats {
+public:
+    std::optional<std::string> GetCatalogCustomData(const std::string& id, const std::string& key) const override {
+        if (id == "redBall" && key == "imagename") return std::string("red");
+        if (id == "redBall" && key == "BACKSPIN") return std::string("20");
+        return std::nullopt;
+    }
+};
+
+TEST_F(BallTest, SetupPutsTheItemsMaterialStatisticsAndTrailOnTheBall) {
+    ImageCatalog catalog;
+    IItemStats::Install(&catalog);
+    BallImageList* images = BallImageList::Instance();
+    auto red = std::make_shared<Material>();
+    red->name = "red";
+    red->color = engine::Color{1, 0, 0, 1};
+    images->ballMaterial.push_back(red);
+    GameObject* trailTemplate = GameObject::Create("red");
+    trailTemplate->AddComponent<engine::TrailRenderer>();
+    GameObject::Create("Sparks", trailTemplate->GetTransform())->AddComponent<ParticleSystem>();
+    trailTemplate->SetActive(false);
+    images->listBallFX.emplace_back(trailTemplate);
+
+    GolfBall* ball = MakeBall({0, 5, 0});
+    ball->GetGameObject()->AddComponent<engine::MeshRenderer>();
+    GameObject* init = GameObject::Create("Init", ball->GetTransform());
+    GameObject* perfect = GameObject::Create("Perfect", ball->GetTransform());
+    perfect->SetActive(false);
+    ball->initFXObject = engine::Ref<GameObject>(init);
+    ball->perfectFXObject = engine::Ref<GameObject>(perfect);
+    engine.Step(0.02f);
+
+    ball->Setup("redBall");
+    EXPECT_EQ(ball->GetComponent<engine::MeshRenderer>()->color.r, 1.0f);
+    EXPECT_EQ(ball->GetComponent<engine::MeshRenderer>()->color.g, 0.0f);
+    EXPECT_EQ(ball->abilityComp->backspinPercent, 120.0f);
+    ASSERT_TRUE(ball->fxObject);
+    EXPECT_EQ(ball->fxObject->GetTransform()->Parent(), ball->GetTransform());
+    EXPECT_EQ(ball->fxObject->GetTransform()->LocalPosition(), Vector3{});
+    ball->SetBallTrail(true);  // the item's own trail wins over the perfect one
+    EXPECT_TRUE(ball->fxObject->ActiveSelf());
+    EXPECT_FALSE(init->ActiveSelf());
+    EXPECT_FALSE(perfect->ActiveSelf());
+    ball->SetDisableBallFX();
+    EXPECT_FALSE(ball->fxObject->GetComponentInChildren<ParticleSystem>(true)->GetGameObject()->ActiveSelf());
+    ball->SetDisableTrail();
+    EXPECT_FALSE(ball->fxObject->ActiveSelf());
+
+    // a ball item without a trail: the copy goes and the default trail is back
+    engine::GameObject* old = ball->fxObject.Get();
+    ball->SetBallTraile("plainBall");
+    EXPECT_FALSE(ball->fxObject);
+    EXPECT_TRUE(old->Destroyed() || !old->IsAlive());
+    EXPECT_TRUE(init->ActiveSelf());
+    ball->SetBallTrail(true);
+    EXPECT_TRUE(perfect->ActiveSelf());
+    EXPECT_FALSE(init->ActiveSelf());
+    IItemStats::Install(nullptr);
 }
 
 }  // namespace
