@@ -102,6 +102,17 @@ void BM_BareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBullet)->Unit(benchmark::kMicrosecond);
 
+// One frame of the loaded course with the last ball at rest: what the frame and the physics cost
+// before any ball moves.
+void BM_IdleCourseFrame(benchmark::State& state) {
+    Session s;
+    std::string error;
+    s.shot.Play(kShot, error);
+    for (auto _ : state) s.shot.Engine().Step(0.02f);
+    state.counters["components"] = static_cast<double>(s.shot.Engine().AllComponents().size());
+}
+BENCHMARK(BM_IdleCourseFrame);
+
 // Both in one run, alternating, with their ratio (the goal: under 1.5, and 200 shots a second).
 void BM_ShotOverBareBullet(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;

@@ -157,7 +157,7 @@ std::string ShotResult::ToJson(const std::string& course) const {
     j["course"] = course;
     j["flightType"] = flightType;
     j["perfect"] = perfect;
-    j["curvePower"] = static_cast<double>(curvePower);
+    j["curvePower"] = std::round(static_cast<double>(curvePower) * 1e6) / 1e6;
     j["launchVelocity"] = vec(launchVelocity);
     j["landed"] = landed;
     j["landingPoint"] = landed ? vec(landingPoint) : Json(nullptr);
