@@ -59,11 +59,13 @@ void NextFixedStep::await_suspend(Routine::Handle h) const {
     w.frame = e ? e->FixedStepCount() : 0;
 }
 
-void WaitUntil::await_suspend(Routine::Handle h) const {
+void WaitUntil::await_suspend(Routine::Handle h) {
     auto& w = h.promise().wait;
     w = {};
     w.kind = detail::WaitKind::Until;
-    w.until = predicate;
+    w.until = std::move(*predicate_);
+    delete predicate_;
+    predicate_ = nullptr;
 }
 
 RoutineScheduler::~RoutineScheduler() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -114,12 +115,28 @@ struct NextFixedStep {
     void await_resume() const noexcept {}
 };
 
+// Waits until the predicate is true, tested once per frame after the per-frame callbacks.
+// The predicate may capture only what is trivially destructible (`this`, references, pointers,
+// plain values): GCC 12 destroys closures built inside a `co_await` expression twice, so a captured
+// shared_ptr or string would be freed twice. For the same reason the awaiter holds the predicate
+// through a plain pointer and hands it to the routine when it is awaited.
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
-    std::function<bool()> predicate;
-    bool await_ready() const { return predicate && predicate(); }
-    void await_suspend(Routine::Handle h) const;
+    template <class F>
+    explicit WaitUntil(F predicate) : predicate_(new std::function<bool()>(std::move(predicate))) {
+        static_assert(std::is_trivially_destructible_v<F>,
+                      "capture only this, references, pointers or plain values in a WaitUntil predicate");
+    }
+    bool await_ready() {
+        if (predicate_ && *predicate_ && !(*predicate_)()) return false;
+        delete predicate_;
+        predicate_ = nullptr;
+        return true;
+    }
+    void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()>* predicate_;
 };
 
 // The engine's list of running routines, resumed in the frame and fixed-step passes.

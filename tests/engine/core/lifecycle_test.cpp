@@ -12,8 +12,8 @@ static std::vector<std::string> Strip(const std::vector<std::string>& lines, con
 }
 
 TEST(Lifecycle, CallsComeInTheDocumentedOrder) {
+    Journal j;  // outlives the engine, whose teardown still reports OnDisable/OnDestroy
     Engine engine;
-    Journal j;
     GameObject* go = GameObject::Create("a");
     // members are set after AddComponent returns, so Awake/OnEnable happen before `journal` is set:
     // record them through a prepared subclass instead
@@ -38,8 +38,8 @@ TEST(Lifecycle, CallsComeInTheDocumentedOrder) {
 }
 
 TEST(Lifecycle, InactiveObjectWakesOnlyWhenActivated) {
+    Journal j;  // outlives the engine, whose teardown still reports OnDisable/OnDestroy
     Engine engine;
-    Journal j;
     GameObject* go = GameObject::Create("b");
     go->SetActive(false);
     auto* r = go->AddComponent<Recorder>();
@@ -58,8 +58,8 @@ TEST(Lifecycle, InactiveObjectWakesOnlyWhenActivated) {
 }
 
 TEST(Lifecycle, DeactivatingAParentDisablesChildrenAndStopsTheirUpdates) {
+    Journal j;  // outlives the engine, whose teardown still reports OnDisable/OnDestroy
     Engine engine;
-    Journal j;
     GameObject* parent = GameObject::Create("p");
     GameObject* child = GameObject::Create("c", parent->GetTransform());
     auto* r = child->AddComponent<Recorder>();
@@ -89,8 +89,8 @@ TEST(Lifecycle, FixedStepsFollowSimulatedTime) {
 }
 
 TEST(Lifecycle, DisabledComponentGetsNoUpdatesButObjectStaysActive) {
+    Journal j;  // outlives the engine, whose teardown still reports OnDisable/OnDestroy
     Engine engine;
-    Journal j;
     auto* r = GameObject::Create("d")->AddComponent<Recorder>();
     r->journal = &j;
     r->id = "d";

@@ -157,3 +157,33 @@ TEST(Routines, CannotStartOnAnInactiveObject) {
     RoutineHandle h = r->StartRoutine(r->Forever());
     EXPECT_FALSE(h.Running());
 }
+
+TEST(Routines, WaitUntilHandsItsPredicateToTheRoutineOnce) {
+    // a named awaiter and a temporary one, each awaited once; a sanitizer build checks the memory
+    Engine engine;
+    struct Waiter : Component {
+        int* counter = nullptr;
+        bool go = false;
+        Routine Run() {
+            WaitUntil named([this] { return go; });
+            co_await named;
+            ++*counter;
+            co_await WaitUntil([this] { return !go; });
+            ++*counter;
+            co_await WaitUntil([] { return true; });  // already true: no suspension
+            ++*counter;
+        }
+    };
+    int count = 0;
+    auto* w = GameObject::Create("w")->AddComponent<Waiter>();
+    w->counter = &count;
+    w->StartRoutine(w->Run());
+    engine.Step(0.016f);
+    EXPECT_EQ(count, 0);
+    w->go = true;
+    engine.Step(0.016f);
+    EXPECT_EQ(count, 1);
+    w->go = false;
+    engine.Step(0.016f);
+    EXPECT_EQ(count, 3);
+}
