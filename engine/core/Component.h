@@ -4,6 +4,7 @@
 // FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy; contact callbacks come from physics.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/core/Object.h"
@@ -48,7 +49,7 @@ class Component : public Object {
 public:
     Component() = default;
     // Copies carry values only; the engine attaches them to their new object.
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), phases_(o.phases_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -99,7 +100,33 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
     uint64_t order_ = 0;          // creation order, for deterministic finds
+    // Which of FixedUpdate, Update, LateUpdate the concrete type overrides (bits 1, 2, 4); the frame
+    // skips the rest. Unknown types (made elsewhere and attached) get every phase.
+    uint8_t phases_ = 7;
 };
+
+namespace detail {
+// True when T keeps the empty base version of the callback. A callback that T declares where it
+// cannot be reached from here (protected, private) counts as its own.
+#define GOLF_ENGINE_INHERITS(Fn)                                                                    \
+    template <class T>                                                                              \
+    constexpr bool Inherits##Fn() {                                                                 \
+        if constexpr (requires { &T::Fn; })                                                        \
+            return std::is_same_v<decltype(&T::Fn), void (Component::*)()>;                        \
+        else                                                                                        \
+            return false;                                                                           \
+    }
+GOLF_ENGINE_INHERITS(FixedUpdate)
+GOLF_ENGINE_INHERITS(Update)
+GOLF_ENGINE_INHERITS(LateUpdate)
+#undef GOLF_ENGINE_INHERITS
+
+template <class T>
+constexpr uint8_t PhasesOf() {
+    return static_cast<uint8_t>((InheritsFixedUpdate<T>() ? 0 : 1) | (InheritsUpdate<T>() ? 0 : 2) |
+                                (InheritsLateUpdate<T>() ? 0 : 4));
+}
+}  // namespace detail
 
 // Derive from this to make a component copyable by Instantiate.
 template <class Derived, class Base = Component>

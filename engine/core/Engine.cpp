@@ -74,7 +74,9 @@ void Engine::RunPendingStarts() {
         Component* c = pendingStart_[i];
         if (!c->IsAlive() || c->started_) continue;
         if (!c->IsActiveAndEnabled()) {
-            waiting.push_back(c);
+            // an enabled component on an active object is listed again by CallEnable; only one
+            // that is enabled and active but not yet woken by its object has to wait here
+            if (c->enabledCalled_) waiting.push_back(c);
             continue;
         }
         c->started_ = true;
@@ -111,7 +113,7 @@ void Engine::Step(float dt) {
         RunPendingStarts();
         for (size_t i = 0, n = components_.size(); i < n; ++i) {
             Component* c = components_[i];
-            if (c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->FixedUpdate();
+            if ((c->phases_ & 1) && c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->FixedUpdate();
         }
         routines_.RunFixedPass();
         ForEachSystem([](System& s) { s.OnFixedStep(kFixedDeltaTime); });
@@ -121,12 +123,12 @@ void Engine::Step(float dt) {
     RunPendingStarts();
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
-        if (c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->Update();
+        if ((c->phases_ & 2) && c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->Update();
     }
     routines_.RunFramePass();
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
-        if (c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->LateUpdate();
+        if ((c->phases_ & 4) && c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->LateUpdate();
     }
     ForEachSystem([this](System& s) { s.OnLateFrame(deltaTime_); });
     ForEachSystem([](System& s) { s.OnRender(); });

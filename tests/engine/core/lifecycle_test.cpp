@@ -127,3 +127,32 @@ TEST(Lifecycle, ASystemAddedFromACallbackDoesNotDisturbTheFrame) {
     ASSERT_NE(engine.GetSystem<Late>(), nullptr);
     EXPECT_EQ(engine.GetSystem<Late>()->frames, 1);
 }
+
+TEST(Lifecycle, PerFrameCallbacksReachOverridesWhereverTheyAreDeclared) {
+    Engine engine;
+    struct Hidden : Component {
+        int n = 0;
+
+    private:
+        void Update() override { ++n; }  // not reachable from outside: still called
+    };
+    struct Middle : Component {
+        int n = 0;
+        void LateUpdate() override { ++n; }
+    };
+    struct Leaf : Middle {};  // inherits the middle class's override
+    struct Copyable : CloneableComponent<Copyable> {
+        int n = 0;
+        void FixedUpdate() override { ++n; }
+    };
+    auto* h = GameObject::Create("h")->AddComponent<Hidden>();
+    auto* l = GameObject::Create("l")->AddComponent<Leaf>();
+    GameObject* tmpl = GameObject::Create("c");
+    tmpl->AddComponent<Copyable>();
+    auto* copy = Instantiate(tmpl)->GetComponent<Copyable>();
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+    EXPECT_EQ(h->n, 2);
+    EXPECT_EQ(l->n, 2);
+    EXPECT_EQ(copy->n, 2);
+}
