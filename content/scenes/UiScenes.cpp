@@ -1,5 +1,8 @@
 #include "content/scenes/UiScenes.h"
 
+#include "game/core/GameSetting.h"
+#include "game/sheets/SheetManager.h"
+
 #include "content/scenes/UiArt.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Engine.h"
@@ -229,6 +232,12 @@ void BuildMainScene() {
     if (StartupLoadStandIn::Enabled()) logoRoot->AddComponent<StartupLoadStandIn>();
 
     groupObject->SetActive(true);
+
+    // The game settings live for the whole run (a copy brought by a later load removes itself), and
+    // the design-table version check runs once per load of this scene against the feed address in
+    // content/sheets/feed.json; when the feed cannot be reached the tables stay as built in or cached.
+    GameObject::Create("GameSetting")->AddComponent<GameSetting>();
+    GameObject::Create("SheetManager")->AddComponent<SheetManager>();
 
     // The service last, so the group is initialised before the first screen is shown.
     GameObject* service = GameObject::Create("InterfaceManager");

@@ -11,6 +11,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "game/core/GameSetting.h"
+#include "game/sheets/SheetManager.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/IntroScreen.h"
 #include "game/ui/StockPopups.h"
@@ -57,6 +59,10 @@ TEST_F(UiScenesTest, MainSceneHasItsGroupScreensAndStockPopups) {
     EXPECT_NE(im->GetPopupComponent<NoticePopup>(), nullptr);
     EXPECT_NE(im->GetUIComponent<UIBase>("login")->GetGameObject()->GetComponentInChildren<LoginPopup>(true), nullptr);
     EXPECT_TRUE(log.Lines().empty());
+    // the settings for the whole run, and the design-table check of this load
+    ASSERT_NE(GameSetting::Existing(), nullptr);
+    EXPECT_EQ(GameSetting::Existing()->GetGameObject()->GetScene(), &engine.PersistentScene());
+    EXPECT_NE(FindObjectOfType<SheetManager>(), nullptr);
 
     // A tap on the error popup's confirm button closes it and runs its callback (once the start-up
     // logo, which covers everything, has gone).
