@@ -97,24 +97,9 @@ void GameSetting::SetMapDetaile(const MapDetaile& detaile) {
             }
 }
 
-Rule* GameSetting::GetRule(ERuleType type) const {
-    std::string name = ToString(type);
-    for (const auto& r : ruleList)
-        if (r && r->Name() == name) return r.Get();
-    return nullptr;
-}
-
-ModeBase* GameSetting::GetMode(EModeType type) const {
-    for (const auto& d : modeList)
-        if (d.modeType == type) return d.mode.Get();
-    return nullptr;
-}
-
-ModeBase* GameSetting::GetMode(const std::string& teeName) const {
-    for (const auto& d : modeList)
-        if (d.teeName == teeName) return d.mode.Get();
-    return nullptr;
-}
+Rule* GameSetting::GetRule(ERuleType type) const { return FindRule(ruleList, type); }
+ModeBase* GameSetting::GetMode(EModeType type) const { return FindMode(modeList, type); }
+ModeBase* GameSetting::GetMode(const std::string& teeName) const { return FindMode(modeList, teeName); }
 
 ModeBase* GameSetting::CreateGameMode(EModeType modeType, ERuleType ruleType, const std::string& teeName) {
     Rule* rule = GetRule(ruleType);

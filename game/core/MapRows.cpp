@@ -43,24 +43,28 @@ const MapDetaile* MapList::GetMapDetaile(const std::string& mapName, EGameType t
     return nullptr;
 }
 
-ModeBase* ModeList::GetMode(EModeType type) const {
-    for (const auto& d : modeDetailes)
+Rule* FindRule(const std::vector<engine::Ref<Rule>>& rules, ERuleType type) {
+    std::string name = ToString(type);
+    for (const auto& r : rules)
+        if (r && r->Name() == name) return r.Get();
+    return nullptr;
+}
+
+ModeBase* FindMode(const std::vector<ModeDetaile>& modes, EModeType type) {
+    for (const auto& d : modes)
         if (d.modeType == type) return d.mode.Get();
     return nullptr;
 }
 
-ModeBase* ModeList::GetMode(const std::string& teeName) const {
-    for (const auto& d : modeDetailes)
+ModeBase* FindMode(const std::vector<ModeDetaile>& modes, const std::string& teeName) {
+    for (const auto& d : modes)
         if (d.teeName == teeName) return d.mode.Get();
     return nullptr;
 }
 
-Rule* ModeList::GetRule(ERuleType type) const {
-    std::string name = ToString(type);
-    for (const auto& r : ruleList)
-        if (r && r->Name() == name) return r.Get();
-    return nullptr;
-}
+ModeBase* ModeList::GetMode(EModeType type) const { return FindMode(modeDetailes, type); }
+ModeBase* ModeList::GetMode(const std::string& teeName) const { return FindMode(modeDetailes, teeName); }
+Rule* ModeList::GetRule(ERuleType type) const { return FindRule(ruleList, type); }
 
 const ModeDetaile* ModeList::GetModeDetaile(EModeType type) const {
     for (const auto& d : modeDetailes)

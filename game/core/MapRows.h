@@ -84,6 +84,12 @@ struct AIInfo {
     const ItemDetaile* GetDetaile(int score) const;
 };
 
+// Lookups shared by the settings and the mode list: a rule by its object's name, a mode template
+// by mode type or by tee name; each the first match, or null.
+Rule* FindRule(const std::vector<engine::Ref<Rule>>& rules, ERuleType type);
+ModeBase* FindMode(const std::vector<ModeDetaile>& modes, EModeType type);
+ModeBase* FindMode(const std::vector<ModeDetaile>& modes, const std::string& teeName);
+
 // A whole number in [lo, hi), or lo when the range is empty.
 int DrawInRange(int lo, int hi);
 
