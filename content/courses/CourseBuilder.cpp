@@ -26,13 +26,28 @@ constexpr const char* kEffectClips[] = {"BallFairwayLand", "BallRoughLand", "Bal
                                         "SwingNice",       "SwingMiss",     "ShotoutSuccess", "ButtonClick",
                                         "RewardBoxOpen",   "RewardBoxLand", "GameRewardScreen", "CoinDrop"};
 
+// The effects shown by id. `lifetime` is each one's start lifetime, which is also how long the
+// effect manager keeps it shown; the look is a burst of the named FX sprite.
 struct EffectRow {
     const char* id;
     float lifetime;
+    const char* sprite;
+    engine::Color color;
+    int burst;
+    float speed, size, cone, gravity;
 };
-constexpr EffectRow kEffects[] = {{"perfect", 2.0f}, {"water", 1.5f},  {"center", 0.5f}, {"success", 2.0f},
-                                  {"fail", 2.0f},    {"fairway", 2.0f}, {"rough", 2.0f},  {"bunker", 2.0f},
-                                  {"hazard", 2.0f},  {"ob", 2.0f}};
+const EffectRow kEffects[] = {
+    {"perfect", 2.0f, "FX/Star", engine::Color::FromBytes(255, 215, 60, 255), 24, 2.5f, 0.5f, 50, 0.3f},
+    {"water", 1.5f, "FX/Splash", engine::Color::FromBytes(190, 225, 255, 255), 30, 5.0f, 1.2f, 30, 1.0f},
+    {"center", 0.5f, "FX/Ring", engine::Color::white(), 1, 0.0f, 2.0f, 0, 0.0f},
+    {"success", 2.0f, "FX/Star", engine::Color::FromBytes(120, 255, 120, 255), 24, 2.5f, 0.5f, 50, 0.3f},
+    {"fail", 2.0f, "FX/Smoke", engine::Color::FromBytes(170, 170, 170, 255), 12, 1.5f, 2.0f, 40, -0.05f},
+    {"fairway", 2.0f, "FX/Dust", engine::Color::FromBytes(150, 230, 120, 255), 16, 2.0f, 1.0f, 60, 0.3f},
+    {"rough", 2.0f, "FX/Dust", engine::Color::FromBytes(70, 150, 60, 255), 16, 2.0f, 1.0f, 60, 0.3f},
+    {"bunker", 2.0f, "FX/Dust", engine::Color::FromBytes(235, 215, 160, 255), 24, 3.0f, 1.2f, 45, 0.6f},
+    {"hazard", 2.0f, "FX/Splash", engine::Color::FromBytes(120, 180, 255, 255), 24, 4.0f, 1.2f, 30, 1.0f},
+    {"ob", 2.0f, "FX/Smoke", engine::Color::FromBytes(255, 120, 110, 255), 12, 1.5f, 2.0f, 40, -0.05f},
+};
 
 void BuildSurface(const SurfaceData& s, const CourseData& course) {
     GameObject* go = GameObject::Create(s.name);
@@ -145,8 +160,18 @@ GameObject* BuildBallTemplate(const BallTemplateData& b) {
     auto* perfectTrail = perfectFx->AddComponent<engine::TrailRenderer>();
     perfectTrail->color = engine::Color::FromBytes(255, 210, 60, 220);
     perfectTrail->width = 0.5f;
+    // Sparks left behind along a perfect shot's flight (thrown in world space, so they stay).
     GameObject* sparks = GameObject::Create("PerfectSparks", perfectFx->GetTransform());
-    sparks->AddComponent<ParticleSystem>();
+    auto* ps = sparks->AddComponent<engine::ParticleSystem>();
+    ps->loop = true;
+    ps->emissionRate = 40;
+    ps->startLifetime = 0.6f;
+    ps->startSpeed = 1.5f;
+    ps->startSize = 0.6f;
+    ps->coneAngle = 180;
+    ps->gravityModifier = 0.3f;
+    ps->startColor = engine::Color::FromBytes(255, 220, 90, 255);
+    ps->sprite = engine::SpriteLibrary::Find("FX/Spark");
     perfectFx->SetActive(false);
 
     auto* gb = ball->AddComponent<GolfBall>();
@@ -170,11 +195,26 @@ void BuildManagers(const CourseData& course, const std::vector<GameObject*>& tee
         gtm->golfTeeList.push_back({engine::Ref<GameObject>(tees[i]), course.tees[i].name, false});
     teeManager->SetActive(true);
 
+    // Effects stand on the first tee's ball until whoever shows one moves it.
     GameObject* effects = GameObject::Create("EffectManager");
+    if (!course.tees.empty()) {
+        const TeeData& t = course.tees.front();
+        effects->GetTransform()->SetPosition(t.position + engine::Quaternion::Euler(0, t.yaw, 0) * t.respawn);
+    }
     for (const auto& row : kEffects) {
         GameObject* fx = GameObject::Create(std::string("Effect_") + row.id, effects->GetTransform());
-        auto* ps = fx->AddComponent<ParticleSystem>();
-        ps->startLifetimeMultiplier = row.lifetime;
+        auto* ps = fx->AddComponent<engine::ParticleSystem>();
+        ps->startLifetime = row.lifetime;
+        ps->duration = 0.1f;  // one burst
+        ps->emissionRate = 0;
+        ps->burstCount = row.burst;
+        ps->startSpeed = row.speed;
+        ps->startSize = row.size;
+        ps->coneAngle = row.cone;
+        ps->gravityModifier = row.gravity;
+        ps->startColor = row.color;
+        ps->sprite = engine::SpriteLibrary::Find(row.sprite);
+        ps->worldSpace = false;  // placed after it is shown (the water splash at the ball)
         fx->AddComponent<EffectBase>()->id = row.id;
     }
     effects->AddComponent<EffectManager>();

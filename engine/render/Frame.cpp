@@ -258,7 +258,7 @@ void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam) {
     for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
         if (!ps->Enabled()) continue;
         for (const auto& p : ps->Particles()) {
-            Vector3 c = view.Apply(p.position);
+            Vector3 c = view.Apply(ps->WorldPosition(p));
             if (c.z < proj.nearZ || c.z > proj.farZ) continue;
             float w = p.size * proj.Scale(c.z);
             if (!(w >= 0.5f)) continue;

@@ -48,9 +48,11 @@ std::vector<Vector3> LineRenderer::WorldPositions() const {
     return out;
 }
 
-void TrailRenderer::LateUpdate() {
+void TrailRenderer::LateUpdate() { Record(); }
+
+void TrailRenderer::Record() {
     Engine* e = Engine::Current();
-    if (!e) return;
+    if (!e || !GetTransform()) return;
     double now = e->TimeSinceStart();
     while (!points_.empty() && now - points_.front().time > time) points_.pop_front();
     if (!emitting) return;
@@ -94,7 +96,7 @@ void ParticleSystem::Update() {
 
 void ParticleSystem::Emit(int count) {
     if (!GetTransform()) return;
-    const Vector3 origin = GetTransform()->Position();
+    const Vector3 origin = worldSpace ? GetTransform()->Position() : Vector3{};
     const Quaternion rot = GetTransform()->Rotation();
     const float cone = Mathf::Clamp(coneAngle, 0.0f, 180.0f) * Mathf::Deg2Rad;
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < std::max(0, maxParticles); ++i) {
@@ -110,6 +112,11 @@ void ParticleSystem::Emit(int count) {
         p.size = startSize;
         particles_.push_back(p);
     }
+}
+
+Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
+    if (worldSpace || !GetTransform()) return p.position;
+    return GetTransform()->Position() + p.position;
 }
 
 void ParticleSystem::Simulate(float dt) {

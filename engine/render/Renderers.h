@@ -92,9 +92,12 @@ public:
     void Clear() { points_.clear(); }
     const std::deque<Point>& Points() const { return points_; }
     void LateUpdate() override;
+    // A trail shown when its object sets off (a shot's trail) starts where the object stands.
+    void OnEnable() override { Record(); }
     void OnDisable() override { Clear(); }
 
 private:
+    void Record();
     std::deque<Point> points_;
 };
 
@@ -130,6 +133,9 @@ public:
     float gravityModifier = 0.0f;   // times 9.81 downwards
     int maxParticles = 200;
     std::shared_ptr<Sprite> sprite; // null: plain squares of the colour
+    // Off: particles keep their offset from the emitter and move with it, so an effect placed
+    // right after it was shown still bursts where it stands.
+    bool worldSpace = true;
 
     void Play();
     void Stop();   // no new particles; the living ones run out
@@ -138,7 +144,9 @@ public:
     // Emitting, or particles still alive.
     bool IsAlive() const { return emitting_ || !particles_.empty(); }
     float Time() const { return time_; }
+    // Positions are world positions, or offsets from the emitter when not in world space.
     const std::vector<Particle>& Particles() const { return particles_; }
+    Vector3 WorldPosition(const Particle& p) const;
     void Simulate(float dt);  // one step; Update calls it with the frame time
 
     void OnEnable() override;

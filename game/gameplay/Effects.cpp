@@ -10,15 +10,9 @@ namespace golf {
 
 using engine::Log;
 
-void MaterialHolder::SetMaterial(std::shared_ptr<Material> m) {
-    material = std::move(m);
-    if (!material) return;
-    if (auto* r = GetComponent<engine::MeshRenderer>()) r->color = material->color;
-}
-
 void EffectBase::Initialize() {
-    particle_ = engine::Ref<ParticleSystem>(GetComponent<ParticleSystem>());
-    if (particle_) duration_ = particle_->startLifetimeMultiplier;
+    particle_ = engine::Ref<engine::ParticleSystem>(GetComponent<engine::ParticleSystem>());
+    if (particle_) duration_ = particle_->startLifetime;
 }
 
 void EffectManager::Start() {
@@ -66,7 +60,7 @@ engine::Routine EffectManager::WaitForEnable() {
 }
 
 void ParticleTimerDeActive::Start() {
-    if (particleSystem) duration = particleSystem->duration + particleSystem->startLifetimeMultiplier;
+    if (particleSystem) duration = particleSystem->duration + particleSystem->startLifetime;
     ElapsedTime = 0;
 }
 
@@ -102,9 +96,13 @@ float TextureMover::OffsetAt(double t) const {
 }
 
 void TextureMover::Update() {
-    auto* holder = GetComponent<MaterialHolder>();
-    if (!holder || !holder->material) return;
-    holder->material->mainTextureOffset = engine::Vector2{0, OffsetAt(engine::Time::TimeSinceStart())};
+    auto* renderer = GetComponent<engine::MeshRenderer>();
+    if (!renderer || !renderer->material) return;
+    if (renderer->material != own_) {
+        own_ = std::make_shared<engine::Material>(*renderer->material);
+        renderer->material = own_;
+    }
+    own_->mainTextureOffset = engine::Vector2{0, OffsetAt(engine::Time::TimeSinceStart())};
 }
 
 void AnimNotify::Setup(std::function<void()> onAction0) { listOnEvent = {std::move(onAction0)}; }
@@ -141,7 +139,7 @@ std::shared_ptr<engine::Sprite> BallImageList::GetBallImage(const std::string& i
     return nullptr;
 }
 
-std::shared_ptr<Material> BallImageList::GetBallMaterial(const std::string& matName) const {
+std::shared_ptr<engine::Material> BallImageList::GetBallMaterial(const std::string& matName) const {
     if (matName.empty()) return nullptr;
     for (const auto& m : ballMaterial)
         if (m && m->name == matName) return m;

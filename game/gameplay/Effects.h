@@ -10,44 +10,23 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Renderers.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/Singleton.h"
 
 namespace golf {
-
-// A particle effect as game code sees it: how long one burst runs and how long its particles live.
-// The renderer may draw it; the game only shows and hides its object.
-class ParticleSystem : public engine::CloneableComponent<ParticleSystem> {
-public:
-    float duration = 1.0f;
-    float startLifetimeMultiplier = 1.0f;
-};
-
-// A material: the colour a renderer draws with and its main texture's offset.
-struct Material {
-    std::string name;
-    engine::Color color = engine::Color::white();
-    engine::Vector2 mainTextureOffset;
-};
-
-// The material of an object's renderer; the colour goes to the object's MeshRenderer.
-class MaterialHolder : public engine::CloneableComponent<MaterialHolder> {
-public:
-    std::shared_ptr<Material> material;
-    void SetMaterial(std::shared_ptr<Material> m);
-};
 
 class EffectBase : public engine::CloneableComponent<EffectBase> {
 public:
     std::string id;  // the name the effect is shown by
     float Duration() const { return duration_; }
     void SetDuration(float d) { duration_ = d; }
-    ParticleSystem* Particle() const { return particle_.Get(); }
+    engine::ParticleSystem* Particle() const { return particle_.Get(); }
     void Initialize();
 
 private:
     float duration_ = 0;
-    engine::Ref<ParticleSystem> particle_;
+    engine::Ref<engine::ParticleSystem> particle_;
 };
 
 class EffectManager : public SingletonComponent<EffectManager> {
@@ -69,7 +48,7 @@ private:
 class ParticleTimerDeActive : public engine::CloneableComponent<ParticleTimerDeActive> {
 public:
     float duration = 0;
-    engine::Ref<ParticleSystem> particleSystem;
+    engine::Ref<engine::ParticleSystem> particleSystem;
     engine::Event<> OnStart;
     engine::Event<> OnComplete;
     float ElapsedTime = 0;
@@ -93,6 +72,14 @@ public:
     void Update() override;
     // The offset at a moment of the app's time.
     float OffsetAt(double timeSinceStart) const;
+    // The material it scrolls: its own copy of the MeshRenderer's, so that objects sharing a
+    // material do not scroll each other's texture. Null while the renderer has none.
+    engine::Material* OwnMaterial() const { return own_.get(); }
+    // A copy of the object makes its own copy of the material again.
+    void RemapRefs(const engine::CloneMap&) override { own_.reset(); }
+
+private:
+    std::shared_ptr<engine::Material> own_;
 };
 
 // Relays the animation events of a clip ("OnAnimEvent", "OnAnimEvent2", "OnAnimEvent3",
@@ -123,12 +110,12 @@ public:
 class BallImageList : public SingletonComponent<BallImageList> {
 public:
     std::vector<std::shared_ptr<engine::Sprite>> ballSprites;
-    std::vector<std::shared_ptr<Material>> ballMaterial;
+    std::vector<std::shared_ptr<engine::Material>> ballMaterial;
     std::vector<engine::Ref<engine::GameObject>> listBallFX;
     std::shared_ptr<engine::Sprite> initBallSprite;
 
     std::shared_ptr<engine::Sprite> GetBallImage(const std::string& imageName) const;
-    std::shared_ptr<Material> GetBallMaterial(const std::string& matName) const;
+    std::shared_ptr<engine::Material> GetBallMaterial(const std::string& matName) const;
     engine::GameObject* GetBallFXObject(const std::string& name) const;
 
 protected:

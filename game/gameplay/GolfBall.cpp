@@ -114,12 +114,18 @@ void GolfBall::SetBallTraile(const std::string& itemId) {
     fxObject = engine::Ref<engine::GameObject>(copy);
 }
 
-void GolfBall::SetMaterial(const std::shared_ptr<Material>& material) {
+void GolfBall::SetMaterial(const std::shared_ptr<engine::Material>& material) {
     // no material of that name leaves the ball as it is
     if (!material) return;
-    MaterialHolder* holder = GetComponent<MaterialHolder>();
-    if (!holder) holder = GetGameObject()->AddComponent<MaterialHolder>();
-    holder->SetMaterial(material);
+    auto* renderer = GetComponent<engine::MeshRenderer>();
+    if (!renderer) {
+        Log::Warning("[GolfBall] " + GetGameObject()->Name() + " has no renderer for the material " + material->name);
+        return;
+    }
+    renderer->material = material;
+    // The renderer's own colour follows, so the ball keeps the item's colour if the material is
+    // taken off again.
+    renderer->color = material->color;
 }
 
 void GolfBall::SetBallTrail(bool perfect) {
@@ -135,7 +141,7 @@ void GolfBall::SetBallTrail(bool perfect) {
 void GolfBall::SetDisableBallFX() {
     engine::GameObject* root = fxObject ? fxObject.Get() : (IsPerfect() ? perfectFXObject.Get() : nullptr);
     if (!root) return;
-    for (auto* p : root->GetComponentsInChildren<ParticleSystem>(true)) p->GetGameObject()->SetActive(false);
+    for (auto* p : root->GetComponentsInChildren<engine::ParticleSystem>(true)) p->GetGameObject()->SetActive(false);
 }
 
 void GolfBall::SetDisableTrail() {

@@ -13,9 +13,11 @@
 #include "game/network/MatchRecords.h"
 #include "game/gameplay/BallAbility.h"
 
-namespace golf {
-
+namespace engine {
 struct Material;
+}
+
+namespace golf {
 
 class GolfBall : public engine::CloneableComponent<GolfBall> {
 public:
@@ -78,7 +80,7 @@ public:
     void SetPositionAndVelocity(const engine::Vector3& position, const engine::Vector3& velocity, float factor);
     void Setup(const std::string& itemId);
     void SetBallTraile(const std::string& itemId);
-    void SetMaterial(const std::shared_ptr<Material>& material);
+    void SetMaterial(const std::shared_ptr<engine::Material>& material);
     void SetBallTrail(bool isPerfect);
     void SetDisableBallFX();
     void SetDisableTrail();

@@ -114,6 +114,24 @@ TEST_F(FrameTest, TrailRecordsTheObjectPathAndForgetsOldPoints) {
     EXPECT_TRUE(trail->Points().empty());
 }
 
+TEST_F(FrameTest, ATrailShownAsItsObjectSetsOffStartsWhereItStood) {
+    auto* ball = GameObject::Create("Ball");
+    GameObject* fx = GameObject::Create("Trail", ball->GetTransform());
+    fx->SetActive(false);
+    auto* trail = fx->AddComponent<TrailRenderer>();
+    ball->GetTransform()->SetPosition({0, 1, 5});
+    engine.Step(0.05f);
+    EXPECT_TRUE(trail->Points().empty());
+    fx->SetActive(true);  // shown at the launch, before the object has moved
+    ball->GetTransform()->SetPosition({0, 2, 9});
+    engine.Step(0.05f);
+    ASSERT_EQ(trail->Points().size(), 2u);
+    EXPECT_EQ(trail->Points().front().position, (Vector3{0, 1, 5}));
+    EXPECT_EQ(trail->Points().back().position, (Vector3{0, 2, 9}));
+    fx->SetActive(false);
+    EXPECT_TRUE(trail->Points().empty());
+}
+
 TEST_F(FrameTest, UiItemsDrawOverTheViewInOrderWithClipAndFill) {
     engine.Step(1.0f / 60);
     RenderImage img = renderer->Image();
@@ -181,6 +199,39 @@ TEST_F(FrameTest, PngRoundTripKeepsThePixels) {
     EXPECT_FALSE(renderer->SavePng((dir / "missing" / "x.png").string()));
     EXPECT_EQ(LoadPngSprite((dir / "nothing.png").string(), "n"), nullptr);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(FrameTest, ParticlesInLocalSpaceAreDrawnAroundTheEmitterMovedAfterTheirBurst) {
+    auto make = [](const char* name, bool worldSpace) {
+        GameObject* go = GameObject::Create(name);
+        go->SetActive(false);
+        auto* ps = go->AddComponent<ParticleSystem>();
+        ps->worldSpace = worldSpace;
+        ps->burstCount = 20;
+        ps->emissionRate = 0;
+        ps->startSpeed = 0;  // every particle stays on its emitter
+        ps->startSize = 3;
+        ps->startLifetime = 5;
+        ps->startColor = worldSpace ? Color(1, 0, 0, 1) : Color(0, 1, 0, 1);
+        go->SetActive(true);  // the burst leaves from the origin
+        go->GetTransform()->SetPosition(worldSpace ? Vector3{-4, 2, 10} : Vector3{4, 2, 10});
+        return ps;
+    };
+    ParticleSystem* local = make("Splash", false);
+    ParticleSystem* world = make("Sparks", true);
+    engine.Step(1.0f / 60);
+    ASSERT_EQ(local->Particles().size(), 20u);
+    EXPECT_EQ(local->WorldPosition(local->Particles()[0]), (Vector3{4, 2, 10}));
+    EXPECT_EQ(world->WorldPosition(world->Particles()[0]), Vector3{});
+    auto at = [&](const Vector3& w) {
+        Vector3 s = cam->WorldToScreenPoint(w);
+        return Pixel(static_cast<int>(s.x), 200 - static_cast<int>(s.y));
+    };
+    // (particles fade a little from their first frame, so colours are not exact)
+    EXPECT_GT(G(at({4, 2, 10})), 240);  // the splash went with its emitter
+    EXPECT_LT(B(at({4, 2, 10})), 15);
+    EXPECT_EQ(B(at({-4, 2, 10})), 255);  // the sparks stayed where they were thrown: sky here
+    EXPECT_GT(R(at({0, 0, 0})), 240);
 }
 
 TEST_F(FrameTest, WithoutCameraTheFrameIsCleared) {

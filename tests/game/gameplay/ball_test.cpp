@@ -348,13 +348,13 @@ TEST_F(BallTest, SetupPutsTheItemsMaterialStatisticsAndTrailOnTheBall) {
     ImageCatalog catalog;
     IItemStats::Install(&catalog);
     BallImageList* images = BallImageList::Instance();
-    auto red = std::make_shared<Material>();
+    auto red = std::make_shared<engine::Material>();
     red->name = "red";
     red->color = engine::Color{1, 0, 0, 1};
     images->ballMaterial.push_back(red);
     GameObject* trailTemplate = GameObject::Create("red");
     trailTemplate->AddComponent<engine::TrailRenderer>();
-    GameObject::Create("Sparks", trailTemplate->GetTransform())->AddComponent<ParticleSystem>();
+    GameObject::Create("Sparks", trailTemplate->GetTransform())->AddComponent<engine::ParticleSystem>();
     trailTemplate->SetActive(false);
     images->listBallFX.emplace_back(trailTemplate);
 
@@ -370,6 +370,7 @@ TEST_F(BallTest, SetupPutsTheItemsMaterialStatisticsAndTrailOnTheBall) {
     ball->Setup("redBall");
     EXPECT_EQ(ball->GetComponent<engine::MeshRenderer>()->color.r, 1.0f);
     EXPECT_EQ(ball->GetComponent<engine::MeshRenderer>()->color.g, 0.0f);
+    EXPECT_EQ(ball->GetComponent<engine::MeshRenderer>()->material, red);  // what the renderers draw
     EXPECT_EQ(ball->abilityComp->backspinPercent, 120.0f);
     ASSERT_TRUE(ball->fxObject);
     EXPECT_EQ(ball->fxObject->GetTransform()->Parent(), ball->GetTransform());
@@ -379,7 +380,7 @@ TEST_F(BallTest, SetupPutsTheItemsMaterialStatisticsAndTrailOnTheBall) {
     EXPECT_FALSE(init->ActiveSelf());
     EXPECT_FALSE(perfect->ActiveSelf());
     ball->SetDisableBallFX();
-    EXPECT_FALSE(ball->fxObject->GetComponentInChildren<ParticleSystem>(true)->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(ball->fxObject->GetComponentInChildren<engine::ParticleSystem>(true)->GetGameObject()->ActiveSelf());
     ball->SetDisableTrail();
     EXPECT_FALSE(ball->fxObject->ActiveSelf());
 

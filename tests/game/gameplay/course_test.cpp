@@ -1,7 +1,10 @@
 // Course files and real shots on the EasyWarmUp course.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 
 #include "content/courses/Courses.h"
@@ -9,6 +12,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Png.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Screen.h"
+#include "game/gameplay/Effects.h"
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/GolfTeeManager.h"
 
@@ -232,6 +241,98 @@ TEST_F(EasyWarmUpTest, TheSameInputsAndSeedGiveTheSameRestPoint) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->restPoint, a.restPoint);
     EXPECT_NEAR(Vector3::Distance(second->restPoint, first->restPoint), 0.0f, 0.01f);
+}
+
+TEST_F(EasyWarmUpTest, TheCoursesEffectsAreParticleBurstsShownWhereTheyArePutForTheirLifetime) {
+    engine::Engine engine;
+    RegisterCourseScenes();
+    ASSERT_TRUE(engine.LoadScene("EasyWarmUp"));
+    engine.Step(engine::Engine::kFixedDeltaTime);
+    EffectManager* m = EffectManager::Instance();
+    for (const char* id : {"perfect", "water", "center", "success", "fail", "fairway", "rough", "bunker", "hazard", "ob"}) {
+        EffectBase* e = m->GetParticle(id);
+        ASSERT_NE(e, nullptr) << id;
+        ASSERT_NE(e->Particle(), nullptr) << id;
+        EXPECT_FALSE(e->GetGameObject()->ActiveSelf()) << id;
+    }
+    EffectBase* splash = m->Show("water");
+    ASSERT_NE(splash, nullptr);
+    const Vector3 at{-50, 0, 480};
+    splash->GetTransform()->SetPosition(at);
+    engine.Step(engine::Engine::kFixedDeltaTime);
+    engine::ParticleSystem* ps = splash->Particle();
+    ASSERT_FALSE(ps->Particles().empty());
+    for (const auto& p : ps->Particles()) EXPECT_LT(Vector3::Distance(ps->WorldPosition(p), at), 1.0f);
+    EXPECT_FLOAT_EQ(splash->Duration(), 1.5f);
+    engine.RunFor(1.4f, engine::Engine::kFixedDeltaTime);
+    EXPECT_TRUE(splash->GetGameObject()->ActiveSelf());
+    engine.RunFor(0.2f, engine::Engine::kFixedDeltaTime);
+    EXPECT_FALSE(splash->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(ps->Particles().empty());
+}
+
+// A perfect drive half a second into its flight, drawn from the tee's camera: the ball, its trail,
+// the sparks it leaves and the course's surfaces in their layers' colours. The picture is kept as
+// golf-EasyWarmUpFlight.png in the temporary folder.
+TEST_F(EasyWarmUpTest, AShotInFlightIsDrawnWithItsTrailFromTheTeesCamera) {
+    engine::LoadSpriteFolder(std::string(GOLF_CONTENT_DIR) + "/sprites");
+    ShotSession s;
+    auto* renderer = s.Engine().GetOrAddSystem<engine::SoftwareRenderer>();
+    renderer->SetSize(540, 960);
+    renderer->SetAutoRender(false);
+    std::string error;
+    ASSERT_TRUE(s.Load(Course(), "", error)) << error;
+    ASSERT_TRUE(s.Spawn(error)) << error;
+    GolfBall* ball = s.LastBall();
+    ball->Shooting({}, {0, 0, 1.0f}, 0);  // a full straight pull
+    ASSERT_TRUE(ball->IsPerfect());
+    for (int i = 0; i < 25; ++i) s.Engine().Step(engine::Engine::kFixedDeltaTime);
+    ASSERT_FALSE(ball->isLand);
+
+    engine::Camera* cam = engine::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    const engine::Transform* camPoint = engine::GameObject::FindWithTag("CameraPoint")->GetTransform();
+    EXPECT_LT(Vector3::Distance(cam->GetTransform()->Position(), camPoint->Position()), 1e-3f);
+    EXPECT_GT(Vector3::Dot(cam->GetTransform()->Forward(), camPoint->Forward()), 0.9999f);
+
+    renderer->RenderNow();
+    const engine::RenderImage frame = renderer->Image();
+    const std::string png = (std::filesystem::temp_directory_path() / "golf-EasyWarmUpFlight.png").string();
+    EXPECT_TRUE(renderer->SavePng(png));
+    std::printf("the frame is in %s\n", png.c_str());
+    auto pixelAt = [&](const engine::RenderImage& img, const Vector3& world) {
+        const Vector3 p = cam->WorldToScreenPoint(world);
+        EXPECT_GT(p.z, 0.0f);
+        const int x = static_cast<int>(p.x), y = img.height - 1 - static_cast<int>(p.y);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < img.width && y < img.height) << x << "," << y;
+        return img.At(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1));
+    };
+    auto channel = [](uint32_t p, int c) { return static_cast<int>((p >> (8 * c)) & 0xFF); };
+
+    // What the trail and the ball cover changes when they are hidden.
+    auto* trail = ball->perfectFXObject->GetComponent<engine::TrailRenderer>();
+    ASSERT_TRUE(trail && trail->Points().size() > 10);
+    const Vector3 head = ball->GetTransform()->Position();
+    const Vector3 middle = trail->Points()[trail->Points().size() / 2].position;
+    ASSERT_GT(head.z, 60.0f);
+    ASSERT_GT(head.z - middle.z, 30.0f);
+    const uint32_t ballPixel = pixelAt(frame, head), trailPixel = pixelAt(frame, middle);
+    ball->GetComponent<engine::MeshRenderer>()->visible = false;
+    for (auto* t : engine::FindObjectsOfType<engine::TrailRenderer>()) t->SetEnabled(false);
+    for (auto* p : engine::FindObjectsOfType<engine::ParticleSystem>()) p->SetEnabled(false);
+    renderer->RenderNow();
+    EXPECT_NE(pixelAt(renderer->Image(), head), ballPixel);
+    EXPECT_NE(pixelAt(renderer->Image(), middle), trailPixel);
+    EXPECT_GT(channel(trailPixel, 0), channel(trailPixel, 2) + 40);  // the perfect shot's gold
+
+    // The sky above the course, the fairway under the ball, the rough beside it.
+    const engine::Color sky = cam->backgroundColor;
+    EXPECT_EQ(frame.At(frame.width / 2, 2), engine::raster::PackColor(sky));
+    const uint32_t fairway = pixelAt(frame, {10, 0, 40}), rough = pixelAt(frame, {-40, 0, 250});
+    EXPECT_GT(channel(fairway, 1), channel(fairway, 0));
+    EXPECT_GT(channel(fairway, 1), channel(rough, 1));  // the fairway is the lighter green
+    EXPECT_GT(channel(rough, 1), channel(rough, 2));
+    engine::Screen::Reset();
 }
 
 }  // namespace

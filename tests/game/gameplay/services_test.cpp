@@ -23,7 +23,7 @@ protected:
     void SetUp() override { engine::AudioRecorder::Clear(); }
     EffectBase* MakeEffect(const std::string& id, float lifetime) {
         GameObject* go = GameObject::Create("Fx_" + id);
-        go->AddComponent<ParticleSystem>()->startLifetimeMultiplier = lifetime;
+        go->AddComponent<engine::ParticleSystem>()->startLifetime = lifetime;
         auto* e = go->AddComponent<EffectBase>();
         e->id = id;
         return e;
@@ -67,11 +67,11 @@ TEST_F(ServicesTest, AnUnknownEffectIsLogged) {
 TEST_F(ServicesTest, ParticleTimerHidesItselfAfterDurationAndLifetime) {
     GameObject* go = GameObject::Create("Timer");
     go->SetActive(false);
-    auto* ps = go->AddComponent<ParticleSystem>();
+    auto* ps = go->AddComponent<engine::ParticleSystem>();
     ps->duration = 1.0f;
-    ps->startLifetimeMultiplier = 0.5f;
+    ps->startLifetime = 0.5f;
     auto* timer = go->AddComponent<ParticleTimerDeActive>();
-    timer->particleSystem = engine::Ref<ParticleSystem>(ps);
+    timer->particleSystem = engine::Ref<engine::ParticleSystem>(ps);
     int started = 0, completed = 0;
     timer->OnStart.Add([&] { ++started; });
     timer->OnComplete.Add([&] { ++completed; });
@@ -106,6 +106,34 @@ TEST_F(ServicesTest, TextureMoverPingPongsBetweenItsBounds) {
     EXPECT_EQ(away->movementSpeed, -2.0f);
 }
 
+TEST_F(ServicesTest, TextureMoverScrollsItsOwnCopyOfTheRenderersMaterial) {
+    auto shared = std::make_shared<engine::Material>();
+    shared->name = "water";
+    shared->color = engine::Color{0, 0, 1, 1};
+    GameObject* a = GameObject::Create("WaterA");
+    GameObject* b = GameObject::Create("WaterB");
+    for (GameObject* go : {a, b}) go->AddComponent<engine::MeshRenderer>()->material = shared;
+    TextureMover* ma = a->AddComponent<TextureMover>();
+    ma->movementSpeed = 0.5f;
+    TextureMover* mb = b->AddComponent<TextureMover>();
+    mb->movementSpeed = 2.0f;
+    GameObject::Create("Plain")->AddComponent<TextureMover>();  // no renderer: nothing to scroll
+    engine.RunFor(1.0f, 0.02f);
+    const double t = engine::Time::TimeSinceStart();
+    auto* ra = a->GetComponent<engine::MeshRenderer>();
+    auto* rb = b->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(ra->material, shared);
+    ASSERT_NE(rb->material, shared);
+    EXPECT_EQ(ra->material.get(), ma->OwnMaterial());
+    EXPECT_EQ(ra->material->name, "water");
+    EXPECT_EQ(ra->EffectiveColor(), (engine::Color{0, 0, 1, 1}));
+    // each frame sets the offset from the time of that frame
+    EXPECT_NEAR(ra->material->mainTextureOffset.y, ma->OffsetAt(t), 0.02f);
+    EXPECT_NEAR(rb->material->mainTextureOffset.y, mb->OffsetAt(t), 0.05f);
+    EXPECT_GT(rb->material->mainTextureOffset.y, ra->material->mainTextureOffset.y + 0.5f);
+    EXPECT_EQ(shared->mainTextureOffset.y, 0.0f);
+}
+
 TEST_F(ServicesTest, AnimNotifyCallsOnlyTheCallbacksItHas) {
     AnimNotify* n = GameObject::Create("Relay")->AddComponent<AnimNotify>();
     int a = 0, b = 0;
@@ -134,7 +162,7 @@ TEST_F(ServicesTest, BallImagesByExactName) {
     auto sprite = std::make_shared<engine::Sprite>();
     sprite->name = "ball_red";
     list->ballSprites.push_back(sprite);
-    auto mat = std::make_shared<Material>();
+    auto mat = std::make_shared<engine::Material>();
     mat->name = "ball_red";
     list->ballMaterial.push_back(mat);
     GameObject* fx = GameObject::Create("ball_red");
