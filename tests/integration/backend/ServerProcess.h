@@ -11,58 +11,38 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/backend/BackendClient.h"
+#include "tests/integration/common/ChildProcess.h"
 #include "engine/core/MainThreadQueue.h"
 
 namespace golf::backend::test {
 
+using golf::test::ChildProcess;
+using golf::test::PortOfListeningLine;
+
 class ServerProcess {
 public:
-    // Starts the server on a fresh or given database; fails the test when it does not come up.
+    // Starts the server on a fresh or given database; Running() is false when it did not come up.
     explicit ServerProcess(std::string dbPath, std::vector<std::string> extra = {"--test-clock"})
         : db_(std::move(dbPath)) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::vector<std::string> args = {GOLF_BACKEND_BIN, "--port", "0", "--db", db_, "--seed", "11"};
-            args.insert(args.end(), extra.begin(), extra.end());
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* f = fdopen(out[0], "r");
-        char line[256];
-        if (f && std::fgets(line, sizeof line, f)) {
-            std::string s(line);
-            auto colon = s.rfind(':');
-            if (s.find("listening on 127.0.0.1:") != std::string::npos && colon != std::string::npos)
-                port_ = std::stoi(s.substr(colon + 1));
-        }
-        if (f) std::fclose(f);
+        std::vector<std::string> args = {GOLF_BACKEND_BIN, "--port", "0", "--db", db_, "--seed", "11"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        child_ = std::make_unique<ChildProcess>(args);
+        port_ = PortOfListeningLine(child_->WaitLine("listening on 127.0.0.1:", 10));
     }
     ~ServerProcess() { Stop(SIGTERM); }
 
     int Port() const { return port_; }
-    bool Running() const { return pid_ > 0 && port_ > 0; }
+    bool Running() const { return child_ && child_->Started() && port_ > 0; }
     // Ends the process with the signal and waits for it.
     void Stop(int sig) {
-        if (pid_ <= 0) return;
-        kill(pid_, sig);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
+        if (child_) child_->Kill(sig);
     }
 
     static std::string FreshDb(const std::string& name) {
@@ -75,7 +55,7 @@ public:
 
 private:
     std::string db_;
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> child_;
     int port_ = -1;
 };
 

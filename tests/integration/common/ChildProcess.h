@@ -1,0 +1,109 @@
+#pragma once
+// Starts a program as a child process with its stdout on a pipe, for tests that run the real
+// servers. Lines are read without blocking; the child is killed when the object goes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace golf::test {
+
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char*> args;
+            for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        fd_ = fds[0];
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    }
+    ~ChildProcess() {
+        Kill(SIGKILL);
+        if (fd_ >= 0) close(fd_);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+
+    // Reads whatever the child has printed; returns complete lines gathered so far.
+    const std::vector<std::string>& Poll() {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) break;
+            partial_.append(buf, static_cast<size_t>(n));
+        }
+        size_t pos;
+        while ((pos = partial_.find('\n')) != std::string::npos) {
+            lines_.push_back(partial_.substr(0, pos));
+            partial_.erase(0, pos + 1);
+        }
+        return lines_;
+    }
+    bool HasLine(const std::string& fragment) {
+        for (auto& l : Poll())
+            if (l.find(fragment) != std::string::npos) return true;
+        return false;
+    }
+    int CountLines(const std::string& fragment) {
+        int c = 0;
+        for (auto& l : Poll()) c += l.find(fragment) != std::string::npos ? 1 : 0;
+        return c;
+    }
+    // Waits for a line holding `fragment`, up to `seconds`; returns the line or "".
+    std::string WaitLine(const std::string& fragment, double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            for (auto& l : Poll())
+                if (l.find(fragment) != std::string::npos) return l;
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, 20);
+        }
+        return "";
+    }
+    void Kill(int sig) {
+        if (pid_ <= 0) return;
+        kill(pid_, sig);
+        if (sig == SIGKILL || sig == SIGTERM) {
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::string partial_;
+    std::vector<std::string> lines_;
+};
+
+// The port in a "... listening on ADDRESS:PORT" line, or 0.
+inline int PortOfListeningLine(const std::string& line) {
+    auto colon = line.rfind(':');
+    if (line.find("listening on") == std::string::npos || colon == std::string::npos) return 0;
+    try {
+        return std::stoi(line.substr(colon + 1));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace golf::test
