@@ -11,7 +11,6 @@ namespace golf::app {
 struct AppOptions {
     bool headless = false;
     bool realtime = false;
-    bool bot = false;
     double seconds = 5.0;           // --seconds: simulated time of a headless run
     std::string dataDir;            // --data-dir
     std::string scene;              // --scene: the scene to start with
@@ -22,8 +21,6 @@ struct AppOptions {
     std::string wind;               // --wind X,Y,Z
     std::optional<unsigned> seed;   // --seed N
     int width = 0, height = 0;      // --size WxH of the window or screenshot (0: default)
-    std::string backend;            // --backend URL of golf-backend
-    std::string relay;              // --relay HOST:PORT of golf-relay
     int versionCode = 1;            // --version-code N
 };
 

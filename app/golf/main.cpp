@@ -39,9 +39,6 @@ const char* kUsage =
     "  --shot SIDE,RATE,ARROW  play one shot and print its result as JSON\n"
     "  --wind X,Y,Z          wind of the shot\n"
     "  --seed N              seed of the random source\n"
-    "  --bot                 play unattended\n"
-    "  --backend URL         address of golf-backend\n"
-    "  --relay HOST:PORT     address of golf-relay\n"
     "  --version-code N      the build's version code (default 1)\n"
     "  --version             print the version and exit\n"
     "  --help                print this text and exit\n";
@@ -86,8 +83,6 @@ int main(int argc, char** argv) {
             o.headless = true;
         } else if (a == "--realtime") {
             o.realtime = true;
-        } else if (a == "--bot") {
-            o.bot = true;
         } else if (a == "--seconds") {
             if (!value(v) || !ParseDouble(v, o.seconds) || o.seconds < 0) return UsageError("--seconds needs a number >= 0");
         } else if (a == "--at") {
@@ -121,12 +116,6 @@ int main(int argc, char** argv) {
         } else if (a == "--wind") {
             if (!value(v)) return UsageError("--wind needs X,Y,Z");
             o.wind = v;
-        } else if (a == "--backend") {
-            if (!value(v)) return UsageError("--backend needs a URL");
-            o.backend = v;
-        } else if (a == "--relay") {
-            if (!value(v)) return UsageError("--relay needs HOST:PORT");
-            o.relay = v;
         } else {
             return UsageError("unknown option '" + a + "'");
         }
