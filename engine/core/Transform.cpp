@@ -25,6 +25,7 @@ Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(l
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    ++version_;
 }
 
 Quaternion Transform::Rotation() const {
@@ -33,6 +34,7 @@ Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->Rotation()) * q).Normalized() : q.Normalized();
+    ++version_;
 }
 
 Vector3 Transform::LossyScale() const {
@@ -82,6 +84,7 @@ void Transform::DetachFromParent() {
     auto& s = parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     parent_ = nullptr;
+    ++version_;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -95,6 +98,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 ws = LossyScale();
     DetachFromParent();
     parent_ = parent;
+    ++version_;
     if (parent) parent->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(wp);

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a game object, relative to its parent, with ordered children.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -10,13 +11,13 @@ namespace engine {
 class Transform final : public Component {
 public:
     Vector3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; ++version_; }
     Quaternion LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(const Quaternion& q) { localRotation_ = q.Normalized(); ++version_; }
     Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); ++version_; }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; ++version_; }
 
     Vector3 Position() const;
     void SetPosition(const Vector3& p);
@@ -36,7 +37,10 @@ public:
     Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
     Vector3 InverseTransformDirection(const Vector3& world) const { return Quaternion::Inverse(Rotation()) * world; }
     void Translate(const Vector3& worldDelta) { SetPosition(Position() + worldDelta); }
-    void Rotate(const Vector3& eulerDeg) { localRotation_ = (localRotation_ * Quaternion::Euler(eulerDeg)).Normalized(); }
+    void Rotate(const Vector3& eulerDeg) {
+        localRotation_ = (localRotation_ * Quaternion::Euler(eulerDeg)).Normalized();
+        ++version_;
+    }
     void LookAt(const Vector3& worldTarget, const Vector3& up = Vector3::up());
 
     Transform* Parent() const { return parent_; }
@@ -54,6 +58,10 @@ public:
     bool IsChildOf(const Transform* other) const;
     const std::vector<Transform*>& Children() const { return children_; }
 
+    // Bumped whenever this transform's local values or its parent change (not when an ancestor
+    // moves), so a cache can tell that nothing of it changed without comparing values.
+    uint64_t Version() const { return version_; }
+
 private:
     friend class GameObject;
     void DetachFromParent();
@@ -62,6 +70,7 @@ private:
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"
 
+#include <cstring>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -51,16 +53,41 @@ void Collider::GetBounds(Vector3& min, Vector3& max) const {
     max = FromBt(mx);
 }
 
-void SphereCollider::ShapeKey(std::vector<double>& out) const {
-    out.insert(out.end(), {0.0, radius, center.x, center.y, center.z});
+void SphereCollider::ShapeKey(ShapeParams& out) const { out.Add({0.0f, radius, center.x, center.y, center.z}); }
+
+void BoxCollider::ShapeKey(ShapeParams& out) const {
+    out.Add({1.0f, size.x, size.y, size.z, center.x, center.y, center.z});
 }
 
-void BoxCollider::ShapeKey(std::vector<double>& out) const {
-    out.insert(out.end(), {1.0, size.x, size.y, size.z, center.x, center.y, center.z});
+void SphereCollider::ShapeBits(std::array<uint32_t, 8>& out) const {
+    static_assert(sizeof(float) == sizeof(uint32_t) && sizeof(Vector3) == 3 * sizeof(float));
+    std::memcpy(&out[0], &radius, sizeof radius);
+    std::memcpy(&out[1], &center, sizeof center);
 }
 
-void MeshCollider::ShapeKey(std::vector<double>& out) const {
-    out.insert(out.end(), {2.0, static_cast<double>(version_)});
+void BoxCollider::ShapeBits(std::array<uint32_t, 8>& out) const {
+    std::memcpy(&out[0], &size, sizeof size);
+    std::memcpy(&out[3], &center, sizeof center);
+}
+
+void MeshCollider::ShapeBits(std::array<uint32_t, 8>& out) const { std::memcpy(&out[0], &version_, sizeof version_); }
+
+// compared where they are, not copied first: reading back just-written parts of a word stalls
+bool SphereCollider::SameShapeBits(const std::array<uint32_t, 8>& seen) const {
+    return std::memcmp(&seen[0], &radius, sizeof radius) == 0 && std::memcmp(&seen[1], &center, sizeof center) == 0;
+}
+
+bool BoxCollider::SameShapeBits(const std::array<uint32_t, 8>& seen) const {
+    return std::memcmp(&seen[0], &size, sizeof size) == 0 && std::memcmp(&seen[3], &center, sizeof center) == 0;
+}
+
+bool MeshCollider::SameShapeBits(const std::array<uint32_t, 8>& seen) const {
+    return std::memcmp(&seen[0], &version_, sizeof version_) == 0;
+}
+
+void MeshCollider::ShapeKey(ShapeParams& out) const {
+    out.Add({2.0f});
+    out.AddCount(version_);
 }
 
 void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles) {

@@ -3,7 +3,12 @@
 // or above it; without one it is static. A body collides on the layer of the Rigidbody's object.
 // Values are public and are picked up by the physics world before its next step or query;
 // changing the shape of a collider rebuilds its body and keeps the body's motion.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -16,7 +21,40 @@ class PhysicsWorld;
 namespace physics_detail {
 struct ColliderRecord;
 struct WorldImpl;
-}
+
+// The numbers a collider's shape was built from, in a fixed buffer so that comparing them each
+// step allocates nothing. Values that are not finite count as zero (and -0 as 0), so a bad value
+// does not read as a change on every step; the rest compare as their bits.
+struct ShapeParams {
+    static constexpr size_t kCapacity = 20;
+    std::array<uint32_t, kCapacity> words{};
+    size_t count = 0;
+
+    void Clear() { count = 0; }
+    void Add(std::initializer_list<float> list) {
+        for (float f : list) {
+            if (!std::isfinite(f) || f == 0.0f) f = 0.0f;
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            Push(bits);
+        }
+    }
+    void AddCount(uint64_t n) {
+        Push(static_cast<uint32_t>(n));
+        Push(static_cast<uint32_t>(n >> 32));
+    }
+    // whether the first `count` values of `other` are these
+    bool IsPrefixOf(const ShapeParams& other) const {
+        return count <= other.count && std::equal(words.begin(), words.begin() + count, other.words.begin());
+    }
+    bool operator==(const ShapeParams& o) const { return count == o.count && IsPrefixOf(o); }
+
+private:
+    void Push(uint32_t w) {
+        if (count < kCapacity) words[count++] = w;
+    }
+};
+}  // namespace physics_detail
 
 // How two materials' values are combined at a contact. When the two sides differ, the later one in
 // this list wins (Average < Minimum < Multiply < Maximum).
@@ -54,7 +92,11 @@ protected:
     friend struct physics_detail::ColliderRecord;
     friend struct physics_detail::WorldImpl;
     // Shape parameters as a flat list, so the world can tell when the shape changed.
-    virtual void ShapeKey(std::vector<double>& out) const = 0;
+    virtual void ShapeKey(physics_detail::ShapeParams& out) const = 0;
+    // The same values as their raw bits (the rest of `out` left as it is): the world's quick test
+    // that nothing of them changed since it last looked.
+    virtual void ShapeBits(std::array<uint32_t, 8>& out) const = 0;
+    virtual bool SameShapeBits(const std::array<uint32_t, 8>& seen) const = 0;
 
 private:
     physics_detail::ColliderRecord* record_ = nullptr;  // owned by the world
@@ -66,7 +108,9 @@ public:
     Vector3 center;       // in the object's local space
 
 protected:
-    void ShapeKey(std::vector<double>& out) const override;
+    void ShapeKey(physics_detail::ShapeParams& out) const override;
+    void ShapeBits(std::array<uint32_t, 8>& out) const override;
+    bool SameShapeBits(const std::array<uint32_t, 8>& seen) const override;
 };
 
 class BoxCollider final : public CloneableComponent<BoxCollider, Collider> {
@@ -75,7 +119,9 @@ public:
     Vector3 center;
 
 protected:
-    void ShapeKey(std::vector<double>& out) const override;
+    void ShapeKey(physics_detail::ShapeParams& out) const override;
+    void ShapeBits(std::array<uint32_t, 8>& out) const override;
+    bool SameShapeBits(const std::array<uint32_t, 8>& seen) const override;
 };
 
 // A static triangle mesh in the object's local space (scaled by its scale). Seams between the
@@ -92,7 +138,9 @@ public:
     uint64_t meshVersion() const { return version_; }
 
 protected:
-    void ShapeKey(std::vector<double>& out) const override;
+    void ShapeKey(physics_detail::ShapeParams& out) const override;
+    void ShapeBits(std::array<uint32_t, 8>& out) const override;
+    bool SameShapeBits(const std::array<uint32_t, 8>& seen) const override;
 
 private:
     std::vector<Vector3> vertices_;

@@ -8,7 +8,6 @@
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <array>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,19 +57,65 @@ public:
     void setWorldTransform(const btTransform&) override {}
 };
 
+// One transform of a collider's hierarchy (its own first, then each parent) as last seen.
 struct ChainLink {
     const Transform* t;
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
+    uint64_t version;  // Transform::Version() then
+};
+
+// The links of a collider's hierarchy; most are a few deep, so they sit in the record itself and
+// the per-step check reads no other memory for them.
+class ChainLinks {
+public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() {
+        size_ = 0;
+        more_.clear();
+    }
+    void push_back(const ChainLink& l) {
+        if (size_ < kInline) {
+            inline_[size_++] = l;
+            return;
+        }
+        if (size_ == kInline) more_.assign(inline_.begin(), inline_.end());
+        more_.push_back(l);
+        ++size_;
+    }
+    ChainLink* begin() { return size_ <= kInline ? inline_.data() : more_.data(); }
+    ChainLink* end() { return begin() + size_; }
+    const ChainLink& operator[](size_t i) const { return size_ <= kInline ? inline_[i] : more_[i]; }
+
+private:
+    static constexpr size_t kInline = 4;
+    std::array<ChainLink, kInline> inline_{};
+    std::vector<ChainLink> more_;
+    size_t size_ = 0;
+};
+
+// How a collider's hierarchy compares with what was last seen of it.
+enum class ChainState {
+    Same,           // no transform on the way up changed
+    Moved,          // the same transforms, but some of their values changed
+    Reparented,     // the way up is not the same transforms any more
 };
 
 struct ColliderRecord {
+    // what the check of every step reads comes first, so that it shares a few cache lines
     Collider* component = nullptr;
-    WorldImpl* world = nullptr;
+    const Transform* transform = nullptr;  // the collider's own (an object keeps its transform)
     ObjectInfo info;
-    std::vector<double> key;        // shape parameters the shape was built from
+    uint64_t epoch = 0;        // the world's body epoch the owner below was found in
     bool hasShape = false;
+    PhysicsMaterial material;  // as last given to Bullet
+    std::array<uint32_t, 8> shapeBits{};  // Collider::ShapeBits when `key` was last worked out
+    ShapeParams key;           // shape parameters (and place in the body) the shape was built from
+    BodyRecord* owner = nullptr;  // the body this solid collider is part of
+    std::unique_ptr<btCollisionObject> object;  // a standalone object (static, or a trigger)
+    BodyRecord* ownerBody = nullptr;  // nearest body on the object or above, solid or not
+    ChainLinks chain;                 // the hierarchy as last seen
+
+    WorldImpl* world = nullptr;
     std::unique_ptr<btCollisionShape> shape;  // centred on the collider's own origin
     Vector3 localCenter;                      // scaled centre, in the object's local space
     // triangle mesh storage (Bullet keeps pointers into it)
@@ -82,23 +127,18 @@ struct ColliderRecord {
     bool isMesh = false;
     bool warnedDynamicMesh = false;
 
-    BodyRecord* owner = nullptr;  // the body this solid collider is part of
     // where the collider's object sits in the body object's space (identity on the body's object)
     Vector3 partPos;
     Quaternion partRot;
     bool partOwnObject = true;
     int childIndex = -1;  // in the body's compound shape, when it has one
-    std::unique_ptr<btCollisionObject> object;  // a standalone object (static, or a trigger)
     bool inWorld = false;
     Vector3 lastPos;
     Quaternion lastRot;
     bool poseKnown = false;
-    PhysicsMaterial material;  // as last given to Bullet
-    // the hierarchy as last seen, and what was worked out from it
-    std::vector<ChainLink> chain;
-    uint64_t epoch = 0;
+    // what was worked out from the hierarchy
     Vector3 scale = Vector3::one();
-    BodyRecord* ownerBody = nullptr;  // nearest body on the object or above, solid or not
+    int ownerLink = -1;  // the place of `ownerBody`'s object in `chain`
     Vector3 relPos;
     Quaternion relRot;
     bool relOwn = true;
@@ -150,6 +190,27 @@ protected:
     void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
 };
 
+// What one step's contact manifolds show of a pair of objects.
+struct ContactSeen {
+    const ObjectInfo* first = nullptr;  // the side with the lower id
+    const ObjectInfo* second = nullptr;
+    bool touching = false;
+    btScalar best = BT_LARGE_FLOAT;
+    btVector3 point{0, 0, 0};
+    btVector3 normalToFirst{0, 0, 0};
+    int indexFirst = -1, indexSecond = -1;  // child (or triangle) index of the closest point
+};
+
+// A contact notice waiting to be sent once the world's own bookkeeping is done.
+struct ContactDelivery {
+    Ref<GameObject> to;
+    Collision collision;
+    bool trigger = false;
+    bool enter = false;
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;  // the two objects' ids, lower first
+
 struct WorldImpl {
     WorldImpl();
     ~WorldImpl();
@@ -172,12 +233,18 @@ struct WorldImpl {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // creation order
     std::vector<std::unique_ptr<BodyRecord>> bodies;         // creation order
-    std::map<std::pair<uint64_t, uint64_t>, PairRecord> pairs;
-    // velocities of both sides when a pair first came near, kept until it touches
-    std::map<std::pair<uint64_t, uint64_t>, std::pair<Vector3, Vector3>> approach;
+    // pairs in contact after the last step, sorted by key
+    std::vector<std::pair<PairKey, PairRecord>> pairs;
+    // velocities of both sides when a pair first came near, kept until it touches; sorted by key
+    std::vector<std::pair<PairKey, std::pair<Vector3, Vector3>>> approach;
     uint64_t nextId = 1;
     uint64_t bodyEpoch = 1;  // bumped whenever a body comes or goes
-    std::vector<double> scratchKey;
+    ShapeParams scratchKey;
+    // per-step work lists of the contact pass, kept to reuse their storage
+    std::vector<std::pair<PairKey, ContactSeen>> seenScratch;
+    std::vector<std::pair<PairKey, PairRecord>> pairsScratch;
+    std::vector<std::pair<PairKey, std::pair<Vector3, Vector3>>> approachScratch;
+    std::vector<ContactDelivery> deliveriesScratch;
     uint64_t steps = 0;
     bool syncing = false;
 
@@ -194,9 +261,9 @@ struct WorldImpl {
     void DeliverContacts();
 
     // helpers
-    static bool ChainMatches(const ColliderRecord& r, const Transform* t);
+    static ChainState CompareChain(const ColliderRecord& r, const Transform* t);
     static void CaptureChain(ColliderRecord& r, const Transform* t);
-    static void FindOwner(ColliderRecord& r, const Transform* t);
+    static void FindOwner(ColliderRecord& r, const Transform* t, bool sameLinks);
     static bool SameMaterial(const PhysicsMaterial& a, const PhysicsMaterial& b);
     void BuildShape(ColliderRecord& r);
     void AddStandalone(ColliderRecord& r);

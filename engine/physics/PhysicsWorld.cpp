@@ -22,9 +22,6 @@ constexpr btScalar kTouchDistance = 1e-3f;
 // whatever the margin; other shapes rest this much above the surface.
 const btScalar kMeshMargin = 0.005f;
 
-// scale (3), place in the body (3 + 4) and whether it is on the body's own object (1)
-constexpr size_t kPlaceKeySize = 11;
-
 namespace {
 
 btScalar Combine(btScalar a, btScalar b, int modeA, int modeB) {
@@ -166,6 +163,7 @@ ColliderRecord* WorldImpl::AddCollider(Collider* c) {
     r->info.id = nextId++;
     r->info.collider = r.get();
     r->info.gameObject = c->GetGameObject();
+    r->transform = r->info.gameObject->GetTransform();
     ColliderRecord* raw = r.get();
     colliders.push_back(std::move(r));
     return raw;
@@ -205,7 +203,10 @@ void WorldImpl::RemoveBody(BodyRecord* b) {
     RemoveBodyFromWorld(*b, false);
     for (auto& c : colliders) {
         if (c->owner == b) c->owner = nullptr;
-        if (c->ownerBody == b) c->ownerBody = nullptr;
+        if (c->ownerBody == b) {
+            c->ownerBody = nullptr;
+            c->ownerLink = -1;
+        }
         if (c->info.group == b) {
             // a trigger that moved with this body becomes static
             RemoveStandalone(*c);
@@ -508,8 +509,15 @@ void WorldImpl::WriteBack(BodyRecord& b) {
     Quaternion q = FromBt(w.getRotation());
     Vector3 p = FromBt(w.getOrigin()) - q * b.offset;
     Transform* t = b.component->GetGameObject()->GetTransform();
+    const uint64_t before = t->Version();
     t->SetPosition(p);
     t->SetRotation(q);
+    // the body's own colliders already move with it in Bullet, and nothing worked out from the
+    // hierarchy (scale, place in the body) depends on where the body is: what they saw stays true
+    const uint64_t after = t->Version();
+    for (ColliderRecord* part : b.parts)
+        for (ChainLink& l : part->chain)
+            if (l.t == t && l.version == before) l.version = after;
     b.writtenPos = t->Position();
     b.writtenRot = t->Rotation();
     b.written = true;
@@ -517,35 +525,49 @@ void WorldImpl::WriteBack(BodyRecord& b) {
 
 // ---------------------------------------------------------------- sync
 
-bool WorldImpl::ChainMatches(const ColliderRecord& r, const Transform* t) {
+ChainState WorldImpl::CompareChain(const ColliderRecord& r, const Transform* t) {
+    ChainState state = ChainState::Same;
     size_t i = 0;
     for (const Transform* cur = t; cur; cur = cur->Parent(), ++i) {
-        if (i >= r.chain.size()) return false;
+        if (i >= r.chain.size()) return ChainState::Reparented;
         const ChainLink& l = r.chain[i];
-        if (l.t != cur || l.position != cur->LocalPosition() || !(l.rotation == cur->LocalRotation()) ||
-            l.scale != cur->LocalScale())
-            return false;
+        if (l.t != cur) return ChainState::Reparented;
+        // a link given another parent shows up as another transform at the next link
+        if (l.version != cur->Version()) state = ChainState::Moved;
     }
-    return i == r.chain.size();
+    return i == r.chain.size() ? state : ChainState::Reparented;
 }
 
 void WorldImpl::CaptureChain(ColliderRecord& r, const Transform* t) {
     r.chain.clear();
-    for (const Transform* cur = t; cur; cur = cur->Parent())
-        r.chain.push_back({cur, cur->LocalPosition(), cur->LocalRotation(), cur->LocalScale()});
+    for (const Transform* cur = t; cur; cur = cur->Parent()) r.chain.push_back({cur, cur->Version()});
     r.scale = t->LossyScale();
 }
 
-void WorldImpl::FindOwner(ColliderRecord& r, const Transform* t) {
-    // the nearest body on the collider's object or above it
+void WorldImpl::FindOwner(ColliderRecord& r, const Transform* t, bool sameLinks) {
+    // the nearest body on the collider's object or above it; when the transforms on the way up and
+    // the set of bodies are as before, the one found last time still is
+    BodyRecord* const knownBody = r.ownerBody;
+    const int knownLink = r.ownerLink;
     r.ownerBody = nullptr;
+    r.ownerLink = -1;
     Vector3 relPos;
     Quaternion relRot;
     bool own = true;
-    for (const Transform* cur = t; cur; cur = cur->Parent()) {
-        Rigidbody* cand = cur->GetGameObject()->GetComponent<Rigidbody>();
-        if (cand && cand->record_) {
-            r.ownerBody = cand->record_;
+    int link = 0;
+    for (const Transform* cur = t; cur; cur = cur->Parent(), ++link) {
+        BodyRecord* found = nullptr;
+        if (!sameLinks) {
+            Rigidbody* cand = cur->GetGameObject()->GetComponent<Rigidbody>();
+            if (cand && cand->record_) found = cand->record_;
+        } else if (link == knownLink) {
+            found = knownBody;
+        } else if (knownLink < 0) {
+            break;  // no body above: there is no place in one to work out
+        }
+        if (found) {
+            r.ownerBody = found;
+            r.ownerLink = link;
             if (!own) relPos = Vector3::Scale(relPos, cur->LossyScale());
             break;
         }
@@ -593,42 +615,43 @@ void WorldImpl::Sync() {
     }
 
     // colliders: which body they belong to, and whether their shape or setup changed
-    std::vector<double>& key = scratchKey;
+    ShapeParams& key = scratchKey;
     for (auto& up : colliders) {
         ColliderRecord& r = *up;
         Collider* c = r.component;
-        GameObject* go = c->GetGameObject();
-        Transform* tr = go->GetTransform();
-        // a course holds many colliders that never move: the hierarchy's own values are compared,
-        // and the world pose, scale and owning body are worked out again only when they differ
-        bool moved = !ChainMatches(r, tr);
-        bool reowned = r.epoch != bodyEpoch;
+        GameObject* go = r.info.gameObject;
+        const Transform* tr = r.transform;
+        // a course holds many colliders that never move: only the transforms' versions are
+        // compared, and the world pose, scale and owning body are worked out again only when one
+        // of them changed
+        const ChainState chain = CompareChain(r, tr);
+        const bool moved = chain != ChainState::Same;
+        const bool reowned = r.epoch != bodyEpoch;
         if (moved || reowned) {
-            FindOwner(r, tr);
+            FindOwner(r, tr, chain != ChainState::Reparented && !reowned);
             CaptureChain(r, tr);
             r.epoch = bodyEpoch;
         } else if (r.hasShape && (r.object || r.owner) && r.info.trigger == c->isTrigger &&
                    r.info.layer == go->Layer() && SameMaterial(r.material, c->material)) {
-            // nothing about its place changed: only the shape's own values remain to compare
-            key.clear();
-            c->ShapeKey(key);
-            if (key.size() + kPlaceKeySize == r.key.size() && std::equal(key.begin(), key.end(), r.key.begin()) &&
+            // nothing about its place changed: only the shape's own values remain to compare, and
+            // values with the same bits as last time are the same values
+            if (c->SameShapeBits(r.shapeBits) &&
                 (!r.object || r.info.motion == Motion::Static ||
                  r.info.motion == (r.ownerBody->component->kinematic_ ? Motion::Kinematic : Motion::Dynamic)))
                 continue;
         }
+        r.shapeBits.fill(0);
+        c->ShapeBits(r.shapeBits);
         Rigidbody* rb = r.ownerBody ? r.ownerBody->component : nullptr;
         BodyRecord* body = r.ownerBody;
         BodyRecord* newOwner = c->isTrigger ? nullptr : body;
 
-        key.clear();
+        key.Clear();
         c->ShapeKey(key);
         const Vector3& sc = r.scale;
-        key.insert(key.end(), {sc.x, sc.y, sc.z, r.relPos.x, r.relPos.y, r.relPos.z, r.relRot.x, r.relRot.y,
-                               r.relRot.z, r.relRot.w, r.relOwn ? 1.0 : 0.0});
-        for (double& k : key)
-            if (!std::isfinite(k)) k = 0;
-        bool shapeChanged = !r.hasShape || key != r.key;
+        key.Add({sc.x, sc.y, sc.z, r.relPos.x, r.relPos.y, r.relPos.z, r.relRot.x, r.relRot.y, r.relRot.z, r.relRot.w,
+                 r.relOwn ? 1.0f : 0.0f});
+        bool shapeChanged = !r.hasShape || !(key == r.key);
 
         if (newOwner != r.owner || (shapeChanged && r.owner)) {
             for (BodyRecord* b : {r.owner, newOwner}) {
@@ -754,31 +777,19 @@ void WorldImpl::Step(float dt) {
 }
 
 namespace {
-struct Seen {
-    const ObjectInfo* first = nullptr;  // the side with the lower id
-    const ObjectInfo* second = nullptr;
-    bool touching = false;
-    btScalar best = BT_LARGE_FLOAT;
-    btVector3 point{0, 0, 0};
-    btVector3 normalToFirst{0, 0, 0};
-    int indexFirst = -1, indexSecond = -1;  // child (or triangle) index of the closest point
-};
-
-struct Delivery {
-    Ref<GameObject> to;
-    Collision collision;
-    bool trigger = false;
-    bool enter = false;
-};
-
 Vector3 VelocityOf(const ObjectInfo* info) {
     if (info && info->group) return info->group->preStepVelocity;
     return Vector3::zero();
 }
+
+bool KeyLess(const PairKey& a, const PairKey& b) { return a < b; }
 }  // namespace
 
 void WorldImpl::DeliverContacts() {
-    std::map<std::pair<uint64_t, uint64_t>, Seen> now;
+    // what the manifolds show, one entry per pair (a compound body may have several manifolds
+    // with the same object); merged in manifold order so the closest point is the first found
+    std::vector<std::pair<PairKey, ContactSeen>>& now = seenScratch;
+    now.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -787,7 +798,8 @@ void WorldImpl::DeliverContacts() {
         const ObjectInfo* b = InfoOf(m->getBody1());
         if (!a || !b || a == b) continue;
         bool swapped = b->id < a->id;
-        Seen& s = now[swapped ? std::make_pair(b->id, a->id) : std::make_pair(a->id, b->id)];
+        now.emplace_back(swapped ? PairKey(b->id, a->id) : PairKey(a->id, b->id), ContactSeen{});
+        ContactSeen& s = now.back().second;
         s.first = swapped ? b : a;
         s.second = swapped ? a : b;
         for (int p = 0; p < m->getNumContacts(); ++p) {
@@ -804,11 +816,39 @@ void WorldImpl::DeliverContacts() {
             }
         }
     }
+    std::stable_sort(now.begin(), now.end(), [](const auto& x, const auto& y) { return KeyLess(x.first, y.first); });
+    if (!now.empty()) {
+        size_t w = 0;
+        for (size_t r = 1; r < now.size(); ++r) {
+            if (now[r].first == now[w].first) {
+                ContactSeen& into = now[w].second;
+                const ContactSeen& from = now[r].second;
+                into.touching = into.touching || from.touching;
+                if (from.best < into.best) {
+                    into.best = from.best;
+                    into.point = from.point;
+                    into.normalToFirst = from.normalToFirst;
+                    into.indexFirst = from.indexFirst;
+                    into.indexSecond = from.indexSecond;
+                }
+            } else if (++w != r) {
+                now[w] = now[r];
+            }
+        }
+        now.resize(w + 1);
+    }
+    auto seenNow = [&now](const PairKey& key) {
+        auto it = std::lower_bound(now.begin(), now.end(), key,
+                                   [](const auto& e, const PairKey& k) { return KeyLess(e.first, k); });
+        return it != now.end() && it->first == key ? &it->second : nullptr;
+    };
 
-    std::vector<Delivery> out;
+    // taken out of the world while game code runs, in case that code steps the world itself
+    std::vector<ContactDelivery> out = std::move(deliveriesScratch);
+    out.clear();
     auto emit = [&](const Ref<GameObject>& to, const Ref<GameObject>& other, int otherLayer, const std::string& otherTag,
                     bool trigger, bool enter, const Vector3& point, const Vector3& normal, const Vector3& relVel) {
-        Delivery d;
+        ContactDelivery& d = out.emplace_back();
         d.to = to;
         d.trigger = trigger;
         d.enter = enter;
@@ -818,61 +858,79 @@ void WorldImpl::DeliverContacts() {
         d.collision.point = point;
         d.collision.normal = normal;
         d.collision.relativeVelocity = relVel;
-        out.push_back(std::move(d));
     };
 
     // ends first, in pair order, then beginnings
     for (auto& [key, rec] : pairs) {
-        if (now.count(key)) continue;
+        if (seenNow(key)) continue;
         emit(rec.a, rec.shownB, rec.layerB, rec.tagB, rec.trigger, false, {}, {}, {});
         emit(rec.b, rec.shownA, rec.layerA, rec.tagA, rec.trigger, false, {}, {}, {});
     }
-    std::map<std::pair<uint64_t, uint64_t>, PairRecord> next;
-    for (auto& [key, s] : now) {
-        auto it = pairs.find(key);
-        if (it != pairs.end()) {
-            next.emplace(key, std::move(it->second));
-            continue;
+    std::vector<std::pair<PairKey, PairRecord>>& next = pairsScratch;
+    next.clear();
+    {
+        auto old = pairs.begin();
+        for (auto& [key, s] : now) {
+            while (old != pairs.end() && KeyLess(old->first, key)) ++old;
+            if (old != pairs.end() && old->first == key) {
+                next.emplace_back(key, std::move(old->second));
+                continue;
+            }
+            if (!s.touching) continue;
+            PairRecord rec;
+            rec.a = Ref<GameObject>(s.first->gameObject);
+            rec.b = Ref<GameObject>(s.second->gameObject);
+            Collider* ca = ColliderOf(s.first, s.indexFirst);
+            Collider* cb = ColliderOf(s.second, s.indexSecond);
+            GameObject* shownA = ca ? ca->GetGameObject() : s.first->gameObject;
+            GameObject* shownB = cb ? cb->GetGameObject() : s.second->gameObject;
+            rec.shownA = Ref<GameObject>(shownA);
+            rec.shownB = Ref<GameObject>(shownB);
+            rec.layerA = shownA->Layer();
+            rec.layerB = shownB->Layer();
+            rec.tagA = shownA->Tag();
+            rec.tagB = shownB->Tag();
+            rec.trigger = s.first->trigger || s.second->trigger;
+            Vector3 point = FromBt(s.point);
+            Vector3 normal = FromBt(s.normalToFirst);
+            // the approach speed is the one of the step the two first came close, before the
+            // solver started to slow them
+            Vector3 va = VelocityOf(s.first), vb = VelocityOf(s.second);
+            auto a = std::lower_bound(approach.begin(), approach.end(), key,
+                                      [](const auto& e, const PairKey& k) { return KeyLess(e.first, k); });
+            if (a != approach.end() && a->first == key) {
+                va = a->second.first;
+                vb = a->second.second;
+            }
+            emit(rec.a, rec.shownB, rec.layerB, rec.tagB, rec.trigger, true, point, normal, va - vb);
+            emit(rec.b, rec.shownA, rec.layerA, rec.tagA, rec.trigger, true, point, -normal, vb - va);
+            next.emplace_back(key, std::move(rec));
         }
-        if (!s.touching) continue;
-        PairRecord rec;
-        rec.a = Ref<GameObject>(s.first->gameObject);
-        rec.b = Ref<GameObject>(s.second->gameObject);
-        Collider* ca = ColliderOf(s.first, s.indexFirst);
-        Collider* cb = ColliderOf(s.second, s.indexSecond);
-        GameObject* shownA = ca ? ca->GetGameObject() : s.first->gameObject;
-        GameObject* shownB = cb ? cb->GetGameObject() : s.second->gameObject;
-        rec.shownA = Ref<GameObject>(shownA);
-        rec.shownB = Ref<GameObject>(shownB);
-        rec.layerA = shownA->Layer();
-        rec.layerB = shownB->Layer();
-        rec.tagA = shownA->Tag();
-        rec.tagB = shownB->Tag();
-        rec.trigger = s.first->trigger || s.second->trigger;
-        Vector3 point = FromBt(s.point);
-        Vector3 normal = FromBt(s.normalToFirst);
-        // the approach speed is the one of the step the two first came close, before the solver
-        // started to slow them
-        Vector3 va = VelocityOf(s.first), vb = VelocityOf(s.second);
-        if (auto a = approach.find(key); a != approach.end()) {
-            va = a->second.first;
-            vb = a->second.second;
+    }
+    pairs.swap(next);
+    next.clear();
+
+    // pairs that are near but not (yet) in contact keep the velocities of their first near step
+    std::vector<std::pair<PairKey, std::pair<Vector3, Vector3>>>& nextApproach = approachScratch;
+    nextApproach.clear();
+    {
+        auto inPairs = pairs.begin();
+        auto old = approach.begin();
+        for (auto& [key, s] : now) {
+            while (inPairs != pairs.end() && KeyLess(inPairs->first, key)) ++inPairs;
+            if (inPairs != pairs.end() && inPairs->first == key) continue;
+            while (old != approach.end() && KeyLess(old->first, key)) ++old;
+            if (old != approach.end() && old->first == key)
+                nextApproach.emplace_back(key, old->second);
+            else
+                nextApproach.emplace_back(key, std::make_pair(VelocityOf(s.first), VelocityOf(s.second)));
         }
-        emit(rec.a, rec.shownB, rec.layerB, rec.tagB, rec.trigger, true, point, normal, va - vb);
-        emit(rec.b, rec.shownA, rec.layerA, rec.tagA, rec.trigger, true, point, -normal, vb - va);
-        next.emplace(key, std::move(rec));
     }
-    pairs = std::move(next);
-    std::map<std::pair<uint64_t, uint64_t>, std::pair<Vector3, Vector3>> nextApproach;
-    for (auto& [key, s] : now) {
-        if (pairs.count(key)) continue;
-        auto a = approach.find(key);
-        nextApproach[key] = a != approach.end() ? a->second : std::make_pair(VelocityOf(s.first), VelocityOf(s.second));
-    }
-    approach = std::move(nextApproach);
+    approach.swap(nextApproach);
+    nextApproach.clear();
 
     // game code runs from here on and may add, move or destroy anything
-    for (Delivery& d : out) {
+    for (ContactDelivery& d : out) {
         GameObject* go = d.to.Get();
         if (!go || !go->ActiveInHierarchy()) continue;
         if (d.trigger)
@@ -880,6 +938,8 @@ void WorldImpl::DeliverContacts() {
         else
             d.enter ? go->SendCollisionEnter(d.collision) : go->SendCollisionExit(d.collision);
     }
+    out.clear();
+    if (deliveriesScratch.capacity() < out.capacity()) deliveriesScratch = std::move(out);
 }
 
 Collider* WorldImpl::ColliderOf(const btCollisionObject* o, int childIndex) const {
