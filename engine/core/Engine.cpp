@@ -52,6 +52,8 @@ GameObject* Engine::NewObject(const std::string& name, Transform* parent) {
 void Engine::Register(Component* c) {
     c->order_ = ++nextOrder_;
     components_.push_back(c);
+    for (int phase = 0; phase < 3; ++phase)
+        if (c->phases_ & (1 << phase)) phaseLists_[phase].push_back(c);
 }
 
 void Engine::CallEnable(Component* c) {
@@ -111,9 +113,9 @@ void Engine::Step(float dt) {
         fixedTime_ += kFixedDeltaTime;
         inFixed_ = true;
         RunPendingStarts();
-        for (size_t i = 0, n = components_.size(); i < n; ++i) {
-            Component* c = components_[i];
-            if ((c->phases_ & 1) && c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->FixedUpdate();
+        for (size_t i = 0, n = phaseLists_[0].size(); i < n; ++i) {
+            Component* c = phaseLists_[0][i];
+            if (c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->FixedUpdate();
         }
         routines_.RunFixedPass();
         ForEachSystem([](System& s) { s.OnFixedStep(kFixedDeltaTime); });
@@ -121,14 +123,14 @@ void Engine::Step(float dt) {
     }
 
     RunPendingStarts();
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if ((c->phases_ & 2) && c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->Update();
+    for (size_t i = 0, n = phaseLists_[1].size(); i < n; ++i) {
+        Component* c = phaseLists_[1][i];
+        if (c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->Update();
     }
     routines_.RunFramePass();
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if ((c->phases_ & 4) && c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->LateUpdate();
+    for (size_t i = 0, n = phaseLists_[2].size(); i < n; ++i) {
+        Component* c = phaseLists_[2][i];
+        if (c->started_ && c->IsAlive() && c->IsActiveAndEnabled()) c->LateUpdate();
     }
     ForEachSystem([this](System& s) { s.OnLateFrame(deltaTime_); });
     ForEachSystem([](System& s) { s.OnRender(); });
@@ -157,6 +159,7 @@ void Engine::Cleanup() {
     auto deadComp = [](Component* c) { return !c->IsAlive(); };
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), deadObj), objects_.end());
     components_.erase(std::remove_if(components_.begin(), components_.end(), deadComp), components_.end());
+    for (auto& list : phaseLists_) list.erase(std::remove_if(list.begin(), list.end(), deadComp), list.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), deadComp), pendingStart_.end());
     for (Scene* s : {active_.get(), persistent_.get()}) {
         auto& v = s->objects_;

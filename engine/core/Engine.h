@@ -144,6 +144,8 @@ private:
     std::vector<std::shared_ptr<AsyncOperation>> loads_;
     std::vector<GameObject*> objects_;
     std::vector<Component*> components_;
+    // the components whose type overrides FixedUpdate, Update, LateUpdate, in creation order
+    std::vector<Component*> phaseLists_[3];
     std::vector<Component*> pendingStart_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
