@@ -9,19 +9,6 @@
 namespace golf::test {
 namespace {
 
-struct Answer {
-    std::string name;
-    int result = 0;
-    int calls = 0;
-    SheetCallback Callback() {
-        return [this](const std::string& n, int r) {
-            name = n;
-            result = r;
-            ++calls;
-        };
-    }
-};
-
 template <class SheetT>
 void ExpectRowsEqualInit(const SheetT& sheet) {
     SheetT builtIn;

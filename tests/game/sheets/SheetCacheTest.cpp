@@ -12,19 +12,6 @@
 namespace golf::test {
 namespace {
 
-struct Answer {
-    std::string name;
-    int result = 0;
-    int calls = 0;
-    SheetCallback Callback() {
-        return [this](const std::string& n, int r) {
-            name = n;
-            result = r;
-            ++calls;
-        };
-    }
-};
-
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }

@@ -90,4 +90,18 @@ private:
     FeedAddress address_;
 };
 
+// Records what a sheet operation answered, and how often.
+struct Answer {
+    std::string name;
+    int result = 0;
+    int calls = 0;
+    SheetCallback Callback() {
+        return [this](const std::string& n, int r) {
+            name = n;
+            result = r;
+            ++calls;
+        };
+    }
+};
+
 }  // namespace golf::test
