@@ -16,6 +16,7 @@
 #include "engine/render/Screen.h"
 
 #include "app/golf/Scenes.h"
+#include "BuildInfo.h"
 
 namespace golf::app {
 namespace {

@@ -8,6 +8,7 @@
 #include "app/golf/AppOptions.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Device.h"
+#include "BuildInfo.h"
 
 namespace golf::app {
 

@@ -7,10 +7,7 @@
 
 #include "engine/platform/DataFolder.h"
 #include "game/core/Json.h"
-
-#ifndef GOLF_CONTENT_DIR
-#define GOLF_CONTENT_DIR "content"
-#endif
+#include "BuildInfo.h"
 
 namespace golf::content {
 namespace {

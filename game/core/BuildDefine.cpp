@@ -1,6 +1,7 @@
 #include "game/core/BuildDefine.h"
 
 #include "engine/platform/Device.h"
+#include "BuildInfo.h"
 
 namespace golf {
 

@@ -6,6 +6,7 @@
 #include "engine/platform/DataFolder.h"
 #include "game/tables/ItemSheet.h"
 #include "game/tables/ShopSheet.h"
+#include "BuildInfo.h"
 
 namespace golf {
 namespace {

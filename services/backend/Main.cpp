@@ -11,6 +11,7 @@
 
 #include "services/backend/Backend.h"
 #include "services/backend/HttpServer.h"
+#include "BuildInfo.h"
 
 using namespace golf::backend;
 

@@ -20,6 +20,7 @@
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/GolfTeeManager.h"
+#include "BuildInfo.h"
 
 namespace golf::content {
 namespace {

@@ -1,4 +1,5 @@
 #include "tests/integration/backend/BackendFixture.h"
+#include "BuildInfo.h"
 
 namespace golf::backend::test {
 namespace {
