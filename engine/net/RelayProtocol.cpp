@@ -2,71 +2,188 @@
 
 #include <type_traits>
 
+#include "engine/net/WireFields.h"
+
 namespace engine::relay {
+
+// The field list of every packet: one line per field, shared by the encoders and the parsers.
+// A packet starts with its type byte (written and checked outside these lists).
 namespace {
 
-bool WriteLimited(NetworkWriter& w, const std::string& s, size_t limit) {
-    if (s.size() > limit) {
-        w.Fail("text of " + std::to_string(s.size()) + " bytes over the limit of " + std::to_string(limit));
-        return false;
+template <class Io, class R>
+void RoomFields(Io& io, R& room) {
+    io.Fixed64(room.networkId, "networkId");
+    io.Text(room.name, kMaxNameLength, "name");
+    io.Packed(room.size, "size");
+    io.Packed(room.currentSize, "currentSize");
+    io.Bool(room.isPrivate, "isPrivate");
+    io.Packed(room.skill, "skill");
+    io.Packed(room.hostNodeId, "hostNodeId");
+}
+// The least one room takes on the wire: id 8, name length 2, four packed values and a bool.
+constexpr size_t kMinRoomWireSize = 15;
+
+template <class Io, class R>
+void MatchFields(Io& io, R& m) {
+    io.Fixed64(m.networkId, "networkId");
+    io.Packed(m.nodeId, "nodeId");
+    io.Packed(m.hostNodeId, "hostNodeId");
+    io.Packed(m.domain, "domain");
+    io.Text(m.address, kMaxNameLength, "address");
+    io.Fixed16(m.port, "port");
+    io.Bool(m.usingRelay, "usingRelay");
+}
+
+// What a creating or joining node tells the relay about itself, in both requests' order.
+template <class Io, class R>
+void JoinerFields(Io& io, R& p) {
+    io.Text(p.password, kMaxPasswordLength, "password");
+    io.Text(p.publicAddress, kMaxNameLength, "publicAddress");
+    io.Text(p.privateAddress, kMaxNameLength, "privateAddress");
+    io.Packed(p.skill, "skill");
+    io.Packed(p.domain, "domain");
+}
+
+template <class R, class T>
+concept Is = std::is_same_v<std::remove_const_t<R>, T>;
+
+struct PacketFields {
+    template <class Io, class R>
+        requires Is<R, ListRoomsRequest>
+    void operator()(Io& io, R& p) const {
+        io.Fixed32(p.requestId, "requestId");
+        io.Packed(p.page, "page");
+        io.Packed(p.pageSize, "pageSize");
+        io.Text(p.nameFilter, kMaxNameLength, "nameFilter");
+        io.Bool(p.filterOutPrivate, "filterOutPrivate");
+        io.Packed(p.skill, "skill");
+        io.Packed(p.domain, "domain");
     }
-    return w.WriteString(s);
+    template <class Io, class R>
+        requires Is<R, CreateRoomRequest>
+    void operator()(Io& io, R& p) const {
+        io.Fixed32(p.requestId, "requestId");
+        io.Text(p.name, kMaxNameLength, "name");
+        io.Packed(p.size, "size");
+        io.Bool(p.advertise, "advertise");
+        JoinerFields(io, p);
+    }
+    template <class Io, class R>
+        requires Is<R, JoinRoomRequest>
+    void operator()(Io& io, R& p) const {
+        io.Fixed32(p.requestId, "requestId");
+        io.Fixed64(p.networkId, "networkId");
+        JoinerFields(io, p);
+    }
+    template <class Io, class R>
+        requires Is<R, DestroyRoomRequest>
+    void operator()(Io& io, R& p) const {
+        io.Fixed32(p.requestId, "requestId");
+        io.Fixed64(p.networkId, "networkId");
+        io.Packed(p.domain, "domain");
+    }
+    template <class Io, class R>
+        requires Is<R, DropConnectionRequest>
+    void operator()(Io& io, R& p) const {
+        io.Fixed32(p.requestId, "requestId");
+        io.Fixed64(p.networkId, "networkId");
+        io.Packed(p.nodeId, "nodeId");
+        io.Packed(p.domain, "domain");
+    }
+    template <class Io, class R>
+        requires Is<R, SetListedRequest>
+    void operator()(Io& io, R& p) const {
+        io.Fixed32(p.requestId, "requestId");
+        io.Fixed64(p.networkId, "networkId");
+        io.Bool(p.listed, "listed");
+        io.Packed(p.domain, "domain");
+    }
+    template <class Io, class R>
+        requires Is<R, Reply>
+    void operator()(Io& io, R& p) const {
+        io.Fixed32(p.requestId, "requestId");
+        io.Bool(p.success, "success");
+        io.Text(p.text, kMaxNameLength, "text");
+        io.Enum8(p.kind, ReplyKind::Match, "kind");
+        if (p.kind == ReplyKind::List)
+            io.List(p.rooms, kMinRoomWireSize, "rooms", [](auto& rio, auto& room) { RoomFields(rio, room); });
+        else if (p.kind == ReplyKind::Match)
+            MatchFields(io, p.match);
+    }
+    template <class Io, class R>
+        requires Is<R, PeerJoined> || Is<R, PeerLeft>
+    void operator()(Io& io, R& p) const {
+        io.Packed(p.node, "node");
+    }
+    template <class Io, class R>
+        requires Is<R, RoomClosed>
+    void operator()(Io& io, R& p) const {
+        io.Fixed64(p.networkId, "networkId");
+        io.Text(p.reason, kMaxNameLength, "reason");
+    }
+    template <class Io, class R>
+        requires Is<R, Welcome>
+    void operator()(Io& io, R& p) const {
+        io.Fixed16(p.version, "version");
+        io.Packed(p.nodeId, "nodeId");
+    }
+};
+
+// The type byte of each packet record.
+template <class T> constexpr PacketType kTypeOf = PacketType::Data;
+template <> constexpr PacketType kTypeOf<ListRoomsRequest> = PacketType::ListRooms;
+template <> constexpr PacketType kTypeOf<CreateRoomRequest> = PacketType::CreateRoom;
+template <> constexpr PacketType kTypeOf<JoinRoomRequest> = PacketType::JoinRoom;
+template <> constexpr PacketType kTypeOf<DestroyRoomRequest> = PacketType::DestroyRoom;
+template <> constexpr PacketType kTypeOf<DropConnectionRequest> = PacketType::DropConnection;
+template <> constexpr PacketType kTypeOf<SetListedRequest> = PacketType::SetListed;
+template <> constexpr PacketType kTypeOf<Reply> = PacketType::Reply;
+template <> constexpr PacketType kTypeOf<PeerJoined> = PacketType::PeerJoined;
+template <> constexpr PacketType kTypeOf<PeerLeft> = PacketType::PeerLeft;
+template <> constexpr PacketType kTypeOf<RoomClosed> = PacketType::RoomClosed;
+template <> constexpr PacketType kTypeOf<Welcome> = PacketType::Welcome;
+
+template <class Variant>
+bool EncodePacket(NetworkWriter& w, const Variant& packet) {
+    std::visit(
+        [&w](const auto& p) {
+            using T = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<T, DataPacket>) {
+                EncodeData(w, p.node, p.payload.data(), p.payload.size());
+            } else {
+                w.WriteByte(static_cast<uint8_t>(kTypeOf<T>));
+                wire::Write(w, p, PacketFields{});
+            }
+        },
+        packet);
+    if (w.Size() > kMaxPacketSize) w.Fail("relay packet over the size limit");
+    return w.Ok();
 }
 
-std::string ReadLimited(NetworkReader& r, size_t limit) {
-    std::string s = r.ReadString();
-    if (s.size() > limit) r.Fail();
-    return s;
-}
-
-void WriteRoom(NetworkWriter& w, const RoomSnapshot& room) {
-    w.WriteUInt64(room.networkId);
-    WriteLimited(w, room.name, kMaxNameLength);
-    w.WritePackedUInt32(room.size);
-    w.WritePackedUInt32(room.currentSize);
-    w.WriteBool(room.isPrivate);
-    w.WritePackedInt32(room.skill);
-    w.WritePackedUInt32(room.hostNodeId);
-}
-
-RoomSnapshot ReadRoom(NetworkReader& r) {
-    RoomSnapshot room;
-    room.networkId = r.ReadUInt64();
-    room.name = ReadLimited(r, kMaxNameLength);
-    room.size = r.ReadPackedUInt32();
-    room.currentSize = r.ReadPackedUInt32();
-    room.isPrivate = r.ReadBool();
-    room.skill = r.ReadPackedInt32();
-    room.hostNodeId = r.ReadPackedUInt32();
-    return room;
-}
-
-void WriteMatch(NetworkWriter& w, const MatchInfo& m) {
-    w.WriteUInt64(m.networkId);
-    w.WritePackedUInt32(m.nodeId);
-    w.WritePackedUInt32(m.hostNodeId);
-    w.WritePackedUInt32(m.domain);
-    WriteLimited(w, m.address, kMaxNameLength);
-    w.WriteUInt16(m.port);
-    w.WriteBool(m.usingRelay);
-}
-
-MatchInfo ReadMatch(NetworkReader& r) {
-    MatchInfo m;
-    m.networkId = r.ReadUInt64();
-    m.nodeId = r.ReadPackedUInt32();
-    m.hostNodeId = r.ReadPackedUInt32();
-    m.domain = r.ReadPackedUInt32();
-    m.address = ReadLimited(r, kMaxNameLength);
-    m.port = r.ReadUInt16();
-    m.usingRelay = r.ReadBool();
-    return m;
-}
-
-template <class T>
-std::optional<T> Finish(NetworkReader& r, T value) {
-    if (!r.Ok() || !r.AtEnd()) return std::nullopt;
-    return value;
+// Parses the alternative of Variant whose type byte is `type`; a packet must end where its last
+// field does.
+template <class Variant, size_t I = 0>
+std::optional<Variant> ParseAlternative(uint8_t type, const uint8_t* data, size_t size) {
+    if constexpr (I == std::variant_size_v<Variant>) {
+        return std::nullopt;
+    } else {
+        using T = std::variant_alternative_t<I, Variant>;
+        if constexpr (std::is_same_v<T, DataPacket>) {
+            if (type == static_cast<uint8_t>(PacketType::Data)) {
+                DataPacket p;
+                size_t offset = 0;
+                if (!ParseDataHeader(data, size, p.node, offset)) return std::nullopt;
+                p.payload.assign(data + offset, data + size);
+                return Variant{std::move(p)};
+            }
+        } else if (type == static_cast<uint8_t>(kTypeOf<T>)) {
+            NetworkReader r(data + 1, size - 1);
+            auto p = wire::Read<T>(r, PacketFields{});
+            if (!p || !r.AtEnd()) return std::nullopt;
+            return Variant{std::move(*p)};
+        }
+        return ParseAlternative<Variant, I + 1>(type, data, size);
+    }
 }
 
 }  // namespace
@@ -78,103 +195,8 @@ void EncodeData(NetworkWriter& w, NodeId node, const uint8_t* payload, size_t si
     if (w.Size() > kMaxPacketSize) w.Fail("relay packet over the size limit");
 }
 
-bool Encode(NetworkWriter& w, const ClientPacket& packet) {
-    std::visit(
-        [&w](const auto& p) {
-            using T = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<T, ListRoomsRequest>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::ListRooms));
-                w.WriteUInt32(p.requestId);
-                w.WritePackedUInt32(p.page);
-                w.WritePackedUInt32(p.pageSize);
-                WriteLimited(w, p.nameFilter, kMaxNameLength);
-                w.WriteBool(p.filterOutPrivate);
-                w.WritePackedInt32(p.skill);
-                w.WritePackedUInt32(p.domain);
-            } else if constexpr (std::is_same_v<T, CreateRoomRequest>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::CreateRoom));
-                w.WriteUInt32(p.requestId);
-                WriteLimited(w, p.name, kMaxNameLength);
-                w.WritePackedUInt32(p.size);
-                w.WriteBool(p.advertise);
-                WriteLimited(w, p.password, kMaxPasswordLength);
-                WriteLimited(w, p.publicAddress, kMaxNameLength);
-                WriteLimited(w, p.privateAddress, kMaxNameLength);
-                w.WritePackedInt32(p.skill);
-                w.WritePackedUInt32(p.domain);
-            } else if constexpr (std::is_same_v<T, JoinRoomRequest>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::JoinRoom));
-                w.WriteUInt32(p.requestId);
-                w.WriteUInt64(p.networkId);
-                WriteLimited(w, p.password, kMaxPasswordLength);
-                WriteLimited(w, p.publicAddress, kMaxNameLength);
-                WriteLimited(w, p.privateAddress, kMaxNameLength);
-                w.WritePackedInt32(p.skill);
-                w.WritePackedUInt32(p.domain);
-            } else if constexpr (std::is_same_v<T, DestroyRoomRequest>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::DestroyRoom));
-                w.WriteUInt32(p.requestId);
-                w.WriteUInt64(p.networkId);
-                w.WritePackedUInt32(p.domain);
-            } else if constexpr (std::is_same_v<T, DropConnectionRequest>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::DropConnection));
-                w.WriteUInt32(p.requestId);
-                w.WriteUInt64(p.networkId);
-                w.WritePackedUInt32(p.nodeId);
-                w.WritePackedUInt32(p.domain);
-            } else if constexpr (std::is_same_v<T, SetListedRequest>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::SetListed));
-                w.WriteUInt32(p.requestId);
-                w.WriteUInt64(p.networkId);
-                w.WriteBool(p.listed);
-                w.WritePackedUInt32(p.domain);
-            } else if constexpr (std::is_same_v<T, DataPacket>) {
-                EncodeData(w, p.node, p.payload.data(), p.payload.size());
-            }
-        },
-        packet);
-    if (w.Size() > kMaxPacketSize) w.Fail("relay packet over the size limit");
-    return w.Ok();
-}
-
-bool Encode(NetworkWriter& w, const ServerPacket& packet) {
-    std::visit(
-        [&w](const auto& p) {
-            using T = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<T, Reply>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::Reply));
-                w.WriteUInt32(p.requestId);
-                w.WriteBool(p.success);
-                WriteLimited(w, p.text, kMaxNameLength);
-                w.WriteByte(static_cast<uint8_t>(p.kind));
-                if (p.kind == ReplyKind::List) {
-                    if (w.WriteCount(p.rooms.size()))
-                        for (const RoomSnapshot& room : p.rooms) WriteRoom(w, room);
-                } else if (p.kind == ReplyKind::Match) {
-                    WriteMatch(w, p.match);
-                }
-            } else if constexpr (std::is_same_v<T, PeerJoined>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::PeerJoined));
-                w.WritePackedUInt32(p.node);
-            } else if constexpr (std::is_same_v<T, PeerLeft>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::PeerLeft));
-                w.WritePackedUInt32(p.node);
-            } else if constexpr (std::is_same_v<T, RoomClosed>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::RoomClosed));
-                w.WriteUInt64(p.networkId);
-                WriteLimited(w, p.reason, kMaxNameLength);
-            } else if constexpr (std::is_same_v<T, Welcome>) {
-                w.WriteByte(static_cast<uint8_t>(PacketType::Welcome));
-                w.WriteUInt16(p.version);
-                w.WritePackedUInt32(p.nodeId);
-            } else if constexpr (std::is_same_v<T, DataPacket>) {
-                EncodeData(w, p.node, p.payload.data(), p.payload.size());
-            }
-        },
-        packet);
-    if (w.Size() > kMaxPacketSize) w.Fail("relay packet over the size limit");
-    return w.Ok();
-}
+bool Encode(NetworkWriter& w, const ClientPacket& packet) { return EncodePacket(w, packet); }
+bool Encode(NetworkWriter& w, const ServerPacket& packet) { return EncodePacket(w, packet); }
 
 bool ParseDataHeader(const uint8_t* data, size_t size, NodeId& node, size_t& payloadOffset) {
     if (size == 0 || size > kMaxPacketSize || data[0] != static_cast<uint8_t>(PacketType::Data)) return false;
@@ -187,132 +209,12 @@ bool ParseDataHeader(const uint8_t* data, size_t size, NodeId& node, size_t& pay
 
 std::optional<ClientPacket> ParseClientPacket(const uint8_t* data, size_t size) {
     if (size == 0 || size > kMaxPacketSize) return std::nullopt;
-    NetworkReader r(data + 1, size - 1);
-    switch (static_cast<PacketType>(data[0])) {
-        case PacketType::ListRooms: {
-            ListRoomsRequest p;
-            p.requestId = r.ReadUInt32();
-            p.page = r.ReadPackedUInt32();
-            p.pageSize = r.ReadPackedUInt32();
-            p.nameFilter = ReadLimited(r, kMaxNameLength);
-            p.filterOutPrivate = r.ReadBool();
-            p.skill = r.ReadPackedInt32();
-            p.domain = r.ReadPackedUInt32();
-            return Finish<ClientPacket>(r, p);
-        }
-        case PacketType::CreateRoom: {
-            CreateRoomRequest p;
-            p.requestId = r.ReadUInt32();
-            p.name = ReadLimited(r, kMaxNameLength);
-            p.size = r.ReadPackedUInt32();
-            p.advertise = r.ReadBool();
-            p.password = ReadLimited(r, kMaxPasswordLength);
-            p.publicAddress = ReadLimited(r, kMaxNameLength);
-            p.privateAddress = ReadLimited(r, kMaxNameLength);
-            p.skill = r.ReadPackedInt32();
-            p.domain = r.ReadPackedUInt32();
-            return Finish<ClientPacket>(r, p);
-        }
-        case PacketType::JoinRoom: {
-            JoinRoomRequest p;
-            p.requestId = r.ReadUInt32();
-            p.networkId = r.ReadUInt64();
-            p.password = ReadLimited(r, kMaxPasswordLength);
-            p.publicAddress = ReadLimited(r, kMaxNameLength);
-            p.privateAddress = ReadLimited(r, kMaxNameLength);
-            p.skill = r.ReadPackedInt32();
-            p.domain = r.ReadPackedUInt32();
-            return Finish<ClientPacket>(r, p);
-        }
-        case PacketType::DestroyRoom: {
-            DestroyRoomRequest p;
-            p.requestId = r.ReadUInt32();
-            p.networkId = r.ReadUInt64();
-            p.domain = r.ReadPackedUInt32();
-            return Finish<ClientPacket>(r, p);
-        }
-        case PacketType::DropConnection: {
-            DropConnectionRequest p;
-            p.requestId = r.ReadUInt32();
-            p.networkId = r.ReadUInt64();
-            p.nodeId = r.ReadPackedUInt32();
-            p.domain = r.ReadPackedUInt32();
-            return Finish<ClientPacket>(r, p);
-        }
-        case PacketType::SetListed: {
-            SetListedRequest p;
-            p.requestId = r.ReadUInt32();
-            p.networkId = r.ReadUInt64();
-            p.listed = r.ReadBool();
-            p.domain = r.ReadPackedUInt32();
-            return Finish<ClientPacket>(r, p);
-        }
-        case PacketType::Data: {
-            DataPacket p;
-            size_t offset = 0;
-            if (!ParseDataHeader(data, size, p.node, offset)) return std::nullopt;
-            p.payload.assign(data + offset, data + size);
-            return ClientPacket{std::move(p)};
-        }
-        default:
-            return std::nullopt;
-    }
+    return ParseAlternative<ClientPacket>(data[0], data, size);
 }
 
 std::optional<ServerPacket> ParseServerPacket(const uint8_t* data, size_t size) {
     if (size == 0 || size > kMaxPacketSize) return std::nullopt;
-    NetworkReader r(data + 1, size - 1);
-    switch (static_cast<PacketType>(data[0])) {
-        case PacketType::Reply: {
-            Reply p;
-            p.requestId = r.ReadUInt32();
-            p.success = r.ReadBool();
-            p.text = ReadLimited(r, kMaxNameLength);
-            uint8_t kind = r.ReadByte();
-            if (kind > static_cast<uint8_t>(ReplyKind::Match)) return std::nullopt;
-            p.kind = static_cast<ReplyKind>(kind);
-            if (p.kind == ReplyKind::List) {
-                uint16_t n = r.ReadCount();
-                // A room takes at least 15 bytes; refuse counts the packet cannot hold.
-                if (!r.Ok() || static_cast<size_t>(n) * 15 > r.Remaining()) return std::nullopt;
-                for (uint16_t i = 0; i < n && r.Ok(); ++i) p.rooms.push_back(ReadRoom(r));
-            } else if (p.kind == ReplyKind::Match) {
-                p.match = ReadMatch(r);
-            }
-            return Finish<ServerPacket>(r, std::move(p));
-        }
-        case PacketType::PeerJoined: {
-            PeerJoined p;
-            p.node = r.ReadPackedUInt32();
-            return Finish<ServerPacket>(r, p);
-        }
-        case PacketType::PeerLeft: {
-            PeerLeft p;
-            p.node = r.ReadPackedUInt32();
-            return Finish<ServerPacket>(r, p);
-        }
-        case PacketType::RoomClosed: {
-            RoomClosed p;
-            p.networkId = r.ReadUInt64();
-            p.reason = ReadLimited(r, kMaxNameLength);
-            return Finish<ServerPacket>(r, std::move(p));
-        }
-        case PacketType::Welcome: {
-            Welcome p;
-            p.version = r.ReadUInt16();
-            p.nodeId = r.ReadPackedUInt32();
-            return Finish<ServerPacket>(r, p);
-        }
-        case PacketType::Data: {
-            DataPacket p;
-            size_t offset = 0;
-            if (!ParseDataHeader(data, size, p.node, offset)) return std::nullopt;
-            p.payload.assign(data + offset, data + size);
-            return ServerPacket{std::move(p)};
-        }
-        default:
-            return std::nullopt;
-    }
+    return ParseAlternative<ServerPacket>(data[0], data, size);
 }
 
 }  // namespace engine::relay

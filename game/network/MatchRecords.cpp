@@ -1,90 +1,76 @@
 #include "game/network/MatchRecords.h"
 
-namespace golf {
+#include "engine/net/WireFields.h"
 
-bool WriteShootingInfo(engine::NetworkWriter& w, const ShootingInfoSnapshot& s) {
-    w.WriteFloat(s.velocityX);
-    w.WriteFloat(s.velocityY);
-    w.WriteFloat(s.velocityZ);
-    w.WriteFloat(s.forceX);
-    w.WriteFloat(s.forceY);
-    w.WriteFloat(s.forceZ);
-    w.WriteInt32(s.flightType);
-    w.WriteBool(s.isPerfect);
-    return w.Ok();
+namespace golf {
+namespace {
+
+// The field list of each record, shared by its writer and its reader.
+template <class Io, class R>
+void ShootingInfoFields(Io& io, R& s) {
+    io.Float(s.velocityX, "velocityX");
+    io.Float(s.velocityY, "velocityY");
+    io.Float(s.velocityZ, "velocityZ");
+    io.Float(s.forceX, "forceX");
+    io.Float(s.forceY, "forceY");
+    io.Float(s.forceZ, "forceZ");
+    io.Fixed32(s.flightType, "flightType");
+    io.Bool(s.isPerfect, "isPerfect");
 }
 
+template <class Io, class R>
+void UsedItemFields(Io& io, R& d) {
+    io.Text(d._avatarId, engine::wire::kAnyLength, "_avatarId");
+    io.Text(d._driverId, engine::wire::kAnyLength, "_driverId");
+    io.Text(d._driverLevel, engine::wire::kAnyLength, "_driverLevel");
+    // Each id takes at least its 2-byte length.
+    io.OptionalList(d._ballItemIds, 2, "_ballItemIds",
+                    [](auto& eio, auto& id) { eio.Text(id, engine::wire::kAnyLength, "_ballItemIds[]"); });
+}
+
+template <class Io, class R>
+void ProfileFields(Io& io, R& p) {
+    io.Text(p.pictureURL, engine::wire::kAnyLength, "pictureURL");
+    io.Text(p.name, engine::wire::kAnyLength, "name");
+    io.Text(p.backendId, engine::wire::kAnyLength, "backendId");
+    io.Packed(p.score, "score");
+    io.Packed(p.gradeRankNumber, "gradeRankNumber");
+    io.Packed(p.coin, "coin");
+    io.Text(p.teeName, engine::wire::kAnyLength, "teeName");
+    io.Text(p.sceneName, engine::wire::kAnyLength, "sceneName");
+}
+
+struct ShootingInfoList {
+    template <class Io, class R> void operator()(Io& io, R& r) const { ShootingInfoFields(io, r); }
+};
+struct UsedItemList {
+    template <class Io, class R> void operator()(Io& io, R& r) const { UsedItemFields(io, r); }
+};
+struct ProfileList {
+    template <class Io, class R> void operator()(Io& io, R& r) const { ProfileFields(io, r); }
+};
+
+}  // namespace
+
+bool WriteShootingInfo(engine::NetworkWriter& w, const ShootingInfoSnapshot& s) {
+    return engine::wire::Write(w, s, ShootingInfoList{});
+}
 std::optional<ShootingInfoSnapshot> ReadShootingInfo(engine::NetworkReader& r) {
-    ShootingInfoSnapshot s;
-    s.velocityX = r.ReadFloat();
-    s.velocityY = r.ReadFloat();
-    s.velocityZ = r.ReadFloat();
-    s.forceX = r.ReadFloat();
-    s.forceY = r.ReadFloat();
-    s.forceZ = r.ReadFloat();
-    s.flightType = r.ReadInt32();
-    s.isPerfect = r.ReadBool();
-    if (!r.Ok()) return std::nullopt;
-    return s;
+    return engine::wire::Read<ShootingInfoSnapshot>(r, ShootingInfoList{});
 }
 
 bool WriteUsedItemData(engine::NetworkWriter& w, const UsedItemData& d) {
-    w.WriteString(d._avatarId);
-    w.WriteString(d._driverId);
-    w.WriteString(d._driverLevel);
-    if (!d._ballItemIds) {
-        w.WriteCount(0);
-    } else if (w.WriteCount(d._ballItemIds->size())) {
-        for (const std::string& id : *d._ballItemIds) w.WriteString(id);
-    }
-    return w.Ok();
+    return engine::wire::Write(w, d, UsedItemList{});
 }
-
 std::optional<UsedItemData> ReadUsedItemData(engine::NetworkReader& r) {
-    UsedItemData d;
-    d._avatarId = r.ReadString();
-    d._driverId = r.ReadString();
-    d._driverLevel = r.ReadString();
-    uint16_t n = r.ReadCount();
-    if (!r.Ok()) return std::nullopt;
-    // Each entry takes at least its 2-byte length: a count the body cannot hold is corrupt,
-    // and refusing it early keeps a hostile count from reserving memory.
-    if (static_cast<size_t>(n) * 2 > r.Remaining()) {
-        r.Fail();
-        return std::nullopt;
-    }
-    std::vector<std::string> ids;
-    ids.reserve(n);
-    for (uint16_t i = 0; i < n; ++i) ids.push_back(r.ReadString());
-    if (!r.Ok()) return std::nullopt;
-    d._ballItemIds = std::move(ids);
-    return d;
+    return engine::wire::Read<UsedItemData>(r, UsedItemList{});
 }
 
 bool WriteProfileSnapshot(engine::NetworkWriter& w, const ProfileSnapshot& p) {
-    w.WriteString(p.pictureURL);
-    w.WriteString(p.name);
-    w.WriteString(p.backendId);
-    w.WritePackedInt32(p.score);
-    w.WritePackedInt32(p.gradeRankNumber);
-    w.WritePackedInt32(p.coin);
-    w.WriteString(p.teeName);
-    w.WriteString(p.sceneName);
-    return w.Ok();
+    return engine::wire::Write(w, p, ProfileList{});
 }
-
 std::optional<ProfileSnapshot> ReadProfileSnapshot(engine::NetworkReader& r) {
-    ProfileSnapshot p;
-    p.pictureURL = r.ReadString();
-    p.name = r.ReadString();
-    p.backendId = r.ReadString();
-    p.score = r.ReadPackedInt32();
-    p.gradeRankNumber = r.ReadPackedInt32();
-    p.coin = r.ReadPackedInt32();
-    p.teeName = r.ReadString();
-    p.sceneName = r.ReadString();
-    if (!r.Ok()) return std::nullopt;
-    return p;
+    return engine::wire::Read<ProfileSnapshot>(r, ProfileList{});
 }
 
 }  // namespace golf
