@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cli/CommandLine.h"
 #include "app/golf/AppOptions.h"
 #include "content/courses/ShotSession.h"
 #include "engine/core/Random.h"
@@ -26,10 +27,23 @@ int ShotUsage(const std::string& what) {
     return 2;
 }
 
+// The options only this mode reads.
+struct ShotOptions {
+    std::string shot;  // --shot SIDE,RATE,ARROW (raw text, parsed below)
+    std::string wind;  // --wind X,Y,Z
+};
+ShotOptions g_options;
+
+void AddShotOptions(CLI::App& app) {
+    app.add_option("--shot", g_options.shot, "play one shot, print its result as a JSON line")
+        ->type_name("SIDE,RATE,ARROW");
+    app.add_option("--wind", g_options.wind, "the wind of a shot (default 0,0,0)")->type_name("X,Y,Z");
+}
+
 bool IsUnitStep(float v) { return v == -1.0f || v == 0.0f || v == 1.0f; }
 
 int RunShot(const AppOptions& o) {
-    auto shot = content::ParseTriple(o.shot);
+    auto shot = content::ParseTriple(g_options.shot);
     if (!shot) return ShotUsage("--shot needs three numbers SIDE,RATE,ARROW");
     content::ShotInput in;
     in.side = shot->x;
@@ -38,8 +52,8 @@ int RunShot(const AppOptions& o) {
     if (std::fabs(in.side) > 50.0f) return ShotUsage("SIDE must lie between -50 and 50");
     if (in.rate < 0.5f || in.rate > 1.2f) return ShotUsage("RATE must lie between 0.5 and 1.2");
     if (in.arrow < -45.0f || in.arrow > 45.0f) return ShotUsage("ARROW must lie between -45 and 45");
-    if (!o.wind.empty()) {
-        auto wind = content::ParseTriple(o.wind);
+    if (!g_options.wind.empty()) {
+        auto wind = content::ParseTriple(g_options.wind);
         if (!wind) return ShotUsage("--wind needs three numbers X,Y,Z");
         if (!IsUnitStep(wind->x) || !IsUnitStep(wind->z)) return ShotUsage("wind X and Z must each be -1, 0 or 1");
         if (wind->y < 0.0f || wind->y > 100.0f) return ShotUsage("wind Y (the power) must lie between 0 and 100");
@@ -64,7 +78,7 @@ int RunShot(const AppOptions& o) {
 }
 
 // Ahead of the plain headless run, which also wants --headless.
-ModeRegistrar g_shot({"shot", 10, [](const AppOptions& o) { return !o.shot.empty(); }, RunShot});
+ModeRegistrar g_shot({"shot", 10, [](const AppOptions&) { return !g_options.shot.empty(); }, RunShot, AddShotOptions});
 
 }  // namespace
 }  // namespace golf::app

@@ -1,10 +1,9 @@
 // The game client: `golf` opens the game; `golf --headless` runs it without a window.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "app/cli/CommandLine.h"
 #include "app/golf/AppOptions.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Device.h"
@@ -17,116 +16,94 @@ std::vector<AppMode>& Modes() {
     return modes;
 }
 
+std::vector<OptionSet>& OptionSets() {
+    static std::vector<OptionSet> sets;
+    return sets;
+}
+
 void PrepareProcess(const AppOptions& o) {
     if (!o.dataDir.empty()) engine::DataFolder::SetPath(o.dataDir);
     engine::Device::SetVersionCode(o.versionCode);
 }
 
-}  // namespace golf::app
-
 namespace {
 
-const char* kUsage =
-    "usage: golf [options]\n"
-    "  --headless            run without a window (simulated time)\n"
-    "  --seconds N           simulated seconds of a headless run (default 5)\n"
-    "  --realtime            let frames take real time in a headless run\n"
-    "  --scene NAME          the scene to start with\n"
-    "  --data-dir DIR        the persistent data folder (default $XDG_DATA_HOME/golf)\n"
-    "  --screenshot FILE     render with the software renderer and write a PNG\n"
-    "  --at SECONDS          the moment of the screenshot (default 0)\n"
-    "  --size WxH            window or screenshot size in pixels\n"
-    "  --course NAME         the course of a shot (with --shot)\n"
-    "  --shot SIDE,RATE,ARROW  play one shot and print its result as JSON\n"
-    "  --wind X,Y,Z          wind of the shot\n"
-    "  --seed N              seed of the random source\n"
-    "  --version-code N      the build's version code (default 1)\n"
-    "  --version             print the version and exit\n"
-    "  --help                print this text and exit\n";
-
-bool ParseDouble(const char* s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s, &end);
-    return end && *end == '\0' && end != s;
+// The options every mode may read.
+void AddCommonOptions(CLI::App& app, AppOptions& o) {
+    app.add_flag("--headless", o.headless, "run without a window, on simulated time");
+    cli::AddDecimal(app, "--seconds", o.seconds, "simulated seconds of a headless run (default 5)", 0.0,
+                    std::numeric_limits<double>::max());
+    app.add_flag("--realtime", o.realtime, "let a headless run take real time");
+    app.add_option("--scene", o.scene, "the scene to start with (default \"Intro\")")->type_name("NAME");
+    app.add_option("--data-dir", o.dataDir, "the persistent data folder")
+        ->type_name("DIR");
+    app.add_option("--screenshot", o.screenshot,
+                   "draw the moment --at with the software renderer to a PNG and exit")
+        ->type_name("FILE");
+    cli::AddDecimal(app, "--at", o.at, "the moment of the screenshot (default 0)", 0.0,
+                    std::numeric_limits<double>::max(), "SECONDS");
+    app.add_option_function<std::string>(
+           "--size",
+           [&o](const std::string& text) { std::sscanf(text.c_str(), "%dx%d", &o.width, &o.height); },
+           "window or screenshot size in pixels")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                int w = 0, h = 0;
+                char rest = 0;
+                if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) == 2 && w > 0 && h > 0 &&
+                    text.find_first_not_of("0123456789x") == std::string::npos)
+                    return {};
+                return "'" + text + "' is not a size WxH of two whole numbers above 0";
+            },
+            "", "size"));
+    app.add_option("--course", o.course, "the course to play (default EasyWarmUp)")->type_name("NAME");
+    cli::AddSeed(app, o.seed, "seed of the random source");
+    cli::AddWhole(app, "--version-code", o.versionCode, "the build's version code (default 1)", 0,
+                  std::numeric_limits<int>::max());
 }
 
-bool ParseInt(const char* s, long& out) {
-    char* end = nullptr;
-    out = std::strtol(s, &end, 10);
-    return end && *end == '\0' && end != s;
-}
-
-int UsageError(const std::string& what) {
-    std::fprintf(stderr, "golf: %s\n%s", what.c_str(), kUsage);
-    return 2;
+// Adds a block of options and lists them under one heading in --help.
+void AddUnderHeading(CLI::App& app, const std::string& heading, const std::function<void(CLI::App&)>& add) {
+    if (!add) return;
+    const auto before = app.get_options().size();
+    add(app);
+    auto options = app.get_options([](CLI::Option*) { return true; });
+    for (std::size_t i = before; i < options.size(); ++i) options[i]->group(heading);
 }
 
 }  // namespace
+}  // namespace golf::app
 
 int main(int argc, char** argv) {
-    using golf::app::AppOptions;
+    using namespace golf::app;
     AppOptions o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char*& out) -> bool {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::printf("golf %s\n", GOLF_APP_VERSION);
-            return 0;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--realtime") {
-            o.realtime = true;
-        } else if (a == "--seconds") {
-            if (!value(v) || !ParseDouble(v, o.seconds) || o.seconds < 0) return UsageError("--seconds needs a number >= 0");
-        } else if (a == "--at") {
-            if (!value(v) || !ParseDouble(v, o.at) || o.at < 0) return UsageError("--at needs a number >= 0");
-        } else if (a == "--seed") {
-            long n;
-            if (!value(v) || !ParseInt(v, n) || n < 0) return UsageError("--seed needs a whole number >= 0");
-            o.seed = static_cast<unsigned>(n);
-        } else if (a == "--version-code") {
-            long n;
-            if (!value(v) || !ParseInt(v, n) || n < 0) return UsageError("--version-code needs a whole number >= 0");
-            o.versionCode = static_cast<int>(n);
-        } else if (a == "--size") {
-            if (!value(v) || std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
-                return UsageError("--size needs WxH");
-        } else if (a == "--data-dir") {
-            if (!value(v)) return UsageError("--data-dir needs a folder");
-            o.dataDir = v;
-        } else if (a == "--scene") {
-            if (!value(v)) return UsageError("--scene needs a name");
-            o.scene = v;
-        } else if (a == "--screenshot") {
-            if (!value(v)) return UsageError("--screenshot needs a file");
-            o.screenshot = v;
-        } else if (a == "--course") {
-            if (!value(v)) return UsageError("--course needs a name");
-            o.course = v;
-        } else if (a == "--shot") {
-            if (!value(v)) return UsageError("--shot needs SIDE,RATE,ARROW");
-            o.shot = v;
-        } else if (a == "--wind") {
-            if (!value(v)) return UsageError("--wind needs X,Y,Z");
-            o.wind = v;
-        } else {
-            return UsageError("unknown option '" + a + "'");
-        }
-    }
-    auto modes = golf::app::Modes();
+    CLI::App app("The golf game: a window, or --headless without one; proof modes print JSON lines.", "golf");
+    golf::cli::Prepare(app);
+    app.set_version_flag("--version", std::string("golf ") + GOLF_APP_VERSION, "print the version and exit");
+    AddCommonOptions(app, o);
+
+    auto modes = Modes();
     std::stable_sort(modes.begin(), modes.end(), [](auto& a, auto& b) { return a.priority > b.priority; });
+    // Headings in a fixed order whatever order the files registered in: by priority, then name.
+    struct Block {
+        std::string heading;
+        int order;
+        const std::function<void(CLI::App&)>* add;
+    };
+    std::vector<Block> blocks;
+    for (auto& m : modes) blocks.push_back({m.name + " mode", m.priority, &m.options});
+    for (auto& s : OptionSets()) blocks.push_back({s.heading, s.order, &s.options});
+    std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+        return a.order != b.order ? a.order > b.order : a.heading < b.heading;
+    });
+    for (auto& b : blocks) AddUnderHeading(app, b.heading, *b.add);
+
+    if (auto code = golf::cli::Parse(app, argc, argv)) return *code;
     for (auto& m : modes)
         if (m.wants(o)) {
-            golf::app::PrepareProcess(o);
+            PrepareProcess(o);
             return m.run(o);
         }
-    return UsageError("nothing to run with these options");
+    return golf::cli::UsageError(app, "nothing to run with these options");
 }

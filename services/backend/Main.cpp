@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/cli/CommandLine.h"
 #include "services/backend/Backend.h"
 #include "services/backend/HttpServer.h"
 #include "BuildInfo.h"
@@ -16,17 +17,6 @@
 using namespace golf::backend;
 
 namespace {
-
-void Usage() {
-    std::cout << "usage: golf-backend [--port N] [--db FILE] [--data-dir DIR] [--title-data FILE]\n"
-                 "                    [--seed N] [--test-clock]\n"
-                 "  --port N          listen on 127.0.0.1:N (default 47100; 0 picks a free port)\n"
-                 "  --db FILE         SQLite database (default <data dir>/backend.db)\n"
-                 "  --data-dir DIR    data folder (default $XDG_DATA_HOME/golf or ~/.local/share/golf)\n"
-                 "  --title-data FILE title data JSON object (default: the shipped content/backend/title-data.json)\n"
-                 "  --seed N          seed of the box and shop draws (default: random)\n"
-                 "  --test-clock      enable /Admin/SetClock and /Admin/DeleteAccount (tests only)\n";
-}
 
 std::string DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/golf";
@@ -42,39 +32,18 @@ int main(int argc, char** argv) {
     std::string titlePath = std::string(GOLF_CONTENT_DIR) + "/backend/title-data.json";
     uint64_t seed = 0;
     bool testClock = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::cerr << "golf-backend: " << a << " needs a value\n";
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        try {
-            if (a == "--port") port = std::stoi(next());
-            else if (a == "--db") db = next();
-            else if (a == "--data-dir") dataDir = next();
-            else if (a == "--title-data") titlePath = next();
-            else if (a == "--seed") seed = std::stoull(next());
-            else if (a == "--test-clock") testClock = true;
-            else if (a == "--help" || a == "-h") {
-                Usage();
-                return 0;
-            } else {
-                std::cerr << "golf-backend: unknown option " << a << "\n";
-                Usage();
-                return 2;
-            }
-        } catch (const std::exception&) {
-            std::cerr << "golf-backend: bad value for " << a << "\n";
-            return 2;
-        }
-    }
-    if (port < 0 || port > 65535) {
-        std::cerr << "golf-backend: port out of range\n";
-        return 2;
-    }
+    CLI::App app("The game backend: HTTP and JSON on 127.0.0.1 over one SQLite file.", "golf-backend");
+    golf::cli::Prepare(app);
+    golf::cli::AddPort(app, port, "listen on 127.0.0.1:N (default 47100; 0 picks a free port)");
+    app.add_option("--db", db, "SQLite database (default <data dir>/backend.db)")->type_name("FILE");
+    app.add_option("--data-dir", dataDir, "data folder (default $XDG_DATA_HOME/golf)")
+        ->type_name("DIR");
+    app.add_option("--title-data", titlePath,
+                   "title data JSON object (default: the shipped one)")
+        ->type_name("FILE");
+    golf::cli::AddSeed(app, seed, "seed of the box and shop draws (default: random)");
+    app.add_flag("--test-clock", testClock, "enable the /Admin/ operations (tests only)");
+    if (auto code = golf::cli::Parse(app, argc, argv)) return *code;
     if (db.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);

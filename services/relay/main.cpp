@@ -2,11 +2,9 @@
 // over ENet, and every message between a room's host and its members passes through here.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "app/cli/CommandLine.h"
 #include "services/relay/RelayServer.h"
 
 namespace {
@@ -17,58 +15,20 @@ void OnSignal(int) {
     if (gServer) gServer->Stop();
 }
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: golf-relay [--port N] [--bind ADDRESS] [--timeout-ms N] [--max-peers N]\n"
-                 "  --port N        UDP port to listen on (default 7777; 0 picks a free port and prints it)\n"
-                 "  --bind ADDRESS  address to listen on (default 127.0.0.1)\n"
-                 "  --timeout-ms N  a silent peer is dropped after N milliseconds (default 10000)\n"
-                 "  --max-peers N   most peers at once (default 1024)\n");
-}
-
-bool ParseNumber(const char* text, unsigned long max, unsigned long& out) {
-    char* end = nullptr;
-    errno = 0;
-    unsigned long v = std::strtoul(text, &end, 10);
-    if (errno || !end || *end || end == text || v > max) return false;
-    out = v;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     golf::relay::RelayServerSettings settings;
     settings.port = 7777;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        unsigned long n = 0;
-        if (arg == "--port") {
-            const char* v = value();
-            if (!v || !ParseNumber(v, 65535, n)) { Usage(); return 2; }
-            settings.port = static_cast<uint16_t>(n);
-        } else if (arg == "--bind") {
-            const char* v = value();
-            if (!v) { Usage(); return 2; }
-            settings.bindAddress = v;
-        } else if (arg == "--timeout-ms") {
-            const char* v = value();
-            if (!v || !ParseNumber(v, 600000, n) || n < 100) { Usage(); return 2; }
-            settings.peerTimeoutMs = static_cast<uint32_t>(n);
-        } else if (arg == "--max-peers") {
-            const char* v = value();
-            if (!v || !ParseNumber(v, 4095, n) || n < 1) { Usage(); return 2; }
-            settings.maxPeers = static_cast<uint32_t>(n);
-        } else if (arg == "--help" || arg == "-h") {
-            Usage();
-            return 0;
-        } else {
-            std::fprintf(stderr, "golf-relay: unknown option %s\n", arg.c_str());
-            Usage();
-            return 2;
-        }
-    }
+    CLI::App app("The relay matchmaking service: rooms over ENet, traffic between a room's host and its members.",
+                 "golf-relay");
+    golf::cli::Prepare(app);
+    golf::cli::AddPort(app, settings.port, "UDP port (default 7777; 0 picks a free one)");
+    app.add_option("--bind", settings.bindAddress, "address to listen on (default 127.0.0.1)")->type_name("ADDRESS");
+    golf::cli::AddWhole(app, "--timeout-ms", settings.peerTimeoutMs,
+                        "drop a silent peer after N ms (default 10000)", 100, 600000);
+    golf::cli::AddWhole(app, "--max-peers", settings.maxPeers, "most peers at once (default 1024)", 1, 4095);
+    if (auto code = golf::cli::Parse(app, argc, argv)) return *code;
 
     golf::relay::RelayServer server(settings);
     if (!server.Start()) {
