@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "content/courses/Courses.h"
@@ -127,10 +128,24 @@ std::optional<ShotResult> ShotSession::Play(const ShotInput& in, std::string& er
     r.launchVelocity = ball->Velocity();
     const int maxSteps = static_cast<int>(std::ceil(maxSeconds / dt));
     int steps = 0;
+    uint64_t trace = 1469598103934665603ull;  // FNV-1a over the bits of each step's values
+    auto mix = [&trace](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            trace ^= (bits >> (8 * i)) & 0xFFu;
+            trace *= 1099511628211ull;
+        }
+    };
     while (!state_->round.reported && steps < maxSteps && state_->lastBall) {
         engine_->Step(dt);
         ++steps;
+        if (recordTrace_ && state_->lastBall) {
+            const Vector3 p = ball->RigidbodyPosition(), v = ball->Velocity();
+            for (float f : {p.x, p.y, p.z, v.x, v.y, v.z}) mix(f);
+        }
     }
+    r.trace = recordTrace_ ? trace : 0;
     if (!state_->round.reported) {
         error = "the ball did not come to rest within " + std::to_string(static_cast<int>(maxSeconds)) + " s";
         return std::nullopt;

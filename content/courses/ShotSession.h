@@ -3,6 +3,7 @@
 // the tee's respawn point, launched from the shot gesture's values, simulated in the physics steps
 // until it reports its rest, and measured along the field guide. Used by the golf client's shot
 // mode, the tests and the benchmarks.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ struct ShotResult {
     float distance = 0;             // yards along the field guide; 0 off the fairways
     float timeToRest = 0;           // seconds from the launch to the report
     int steps = 0;                  // physics steps from the launch to the report
+    // A fingerprint of the flight: the ball's position and velocity after every step, as their
+    // bits (only when the session records it, see ShotSession::SetRecordTrace).
+    uint64_t trace = 0;
     std::string ToJson(const std::string& course) const;
 };
 
@@ -56,6 +60,9 @@ public:
     // nothing when the ball did not report within `maxSeconds`.
     std::optional<ShotResult> Play(const ShotInput& input, std::string& error, float maxSeconds = 120.0f);
 
+    // Whether Play fingerprints every step of the flight into ShotResult::trace.
+    void SetRecordTrace(bool record) { recordTrace_ = record; }
+
     engine::Engine& Engine() { return *engine_; }
     GolfBall* LastBall() const;
     engine::Vector3 TeePosition() const;
@@ -64,6 +71,7 @@ private:
     struct State;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<State> state_;
+    bool recordTrace_ = false;
 };
 
 // Parses "a,b,c" into three finite numbers.

@@ -244,6 +244,45 @@ TEST_F(EasyWarmUpTest, TheSameInputsAndSeedGiveTheSameRestPoint) {
     EXPECT_NEAR(Vector3::Distance(second->restPoint, first->restPoint), 0.0f, 0.01f);
 }
 
+// Shots as this course played them when these values were recorded: every step of each flight
+// (position and velocity, to the bit), the rest point and the step count. Any change to the
+// physics, the step model or the course builder that moves a ball by one bit shows here.
+struct RecordedShot {
+    ShotInput in;
+    const char* surface;
+    Vector3 rest;
+    int steps;
+    uint64_t trace;
+};
+const RecordedShot kRecorded[] = {
+    {{0, 1.2f, 0, {}}, "Fairway", {0x1.1f9048p-5, 0x1.fffff6p-3, 0x1.5c8774p+9}, 267, 0xf53cb2e7878d1d87ull},
+    {{0, 0.7f, 0, {}}, "Fairway", {0x1.474a1cp-5, 0x1.f61218p-3, 0x1.ec0626p+8}, 280, 0xd138e543da72970cull},
+    {{0, 1.2f, 30, {}}, "Rough", {0x1.dd4634p+5, 0x1.f32862p-3, 0x1.50d674p+9}, 264, 0x143d8176aaf5aa2aull},
+    {{0, 1.2f, 45, {1, 20, 0}}, "None", {0x1.6a52f2p+6, 0x1.730cfp+3, 0x1.290746p+9}, 209, 0x8ce4fa4552cb3b2ull},
+    {{0, 0.8f, -30, {}}, "Hazard", {-0x1.03578p+6, 0x1.f2a4acp-3, 0x1.f5d462p+8}, 261, 0xa9cdbc866069ccd8ull},
+    {{0, 0.95f, 18, {}}, "Bunker", {0x1.2d57fep+5, 0x1.fdf194p-3, 0x1.1d5518p+9}, 264, 0x16063e8fd57ef45aull},
+    {{0.7f, 1.1f, 7.5f, {1, 2, -1}}, "Fairway", {0x1.41dfdap+4, 0x1.f7c456p-3, 0x1.403a26p+9}, 271, 0x400302bd48fa3836ull},
+    {{-2, 1.0f, 2, {-1, 5, 1}}, "Fairway", {-0x1.cbdecap+2, 0x1.fda13cp-3, 0x1.39f8cp+9}, 273, 0xb8050702eadd5c04ull},
+    {{1.5f, 0.5f, -12, {0, 3, -1}}, "Rough", {-0x1.c43b22p+4, 0x1.f40b34p-3, 0x1.628c84p+8}, 284, 0x462fcce39ad9e720ull},
+    {{0, 1.2f, 0, {}}, "Fairway", {0x1.1f9048p-5, 0x1.fffff6p-3, 0x1.5c8774p+9}, 267, 0xf53cb2e7878d1d87ull},
+};
+
+TEST_F(EasyWarmUpTest, ShotsReplayTheRecordedFlightsBitForBit) {
+    ShotSession s;
+    s.SetRecordTrace(true);
+    engine::Random::InitState(1);
+    std::string error;
+    ASSERT_TRUE(s.Load(Course(), "", error)) << error;
+    for (const RecordedShot& row : kRecorded) {
+        auto r = s.Play(row.in, error);
+        ASSERT_TRUE(r) << error;
+        EXPECT_EQ(r->surface, row.surface);
+        EXPECT_EQ(r->restPoint, row.rest);
+        EXPECT_EQ(r->steps, row.steps);
+        EXPECT_EQ(r->trace, row.trace);
+    }
+}
+
 TEST_F(EasyWarmUpTest, TheCoursesEffectsAreParticleBurstsShownWhereTheyArePutForTheirLifetime) {
     engine::Engine engine;
     RegisterCourseScenes();
