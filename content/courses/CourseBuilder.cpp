@@ -14,6 +14,7 @@
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/GolfTeeManager.h"
 #include "game/gameplay/SoundManager.h"
+#include "game/gameplay/Surfaces.h"
 
 namespace golf::content {
 namespace {
@@ -176,11 +177,7 @@ GameObject* BuildBallTemplate(const BallTemplateData& b) {
 
     auto* gb = ball->AddComponent<GolfBall>();
     gb->abilityComp = engine::Ref<BallAbility>(ability);
-    gb->time = b.time;
-    gb->perfectAngle = b.perfectAngle;
-    gb->OBAngle = b.OBAngle;
-    gb->mass = b.mass;
-    gb->airResitValue = b.airResitValue;
+    gb->ApplySettings(b.settings);
     gb->initFXObject = engine::Ref<GameObject>(initFx);
     gb->perfectFXObject = engine::Ref<GameObject>(perfectFx);
     return ball;
@@ -264,18 +261,8 @@ void BuildManagers(const CourseData& course, const std::vector<GameObject*>& tee
 }  // namespace
 
 void SetSurfaceColors() {
-    using engine::Color;
-    using engine::RenderSettings;
-    RenderSettings::SetLayerColor(4, Color::FromBytes(40, 110, 200, 255));
-    RenderSettings::SetLayerColor(12, Color::FromBytes(90, 190, 70, 255));
-    RenderSettings::SetLayerColor(13, Color::FromBytes(40, 120, 40, 255));
-    RenderSettings::SetLayerColor(14, Color::FromBytes(120, 120, 120, 255));
-    RenderSettings::SetLayerColor(15, Color::FromBytes(230, 210, 150, 255));
-    RenderSettings::SetLayerColor(16, Color::FromBytes(60, 140, 50, 255));
-    RenderSettings::SetLayerColor(17, Color::FromBytes(100, 100, 90, 255));
-    RenderSettings::SetLayerColor(18, Color::FromBytes(150, 120, 40, 255));
-    RenderSettings::SetLayerColor(19, Color::FromBytes(60, 60, 65, 255));
-    RenderSettings::SetLayerColor(20, Color::FromBytes(110, 200, 90, 255));
+    for (const SurfaceInfo& surface : Surfaces())
+        if (surface.color.a > 0) engine::RenderSettings::SetLayerColor(surface.layer, surface.color);
 }
 
 GameObject* BuildCourse(const CourseData& course) {

@@ -211,12 +211,30 @@ void ReadBall(const Json& j, BallTemplateData& b, const std::string& where) {
     b.bodyAngularDrag = NumOr(j, "bodyAngularDrag", b.bodyAngularDrag, where);
     b.friction = NumOr(j, "friction", b.friction, where);
     b.bounciness = NumOr(j, "bounciness", b.bounciness, where);
-    b.time = NumOr(j, "time", b.time, where);
-    if (b.time <= 0) throw Fault(where + ".time must be positive");
-    b.perfectAngle = NumOr(j, "perfectAngle", b.perfectAngle, where);
-    b.OBAngle = NumOr(j, "OBAngle", b.OBAngle, where);
-    b.mass = NumOr(j, "mass", b.mass, where);
-    b.airResitValue = NumOr(j, "airResitValue", b.airResitValue, where);
+    BallSettings& t = b.settings;
+    auto positive = [&](const char* key, float& value) {
+        value = NumOr(j, key, value, where);
+        if (value <= 0) throw Fault(where + "." + key + " must be positive");
+    };
+    auto notNegative = [&](const char* key, float& value) {
+        value = NumOr(j, key, value, where);
+        if (value < 0) throw Fault(where + "." + key + " must not be negative");
+    };
+    positive("time", t.time);
+    notNegative("perfectAngle", t.perfectAngle);
+    notNegative("OBAngle", t.OBAngle);
+    notNegative("mass", t.mass);
+    notNegative("airResitValue", t.airResitValue);
+    t.lift = NumOr(j, "lift", t.lift, where);
+    t.launchTorque = NumOr(j, "launchTorque", t.launchTorque, where);
+    notNegative("maxAngularVelocity", t.maxAngularVelocity);
+    notNegative("startFrictionFactor", t.startFrictionFactor);
+    t.minRollingDecay = NumOr(j, "minRollingDecay", t.minRollingDecay, where);
+    if (t.minRollingDecay <= 0 || t.minRollingDecay > 1) throw Fault(where + ".minRollingDecay must be above 0 and at most 1");
+    notNegative("stopDistance", t.stopDistance);
+    notNegative("stopSqrSpeed", t.stopSqrSpeed);
+    positive("waterStopTime", t.waterStopTime);
+    positive("coastTime", t.coastTime);
     b.driverDistance = NumOr(j, "driverDistance", b.driverDistance, where);
     b.perfectBonusPercent = NumOr(j, "perfectBonusPercent", b.perfectBonusPercent, where);
     b.ballWindResistPercent = NumOr(j, "ballWindResistPercent", b.ballWindResistPercent, where);

@@ -8,6 +8,8 @@
 #include "engine/math/Vector.h"
 #include "engine/ui/Sprite.h"
 #include "game/gameplay/BallAbility.h"
+#include "game/gameplay/ShotMath.h"
+#include "game/gameplay/Surfaces.h"
 
 namespace golf::content {
 
@@ -51,7 +53,7 @@ struct TeeData {
 
 struct BallTemplateData {
     float radius = 0.25f;
-    int layer = 8;
+    int layer = layers::Ball;
     // the rigid body
     float bodyMass = 0.3f;
     float bodyDrag = 0.0f;
@@ -59,11 +61,7 @@ struct BallTemplateData {
     float friction = 0.6f;
     float bounciness = 0.3f;
     // the shot constants and step model
-    float time = 3.5f;
-    float perfectAngle = 4.0f;
-    float OBAngle = 21.0f;
-    float mass = 0.3f;
-    float airResitValue = 0.0003f;
+    BallSettings settings;
     // the ability
     float driverDistance = 570.0f;
     float perfectBonusPercent = 5.0f;

@@ -15,6 +15,7 @@
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/GolfTeeManager.h"
 #include "game/gameplay/ShotMath.h"
+#include "game/gameplay/Surfaces.h"
 
 namespace golf::content {
 namespace {
@@ -158,8 +159,7 @@ std::optional<ShotResult> ShotSession::Play(const ShotInput& in, std::string& er
     r.outOfBounds = ball->isFieldOut;
     r.surfaceLayer = static_cast<int>(state_->round.field_);
     r.surface = shot::FieldName(r.surfaceLayer);
-    const bool fairway = state_->round.field_ == EFieldType::Fairway || state_->round.field_ == EFieldType::Fairway2;
-    r.distance = fairway ? GolfTeeManager::Instance()->GetDistance(r.restPoint) : 0.0f;
+    r.distance = SurfaceOf(r.surfaceLayer).scores ? GolfTeeManager::Instance()->GetDistance(r.restPoint) : 0.0f;
     return r;
 }
 

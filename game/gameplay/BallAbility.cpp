@@ -80,20 +80,9 @@ engine::Vector3 BallAbility::GetWindPower(const engine::Vector3& windDir) const 
 }
 
 float BallAbility::GetPrictionFactor(int layer) {
-    const Priction& p = prictions;
-    switch (layer) {
-        case 4: return 3.0f;
-        case 12: backspinValue = backspinPercent; return p.fairway;
-        case 13: backspinValue = backspinPercent; return p.rough;
-        case 14: return p.road;
-        case 15: return p.bunker - (p.bunker * bunkerIgnorePercent * 0.01f - 0.1f);
-        case 16: return p.grass;
-        case 17: return 0.05f;
-        case 18: return p.leaf;
-        case 19: return p.asphalt;
-        case 20: backspinValue = backspinPercent; return p.fairway2;
-        default: return 0.05f;
-    }
+    const SurfaceInfo& surface = SurfaceOf(layer);
+    if (surface.armsBackspin) backspinValue = backspinPercent;
+    return SurfaceFriction(surface, prictions, bunkerIgnorePercent);
 }
 
 void BallAbility::SetAttribute(float driverDist, float perfectBonus, float windHoriPower, const Priction& prictionInfo) {

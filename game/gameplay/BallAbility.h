@@ -5,24 +5,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
-#include "game/core/Json.h"
+#include "game/gameplay/Surfaces.h"
 
 namespace golf {
-
-// Friction factors of the surfaces, by the physics layer that tells them apart.
-struct Priction {
-    float fairway = 0.5f;   // layer 12
-    float rough = 0.6f;     // layer 13
-    float road = 0.2f;      // layer 14
-    float grass = 1.5f;     // layer 16
-    float leaf = 2.0f;      // layer 18
-    float bunker = 2.0f;    // layer 15
-    float asphalt = 0.0f;   // layer 19
-    float fairway2 = 1.5f;  // layer 20
-    Priction Copy() const { return *this; }
-    bool operator==(const Priction&) const = default;
-    GOLF_JSON_FIELDS(Priction, fairway, rough, road, grass, leaf, bunker, asphalt, fairway2)
-};
 
 class BallAbility : public engine::CloneableComponent<BallAbility> {
 public:
@@ -48,7 +33,8 @@ public:
     float GetShootingDistance(float pullingPower, bool bPerfect) const;
     // Per-step velocity additions of a turn's wind (x side, y power, z forward); y passes through.
     engine::Vector3 GetWindPower(const engine::Vector3& windDir) const;
-    // Friction factor of a physics layer; fairway, rough and fairway2 arm the backspin.
+    // Friction factor of a physics layer (the surface table with this ball's friction record and
+    // bunker bonus); the surfaces that arm the backspin put it in force.
     float GetPrictionFactor(int layer);
     engine::Vector3 GetBackspinFactor(const engine::Vector3& friction) const {
         return friction * (backspinValue * 0.01f);

@@ -14,6 +14,7 @@
 #include "game/gameplay/GolfTeeManager.h"
 #include "game/gameplay/ShotMath.h"
 #include "game/gameplay/SoundManager.h"
+#include "game/gameplay/Surfaces.h"
 
 namespace golf {
 
@@ -23,15 +24,17 @@ using engine::Vector3;
 GolfBall::GolfBall(const GolfBall& o)
     : engine::CloneableComponent<GolfBall>(o),
       abilityComp(o.abilityComp),
-      time(o.time),
-      perfectAngle(o.perfectAngle),
-      OBAngle(o.OBAngle),
+      settings(o.settings),
       initFXObject(o.initFXObject),
       perfectFXObject(o.perfectFXObject),
       frictionFactor(o.frictionFactor),
-      normal(o.normal),
-      mass(o.mass),
-      airResitValue(o.airResitValue) {}
+      normal(o.normal) {}
+
+void GolfBall::ApplySettings(const BallSettings& s) {
+    settings = s;
+    frictionFactor = s.startFrictionFactor;
+    if (rb) rb->maxAngularVelocity = s.maxAngularVelocity;
+}
 
 void GolfBall::RemapRefs(const engine::CloneMap& map) {
     map.Remap(abilityComp);
@@ -43,7 +46,7 @@ void GolfBall::RemapRefs(const engine::CloneMap& map) {
 
 void GolfBall::Awake() {
     rb = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
-    if (rb) rb->maxAngularVelocity = 50.0f;
+    if (rb) rb->maxAngularVelocity = settings.maxAngularVelocity;
     if (!abilityComp || abilityComp->GetGameObject() != GetGameObject())
         if (auto* a = GetComponent<BallAbility>()) abilityComp = engine::Ref<BallAbility>(a);
 }
@@ -171,26 +174,13 @@ void GolfBall::PlayDetectedSound(int layer, bool isCheers) {
     if (isCheers) PlayCheersSound(layer);
 }
 
-const char* GolfBall::BallSoundName(int layer) {
-    switch (layer) {
-        case 12:
-        case 20: return "BallFairwayLand";
-        case 13: return "BallRoughLand";
-        case 14:
-        case 17:
-        case 19: return "BallRoadLand";
-        case 15: return "BallBunkerLand";
-        case 16:
-        case 18: return "BallGrassDetect";
-        case 4: return "BallWaterDrop";
-        default: return "BallRoadLand";
-    }
-}
+const char* GolfBall::BallSoundName(int layer) { return SurfaceOf(layer).landSound; }
 
 void GolfBall::PlayBallSound(int layer) { SoundManager::Instance()->PlaySound(BallSoundName(layer), false, false); }
 
 void GolfBall::PlayCheersSound(int layer) {
-    const bool inField = layer == 12 || layer == 20;
+    const CheerKind cheer = SurfaceOf(layer).cheer;
+    const bool inField = cheer == CheerKind::InField;
     bool fade = false;
     if (isPlayCheerSound) {
         if (inField == isFieldInSound) return;
@@ -198,25 +188,27 @@ void GolfBall::PlayCheersSound(int layer) {
     }
     isPlayCheerSound = true;
     std::string name;
-    if (inField) {
-        isFieldInSound = true;
-        name = "PerfectScream";
-    } else if (layer == 16) {
-        name = "";
-    } else {
-        isFieldInSound = false;
-        name = "OBCrowd";
+    switch (cheer) {
+        case CheerKind::InField:
+            isFieldInSound = true;
+            name = "PerfectScream";
+            break;
+        case CheerKind::Silent: break;  // the empty sound, which plays nothing
+        case CheerKind::Out:
+            isFieldInSound = false;
+            name = "OBCrowd";
+            break;
     }
     SoundManager::Instance()->PlaySound(name, fade, false);
 }
 
 Vector3 GolfBall::AddingFriction() {
     const Vector3 v = BodyVelocity();
-    normal = mass * v.Magnitude();
+    normal = settings.mass * v.Magnitude();
     frictionMag = normal * frictionFactor;
     friction = -v.Normalized() * frictionMag;
     if (abilityComp) friction = friction + abilityComp->GetBackspinFactor(friction);
-    friction = shot::ClampFriction(v, friction);
+    friction = shot::ClampFriction(v, friction, settings.minRollingDecay);
     return friction;
 }
 
@@ -225,9 +217,9 @@ void GolfBall::FixedUpdate() {
     const float dt = engine::Time::FixedDeltaTime();
     if (isWater && !isStop) {
         elapedTime += dt;
-        Vector3 v = Vector3::Lerp(startVelocity, Vector3{}, elapedTime / 0.3f);
+        Vector3 v = Vector3::Lerp(startVelocity, Vector3{}, elapedTime / settings.waterStopTime);
         SetBodyVelocity(v);
-        if (v.SqrMagnitude() < 0.02f) {
+        if (v.SqrMagnitude() < settings.stopSqrSpeed) {
             isShooting = false;
             DoStop();
         }
@@ -235,9 +227,9 @@ void GolfBall::FixedUpdate() {
     }
     if (isDetectedBall) {
         elapedTime += dt;
-        Vector3 v = Vector3::Lerp(startVelocity, Vector3{}, elapedTime / 7.0f);
+        Vector3 v = Vector3::Lerp(startVelocity, Vector3{}, elapedTime / settings.coastTime);
         SetBodyVelocity(v);
-        if (v.SqrMagnitude() < 0.02f) {
+        if (v.SqrMagnitude() < settings.stopSqrSpeed) {
             isDetectedBall = false;
             rb->Sleep();
         }
@@ -253,7 +245,7 @@ void GolfBall::FixedUpdate() {
         rb->SetAngularVelocity(rb->angularVelocity() + f);
     } else {
         ballSpeed = v.Magnitude();
-        dragMagnitud = ballSpeed * ballSpeed * airResitValue;
+        dragMagnitud = ballSpeed * ballSpeed * settings.airResitValue;
         drag = -v.Normalized() * dragMagnitud;
         if (drag.IsFinite()) rb->AddForce(drag, engine::ForceMode::Force);
         v = v + Vector3{addForce.x, 0, addForce.z};
@@ -269,7 +261,7 @@ void GolfBall::FixedUpdate() {
         firstStep_ = false;
         return;
     }
-    if (shot::ShouldStop(moveDistance, v)) {
+    if (shot::ShouldStop(moveDistance, v, settings)) {
         isShooting = false;
         if (!isStop) DoStop();
     }
@@ -320,7 +312,7 @@ void GolfBall::OnTriggerEnter(const engine::Collision& c) {
     }
     const int layer = c.layer;
     if (abilityComp) frictionFactor = abilityComp->GetPrictionFactor(layer);
-    if (layer == 4) {
+    if (layer == layers::Hazard) {
         fieldType = EFieldType::Hazard;
         SetState(EBallState::Water);
         OnWater();
@@ -348,17 +340,17 @@ engine::Routine GolfBall::SavePath() {
 }
 
 EBallFlightType GolfBall::GetFlightTypeByForce(Vector3& pullingPower, float arrowAngle) {
-    return shot::FlightTypeByForce(pullingPower, arrowAngle, perfectAngle, OBAngle, isPerfect_);
+    return shot::FlightTypeByForce(pullingPower, arrowAngle, settings.perfectAngle, settings.OBAngle, isPerfect_);
 }
 
 float GolfBall::GetCurvePower(const Vector3& pulledDistance, float arrowAngle) const {
-    return shot::CurvePower(pulledDistance, arrowAngle, perfectAngle);
+    return shot::CurvePower(pulledDistance, arrowAngle, settings.perfectAngle);
 }
 
 Vector3 GolfBall::GetVelocity(const Vector3& targetLandPos, float addingHorizontalPower) const {
     const Vector3 d = targetLandPos - GetTransform()->Position();
     const float g = engine::Physics::gravity().Magnitude();
-    return shot::LaunchVelocity(d, addingHorizontalPower, time, g);
+    return shot::LaunchVelocity(d, addingHorizontalPower, settings.time, g, settings.lift);
 }
 
 GolfBall::ShootingInfoSnapshot GolfBall::MakeShootingInfo(const Vector3& windVector, Vector3 pullingPower,
@@ -428,7 +420,7 @@ void GolfBall::ShootingFromClient(const ShootingInfoSnapshot& info) {
         // the body is rebuilt as a dynamic one now, so that the velocity lands on it
         if (engine::PhysicsWorld* world = engine::PhysicsWorld::Get()) world->Sync();
         rb->SetVelocity(velocity);
-        rb->AddTorque(shot::LaunchTorque(info.forceX), engine::ForceMode::Force);
+        rb->AddTorque(shot::LaunchTorque(info.forceX, settings.launchTorque), engine::ForceMode::Force);
     }
     shootingDir = shot::ShootingDirection(velocity);
     addForce = force;

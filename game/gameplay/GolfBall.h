@@ -12,6 +12,7 @@
 #include "game/core/GameTypes.h"
 #include "game/network/MatchRecords.h"
 #include "game/gameplay/BallAbility.h"
+#include "game/gameplay/ShotMath.h"
 
 namespace engine {
 struct Material;
@@ -26,11 +27,22 @@ public:
 
     GolfBall() = default;
     GolfBall(const GolfBall& o);
+    GolfBall& operator=(const GolfBall&) = delete;
+
+    // Takes a course's tuning: the settings, the friction factor before the first contact and the
+    // body's spin cap.
+    void ApplySettings(const BallSettings& s);
 
     engine::Ref<BallAbility> abilityComp;
-    float time = 3.5f;          // flight time aimed at, seconds
-    float perfectAngle = 4.0f;  // degrees: open range of a perfect release
-    float OBAngle = 21.0f;      // degrees: beyond it a hook or a slice
+    // The ball's tuning (flight time, angles, drag, stop thresholds, ...), set from the course file
+    // on the template and copied with it; the fields below it are the state of the one shot.
+    BallSettings settings;
+    // The tuning values by their own names (the same storage as in `settings`).
+    float& time = settings.time;                    // s: flight time aimed at
+    float& perfectAngle = settings.perfectAngle;    // degrees: open range of a perfect release
+    float& OBAngle = settings.OBAngle;              // degrees: beyond it a hook or a slice
+    float& mass = settings.mass;                    // used for friction (not the body's mass)
+    float& airResitValue = settings.airResitValue;  // air drag per squared speed
     engine::Ref<engine::GameObject> initFXObject;     // default trail
     engine::Ref<engine::GameObject> perfectFXObject;  // perfect-shot trail
     EBallFlightType flightType = EBallFlightType::None;
@@ -51,8 +63,6 @@ public:
     bool isShooting = false;
     engine::Vector3 addForce;     // per step: x side wind, y curve power, z forward wind
     engine::Vector3 shootingDir;  // the axis the curve acts along
-    float mass = 0.3f;            // used for friction (not the body's mass)
-    float airResitValue = 0.0003f;
     bool isFieldOut = false;
     bool isDetectedBall = false;
     engine::Vector3 startVelocity;
@@ -101,7 +111,7 @@ public:
     void RpcShooting(const ShootingInfoSnapshot& info);
     void PlayShootingSound(EBallFlightType type, bool isPerfect);
 
-    // sounds of a contact
+    // sounds of a contact (the surface table's sounds of the layer)
     void PlayBallSound(int layer);
     void PlayCheersSound(int layer);
     static const char* BallSoundName(int layer);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "game/gameplay/Surfaces.h"
+
 namespace golf::shot {
 
 using engine::Vector3;
@@ -49,9 +51,9 @@ float CurvePower(const Vector3& pull, float a, float perfectAngle) {
     return std::clamp(r, -0.18f, 0.18f);
 }
 
-Vector3 LaunchVelocity(const Vector3& d, float h, float time, float g) {
+Vector3 LaunchVelocity(const Vector3& d, float h, float time, float g, float lift) {
     const float t = (time > 0 && std::isfinite(time)) ? time : 3.5f;
-    return {(d.x - h) / t, (d.y + 10.0f * t + 0.5f * g * t * t) / t, d.z / t};
+    return {(d.x - h) / t, (d.y + lift * t + 0.5f * g * t * t) / t, d.z / t};
 }
 
 Vector3 ShootingDirection(const Vector3& v) {
@@ -59,9 +61,9 @@ Vector3 ShootingDirection(const Vector3& v) {
     return v.x < 0 ? Vector3{0, 0, 1} : Vector3{0, 0, -1};
 }
 
-Vector3 LaunchTorque(float forceX) {
+Vector3 LaunchTorque(float forceX, float magnitude) {
     const float s = forceX < 0 ? -1.0f : 1.0f;
-    return Vector3{12, 12, 0} * s;
+    return Vector3{magnitude, magnitude, 0} * s;
 }
 
 Vector3 RawFriction(const Vector3& v, float mass, float factor, float backspinValue) {
@@ -71,12 +73,12 @@ Vector3 RawFriction(const Vector3& v, float mass, float factor, float backspinVa
     return f + f * (backspinValue * 0.01f);
 }
 
-Vector3 ClampFriction(const Vector3& v, const Vector3& raw) {
+Vector3 ClampFriction(const Vector3& v, const Vector3& raw, float minDecay) {
     const float speed = v.Magnitude();
     if (speed <= 0 || !raw.IsFinite()) return Vector3{};
     // share of the speed this step takes away, along -v (friction always opposes the motion)
     float share = Vector3::Dot(raw, -v) / (speed * speed);
-    share = std::clamp(share, kMinRollingDecay, 1.0f);
+    share = std::clamp(share, minDecay, 1.0f);
     return -v * share;
 }
 
@@ -106,21 +108,6 @@ const char* ToString(EBallState s) {
     return "None";
 }
 
-const char* FieldName(int layer) {
-    switch (layer) {
-        case 0: return "None";
-        case 4: return "Hazard";
-        case 12: return "Fairway";
-        case 13: return "Rough";
-        case 14: return "Road";
-        case 15: return "Bunker";
-        case 16: return "Grass";
-        case 17: return "Layer17";
-        case 18: return "Leaf";
-        case 19: return "Asphalt";
-        case 20: return "Fairway2";
-        default: return "Other";
-    }
-}
+const char* FieldName(int layer) { return SurfaceOf(layer).name; }
 
 }  // namespace golf::shot

@@ -165,6 +165,27 @@ TEST_F(BallTest, WaterReportsHazardAndStopsWithinAFewTenthsOfASecond) {
     EXPECT_EQ(round.reports, 1);
 }
 
+// The water slowing takes the ball's own setting, not a built-in time.
+TEST_F(BallTest, AWaterStopTimeFromTheSettingsIsHowLongTheSlowingTakes) {
+    for (float stopTime : {0.3f, 0.8f}) {
+        engine::Engine e;
+        RecordingRound r;
+        ScopedRoundLink l{&r};
+        Ground("PondBed", 4, -50, 50, -50, 100);
+        Box("Water", "Untagged", 4, {0, 0, 60}, {100, 4, 80}, true);
+        GolfBall* ball = MakeBall({0, 0.3f, 0});
+        BallSettings settings;
+        settings.waterStopTime = stopTime;
+        ball->ApplySettings(settings);
+        e.Step(0.02f);
+        ball->ShootingFromClient(Launch({0, 10, 25}));
+        ASSERT_TRUE(e.RunUntil([&] { return ball->isWater; }, 10, 0.02f));
+        const double entered = e.TimeSinceStart();
+        ASSERT_TRUE(e.RunUntil([&] { return r.reports > 0; }, 5, 0.02f));
+        EXPECT_NEAR(r.reportTime - entered, stopTime, 0.03) << stopTime;
+    }
+}
+
 TEST_F(BallTest, OutOfBoundsReportsNoneAtOnceAndCoastsOnWithoutReportingAgain) {
     Ground("Fairway", 12, -50, 50, -50, 400);
     Box("OB", "OBArea", 0, {0, 20, 80}, {100, 40, 20}, true);

@@ -20,6 +20,7 @@
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/GolfTeeManager.h"
+#include "game/core/Json.h"
 #include "BuildInfo.h"
 
 namespace golf::content {
@@ -44,8 +45,8 @@ TEST(CourseFileTest, AMinimalCourseReads) {
     EXPECT_EQ(c->surfaces[0].vertices.back().z, 190.0f);
     ASSERT_EQ(c->tees.size(), 1u);
     EXPECT_EQ(c->tees[0].guidePoints.size(), 2u);
-    EXPECT_EQ(c->ball.time, 3.5f);  // the defaults of a new ball
-    EXPECT_EQ(c->ball.airResitValue, 0.0003f);
+    EXPECT_EQ(c->ball.settings.time, 3.5f);  // the defaults of a new ball
+    EXPECT_EQ(c->ball.settings.airResitValue, 0.0003f);
 }
 
 TEST(CourseFileTest, FaultsAreReportedWithWhereTheyAre) {
@@ -78,6 +79,59 @@ TEST(CourseFileTest, FaultsAreReportedWithWhereTheyAre) {
     EXPECT_NE(error.find("not JSON"), std::string::npos);
     EXPECT_FALSE(ParseCourse(R"({"name": "X", "surfaces": [], "tees": []})", error));
     EXPECT_NE(error.find("tees is empty"), std::string::npos);
+}
+
+// Every tuning value of the ball is read from the course file: each is given its own value and
+// arrives in the settings and on the built ball template.
+TEST(CourseFileTest, TheBallSectionSetsEveryTuningValue) {
+    const Json defaults = BallSettings{};
+    Json ball = Json::object();
+    float value = 0.0625f;
+    for (const auto& [key, v] : defaults.items()) {
+        ASSERT_TRUE(v.is_number()) << key;
+        ball[key] = value;
+        value += 0.0625f;  // all different, all exact, all valid
+    }
+    Json course = Json::parse(kMinimal);
+    course["ball"] = ball;
+    std::string error;
+    auto c = ParseCourse(course.dump(), error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(Json(c->ball.settings), ball);
+
+    engine::Engine engine;
+    engine::GameObject* templ = BuildCourse(*c);
+    GolfBall* gb = templ->GetComponent<GolfBall>();
+    ASSERT_NE(gb, nullptr);
+    EXPECT_EQ(gb->settings, c->ball.settings);
+    EXPECT_EQ(gb->time, c->ball.settings.time);  // the old names read the same values
+    EXPECT_EQ(gb->FrictionFactor(), c->ball.settings.startFrictionFactor);
+
+    // a copy of the template (a ball on the tee) keeps them, and its spin cap is the setting
+    engine::GameObject* copy = engine::Instantiate(templ);
+    copy->SetActive(true);
+    GolfBall* b = copy->GetComponent<GolfBall>();
+    EXPECT_EQ(b->settings, c->ball.settings);
+    EXPECT_EQ(b->rb->maxAngularVelocity, c->ball.settings.maxAngularVelocity);
+    b->OBAngle = 30.0f;
+    EXPECT_EQ(b->settings.OBAngle, 30.0f);
+    EXPECT_EQ(gb->settings.OBAngle, c->ball.settings.OBAngle);
+
+    struct Case {
+        const char* key;
+        float bad;
+        const char* expect;
+    } faults[] = {{"time", 0, "ball.time must be positive"},
+                  {"waterStopTime", -1, "ball.waterStopTime must be positive"},
+                  {"coastTime", 0, "ball.coastTime must be positive"},
+                  {"minRollingDecay", 0, "ball.minRollingDecay must be above 0"},
+                  {"stopSqrSpeed", -0.5f, "ball.stopSqrSpeed must not be negative"}};
+    for (const Case& f : faults) {
+        Json bad = course;
+        bad["ball"][f.key] = f.bad;
+        EXPECT_FALSE(ParseCourse(bad.dump(), error)) << f.key;
+        EXPECT_NE(error.find(f.expect), std::string::npos) << error;
+    }
 }
 
 TEST(CourseFileTest, CourseNamesCannotReachOtherFolders) {
@@ -173,7 +227,7 @@ Vector3 ReferenceLanding(Vector3 v, const BallTemplateData& b, float g) {
     const float dt = 0.02f;
     for (int i = 0; i < 2000; ++i) {
         const float speed = v.Magnitude();
-        const Vector3 drag = -v.Normalized() * (speed * speed * b.airResitValue);
+        const Vector3 drag = -v.Normalized() * (speed * speed * b.settings.airResitValue);
         v += (drag / b.bodyMass + Vector3{0, -g, 0}) * dt;
         x += v * dt;
         if (x.y <= b.radius) return x;
