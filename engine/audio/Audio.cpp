@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceRegistry.h"
 
 namespace engine {
 
@@ -18,10 +19,11 @@ std::unordered_map<std::string, std::shared_ptr<AudioClip>>& Clips() {
     return clips;
 }
 
-std::vector<AudioPlayRecord>& RecordList() {
-    static std::vector<AudioPlayRecord> records;
-    return records;
-}
+// The play requests of the current engine.
+struct Recording {
+    std::vector<AudioPlayRecord> records;
+};
+std::vector<AudioPlayRecord>& RecordList() { return ServiceRegistry::Current().Get<Recording>().records; }
 
 // Short fades at both ends so generated clips do not click.
 void Envelope(std::vector<float>& s) {

@@ -1,6 +1,8 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
@@ -8,8 +10,26 @@
 
 namespace engine {
 namespace {
-Engine* g_current = nullptr;
+// Which engines are alive and which is current. Written on the main thread; read there, and by
+// workers that post to the current queue.
+std::mutex g_mutex;
+std::vector<Engine*> g_live;  // in order of making
+std::atomic<Engine*> g_current{nullptr};
+
+bool LiveLocked(Engine* e) { return e && std::find(g_live.begin(), g_live.end(), e) != g_live.end(); }
+
+// `e` if it is alive, else the latest engine alive, else none.
+void SetCurrent(Engine* e) {
+    std::lock_guard lock(g_mutex);
+    if (!LiveLocked(e)) e = g_live.empty() ? nullptr : g_live.back();
+    g_current.store(e);
 }
+
+std::shared_ptr<TaskQueue>& DetachedTasks() {
+    static auto tasks = std::make_shared<TaskQueue>();
+    return tasks;
+}
+}  // namespace
 
 std::vector<GameObject*> Scene::RootObjects() const {
     std::vector<GameObject*> out;
@@ -19,21 +39,40 @@ std::vector<GameObject*> Scene::RootObjects() const {
 }
 
 Engine::Engine()
-    : active_(std::make_unique<Scene>("Untitled")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
-    previous_ = g_current;
-    g_current = this;
+    : active_(std::make_unique<Scene>("Untitled")),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad")),
+      tasks_(std::make_shared<TaskQueue>()) {
+    std::lock_guard lock(g_mutex);
+    g_live.push_back(this);
+    g_current.store(this);
 }
 
 Engine::~Engine() {
-    g_current = this;
+    Engine* saved = g_current.load();
+    g_current.store(this);  // the objects' last callbacks see their own engine
     for (Scene* s : {persistent_.get(), active_.get()})
         for (GameObject* root : s->RootObjects()) GameObject::Destroy(root);
     Cleanup();
     systems_.clear();
-    g_current = previous_;
+    services_.Clear();
+    tasks_->Close();
+    {
+        std::lock_guard lock(g_mutex);
+        g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
+    }
+    SetCurrent(saved == this ? nullptr : saved);
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() { return g_current.load(std::memory_order_relaxed); }
+
+std::shared_ptr<TaskQueue> Engine::CurrentTasks() {
+    std::lock_guard lock(g_mutex);
+    Engine* e = g_current.load();
+    return e ? e->tasks_ : DetachedTasks();
+}
+
+EngineScope::EngineScope(Engine& engine) : saved_(Engine::Current()) { SetCurrent(&engine); }
+EngineScope::~EngineScope() { SetCurrent(saved_); }
 
 GameObject* Engine::NewObject(const std::string& name, Transform* parent) {
     Scene* scene = parent ? parent->GetGameObject()->GetScene() : active_.get();
@@ -95,13 +134,13 @@ void Engine::ForEachSystem(F&& f) {
 }
 
 void Engine::Step(float dt) {
-    Engine* saved = g_current;
-    g_current = this;
+    Engine* saved = Current();
+    if (saved != this) SetCurrent(this);
     ++frameCount_;
     deltaTime_ = std::clamp(dt, 0.0f, kMaxDeltaTime);
     time_ += deltaTime_;
 
-    MainThreadQueue::Drain();
+    tasks_->Drain();
     ForEachSystem([](System& s) { s.OnFrameStart(); });
     AdvanceAsyncLoads();
     RunPendingStarts();
@@ -135,7 +174,7 @@ void Engine::Step(float dt) {
     ForEachSystem([this](System& s) { s.OnLateFrame(deltaTime_); });
     ForEachSystem([](System& s) { s.OnRender(); });
     Cleanup();
-    g_current = saved;
+    if (saved != this) SetCurrent(saved);
 }
 
 void Engine::RunFor(float seconds, float frameDt) {

@@ -10,8 +10,11 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/core/ServiceRegistry.h"
 
 namespace engine {
+
+class TaskQueue;
 
 // A subsystem hooked into the frame (input, physics, tweens, animators, audio, renderer, network).
 class System {
@@ -62,7 +65,16 @@ public:
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
+    // The engine static calls act on: the one stepping or set by a scope, else the most recently
+    // made engine still alive, else none. Never an engine that has ended.
     static Engine* Current();
+    // The current engine's main-thread queue (a detached queue of the process while none);
+    // thread-safe.
+    static std::shared_ptr<TaskQueue> CurrentTasks();
+
+    // What belongs to this engine and not to the process (singletons, links, service state).
+    ServiceRegistry& Services() { return services_; }
+    const std::shared_ptr<TaskQueue>& Tasks() const { return tasks_; }
 
     // One frame of `dt` seconds: tasks, input, fixed steps, updates, routines, late, render.
     void Step(float dt);
@@ -159,7 +171,21 @@ private:
     bool quitRequested_ = false;
     bool dirtyObjects_ = false;
     int asyncLoadFrames_ = 10;
-    Engine* previous_ = nullptr;
+    ServiceRegistry services_;
+    std::shared_ptr<TaskQueue> tasks_;
+};
+
+// Makes an engine current for a block (the set-up code of one of several engines) and then
+// goes back to the engine current before, or to the latest one alive if that one has ended.
+class EngineScope {
+public:
+    explicit EngineScope(Engine& engine);
+    ~EngineScope();
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+
+private:
+    Engine* saved_;
 };
 
 class Time {

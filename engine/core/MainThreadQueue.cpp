@@ -1,28 +1,28 @@
 #include "engine/core/MainThreadQueue.h"
 
 #include <exception>
-#include <mutex>
 #include <string>
-#include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace engine {
-namespace {
-std::mutex g_mutex;
-std::vector<std::function<void()>> g_tasks;
-}  // namespace
 
-void MainThreadQueue::Post(std::function<void()> task) {
-    std::lock_guard lock(g_mutex);
-    g_tasks.push_back(std::move(task));
+void TaskQueue::Post(std::function<void()> task) {
+    std::unique_lock lock(mutex_);
+    if (closed_) {
+        lock.unlock();
+        task = nullptr;  // what the task holds ends here, outside the lock
+        return;
+    }
+    tasks_.push_back(std::move(task));
 }
 
-size_t MainThreadQueue::Drain() {
+size_t TaskQueue::Drain() {
     std::vector<std::function<void()>> run;
     {
-        std::lock_guard lock(g_mutex);
-        run.swap(g_tasks);
+        std::lock_guard lock(mutex_);
+        run.swap(tasks_);
     }
     for (auto& t : run) {
         try {
@@ -34,14 +34,35 @@ size_t MainThreadQueue::Drain() {
     return run.size();
 }
 
-size_t MainThreadQueue::Pending() {
-    std::lock_guard lock(g_mutex);
-    return g_tasks.size();
+size_t TaskQueue::Pending() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
 }
 
-void MainThreadQueue::Clear() {
-    std::lock_guard lock(g_mutex);
-    g_tasks.clear();
+void TaskQueue::Clear() {
+    std::vector<std::function<void()>> dropped;
+    std::lock_guard lock(mutex_);
+    dropped.swap(tasks_);
 }
+
+void TaskQueue::Close() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(tasks_);
+    }
+}
+
+bool TaskQueue::Closed() const {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
+
+std::shared_ptr<TaskQueue> MainThreadQueue::Current() { return Engine::CurrentTasks(); }
+void MainThreadQueue::Post(std::function<void()> task) { Engine::CurrentTasks()->Post(std::move(task)); }
+size_t MainThreadQueue::Drain() { return Engine::CurrentTasks()->Drain(); }
+size_t MainThreadQueue::Pending() { return Engine::CurrentTasks()->Pending(); }
+void MainThreadQueue::Clear() { Engine::CurrentTasks()->Clear(); }
 
 }  // namespace engine

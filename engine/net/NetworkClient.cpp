@@ -14,10 +14,10 @@
 namespace engine {
 
 namespace {
-std::map<std::string, Ref<GameObject>>& Prefabs() {
-    static std::map<std::string, Ref<GameObject>> p;
-    return p;
-}
+struct PrefabTable {
+    std::map<std::string, Ref<GameObject>> byAssetId;
+};
+std::map<std::string, Ref<GameObject>>& Prefabs() { return ServiceRegistry::Current().Get<PrefabTable>().byAssetId; }
 std::string Hex(uint32_t v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08X", v);

@@ -1,14 +1,15 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/core/ServiceRegistry.h"
 #include "engine/input/Input.h"
 
 namespace engine {
 
 namespace {
-Ref<EventSystem>& Current() {
-    static Ref<EventSystem> c;
-    return c;
-}
+struct CurrentEventSystem {
+    Ref<EventSystem> system;
+};
+Ref<EventSystem>& Current() { return ServiceRegistry::Current().Get<CurrentEventSystem>().system; }
 GameObject* Top(const std::vector<RaycastResult>& hits) { return hits.empty() ? nullptr : hits.front().gameObject; }
 }  // namespace
 

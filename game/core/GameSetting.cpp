@@ -1,6 +1,7 @@
 #include "game/core/GameSetting.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ServiceRegistry.h"
 #include "engine/platform/DataFolder.h"
 
 namespace golf {
@@ -14,9 +15,14 @@ void GameSetting::Awake() {
     LoadSettingInfo();
 }
 
+namespace {
+struct SoundSettingEvent {
+    engine::Event<bool> changed;
+};
+}  // namespace
+
 engine::Event<bool>& GameSetting::SoundSettingChanged() {
-    static engine::Event<bool> e;
-    return e;
+    return engine::ServiceRegistry::Current().Get<SoundSettingEvent>().changed;
 }
 
 void GameSetting::LoadSettingInfo() {

@@ -1,12 +1,21 @@
 #include "game/core/ItemDefine.h"
 
+#include "engine/core/ServiceRegistry.h"
+
 namespace golf {
 namespace {
-const PlayerItemSource g_default;
-const PlayerItemSource* g_current = &g_default;
+const PlayerItemSource g_default;  // immutable: nothing equipped
+struct InstalledItemSource {
+    const PlayerItemSource* source = nullptr;
+};
 }  // namespace
 
-const PlayerItemSource& PlayerItemSource::Current() { return *g_current; }
-void PlayerItemSource::Install(const PlayerItemSource* source) { g_current = source ? source : &g_default; }
+const PlayerItemSource& PlayerItemSource::Current() {
+    const PlayerItemSource* s = engine::ServiceRegistry::Current().Get<InstalledItemSource>().source;
+    return s ? *s : g_default;
+}
+void PlayerItemSource::Install(const PlayerItemSource* source) {
+    engine::ServiceRegistry::Current().Get<InstalledItemSource>().source = source;
+}
 
 }  // namespace golf

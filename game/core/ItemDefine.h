@@ -25,7 +25,8 @@ public:
     virtual int EntryFee(const std::string& /*mapName*/) const { return 0; }
     virtual std::string DefaultDriverId() const { return ""; }
 
-    // The source in use (a default one with nothing equipped until another is installed).
+    // The source in use by the current engine (a default one with nothing equipped until another
+    // is installed there).
     static const PlayerItemSource& Current();
     static void Install(const PlayerItemSource* source);  // null goes back to the default
 };

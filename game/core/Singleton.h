@@ -1,5 +1,7 @@
 #pragma once
-// Base of every manager component: one registered instance per type, found or made on demand.
+// Base of every manager component: one registered instance per type and engine, found or made on
+// demand. The instance and its event belong to the engine's registry, so two engines never share
+// a manager.
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -22,6 +24,13 @@ std::string SimpleTypeName() {
     return name;
 }
 
+// What one engine keeps for a singleton type.
+template <class T>
+struct SingletonSlot {
+    engine::Ref<T> instance;
+    engine::Event<> instanceSet;
+};
+
 template <class T>
 class SingletonComponent : public engine::Component {
 public:
@@ -39,10 +48,8 @@ public:
     }
     // The instance if one is registered (no search, nothing made).
     static T* Existing() { return InstanceRef().Get(); }
-    static engine::Event<>& InstanceSet() {
-        static engine::Event<> e;
-        return e;
-    }
+    // Raised when an instance registers in the current engine.
+    static engine::Event<>& InstanceSet() { return engine::ServiceRegistry::Current().Get<SingletonSlot<T>>().instanceSet; }
 
 protected:
     // The creation step: register, or remove this duplicate's whole object.
@@ -58,10 +65,7 @@ protected:
     }
     bool IsDuplicate() const { return InstanceRef().Get() != static_cast<const T*>(this); }
 
-    static engine::Ref<T>& InstanceRef() {
-        static engine::Ref<T> instance;
-        return instance;
-    }
+    static engine::Ref<T>& InstanceRef() { return engine::ServiceRegistry::Current().Get<SingletonSlot<T>>().instance; }
 };
 
 }  // namespace golf

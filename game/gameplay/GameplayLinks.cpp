@@ -3,20 +3,23 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/ServiceRegistry.h"
+
 namespace golf {
 namespace {
+
+// The links installed in one engine.
+struct InstalledLinks {
+    const IItemStats* stats = nullptr;
+    IRoundLink* round = nullptr;
+    IRoundLink none;  // the default round link of this engine (it keeps no state, but is not const)
+};
+InstalledLinks& Links() { return engine::ServiceRegistry::Current().Get<InstalledLinks>(); }
 
 const IItemStats& EmptyCatalog() {
     static const IItemStats empty;
     return empty;
 }
-const IItemStats* g_stats = nullptr;
-
-IRoundLink& NoRound() {
-    static IRoundLink none;
-    return none;
-}
-IRoundLink* g_round = nullptr;
 
 }  // namespace
 
@@ -40,10 +43,28 @@ float IItemStats::GetItemUpgradeLevelDistance(const std::string& itemId, int lev
     return static_cast<float>(v);
 }
 
-const IItemStats& IItemStats::Current() { return g_stats ? *g_stats : EmptyCatalog(); }
-void IItemStats::Install(const IItemStats* stats) { g_stats = stats; }
+const IItemStats& IItemStats::Current() {
+    const IItemStats* s = Links().stats;
+    return s ? *s : EmptyCatalog();
+}
+void IItemStats::Install(const IItemStats* stats) { Links().stats = stats; }
 
-IRoundLink& IRoundLink::Current() { return g_round ? *g_round : NoRound(); }
-void IRoundLink::Install(IRoundLink* link) { g_round = link; }
+IRoundLink& IRoundLink::Current() {
+    InstalledLinks& l = Links();
+    return l.round ? *l.round : l.none;
+}
+IRoundLink* IRoundLink::Installed() { return Links().round; }
+void IRoundLink::Install(IRoundLink* link) { Links().round = link; }
+
+ScopedRoundLink::ScopedRoundLink(IRoundLink* link)
+    : registry_(&engine::ServiceRegistry::Current()), alive_(registry_->Alive()), previous_(IRoundLink::Installed()) {
+    IRoundLink::Install(link);
+}
+
+ScopedRoundLink::~ScopedRoundLink() {
+    // back in the registry it was installed in, unless that engine has ended
+    if (alive_.expired()) return;
+    registry_->Get<InstalledLinks>().round = previous_;
+}
 
 }  // namespace golf

@@ -4,11 +4,16 @@
 // is a small interface with defaults that let a shot be played with no backend and no round:
 // nothing is in the catalog, this machine is the host, it is always this machine's turn and the
 // game type is None (a test play).
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/math/Vector.h"
 #include "game/core/GameTypes.h"
+
+namespace engine {
+class ServiceRegistry;
+}
 
 namespace golf {
 
@@ -28,6 +33,7 @@ public:
     // A driver's carry at an upgrade level ("upgradeleveldistance-<level>"); 0 when unknown.
     virtual float GetItemUpgradeLevelDistance(const std::string& itemId, int level) const;
 
+    // The catalog installed in the current engine.
     static const IItemStats& Current();
     static void Install(const IItemStats* stats);  // null goes back to the empty catalog
 };
@@ -67,17 +73,25 @@ public:
     // The avatar the avatar panel shows for the other seat ("" when none).
     virtual std::string OtherAvatarID() const { return ""; }
 
+    // The link installed in the current engine.
     static IRoundLink& Current();
+    static IRoundLink* Installed();         // null while the default is in use
     static void Install(IRoundLink* link);  // null goes back to the default (no round)
 };
 
-// Installs a link for the lifetime of a scope (tests, the shot harness).
+// Installs a link in the current engine for the lifetime of a scope (tests, the shot harness),
+// then puts back the link it replaced.
 class ScopedRoundLink {
 public:
-    explicit ScopedRoundLink(IRoundLink* link) { IRoundLink::Install(link); }
-    ~ScopedRoundLink() { IRoundLink::Install(nullptr); }
+    explicit ScopedRoundLink(IRoundLink* link);
+    ~ScopedRoundLink();
     ScopedRoundLink(const ScopedRoundLink&) = delete;
     ScopedRoundLink& operator=(const ScopedRoundLink&) = delete;
+
+private:
+    engine::ServiceRegistry* registry_;
+    std::weak_ptr<const void> alive_;
+    IRoundLink* previous_;
 };
 
 }  // namespace golf

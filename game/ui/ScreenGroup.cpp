@@ -41,10 +41,10 @@ void ScreenGroup::InitializeAll() {
 void ScreenGroup::Start() { InitializeAll(); }
 
 namespace {
-engine::Ref<MainScreenGroup>& MainInstance() {
-    static engine::Ref<MainScreenGroup> r;
-    return r;
-}
+struct MainGroupSlot {
+    engine::Ref<MainScreenGroup> group;
+};
+engine::Ref<MainScreenGroup>& MainInstance() { return engine::ServiceRegistry::Current().Get<MainGroupSlot>().group; }
 engine::GameObject* RootOf(engine::Component* c) {
     return c ? c->GetTransform()->Root()->GetGameObject() : nullptr;
 }

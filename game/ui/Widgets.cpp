@@ -1,6 +1,7 @@
 #include "game/ui/Widgets.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ServiceRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
 
@@ -12,10 +13,7 @@ struct SoundState {
     std::string last;
     int count = 0;
 };
-SoundState& Sound() {
-    static SoundState s;
-    return s;
-}
+SoundState& Sound() { return engine::ServiceRegistry::Current().Get<SoundState>(); }
 }  // namespace
 
 void UISound::SetPlayer(std::function<void(const std::string&)> player) { Sound().player = std::move(player); }

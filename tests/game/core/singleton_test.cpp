@@ -82,3 +82,45 @@ TEST(Singleton, AfterItsSceneIsUnloadedTheNewScenesComponentIsFound) {
     EXPECT_NE(second, nullptr);
     EXPECT_EQ(second->GetGameObject()->Name(), "tees");
 }
+
+TEST(Singleton, TwoEnginesSideBySideEachHaveTheirOwnInstanceAndEvent) {
+    Engine a;
+    Engine b;
+    int raisedInA = 0, raisedInB = 0;
+    GolfTeeManager* inA = nullptr;
+    {
+        EngineScope scope(a);
+        GolfTeeManager::InstanceSet().Add([&] { ++raisedInA; });
+        inA = GolfTeeManager::Instance();
+    }
+    GolfTeeManager::InstanceSet().Add([&] { ++raisedInB; });
+    EXPECT_EQ(GolfTeeManager::Existing(), nullptr);  // b has none yet
+    GolfTeeManager* inB = GolfTeeManager::Instance();
+    ASSERT_NE(inB, nullptr);
+    EXPECT_NE(inA, inB);
+    EXPECT_EQ(raisedInA, 1);
+    EXPECT_EQ(raisedInB, 1);
+    EXPECT_EQ(b.AllObjects().size(), 1u);
+    EXPECT_EQ(a.AllObjects().size(), 1u);
+    {
+        EngineScope scope(a);
+        EXPECT_EQ(GolfTeeManager::Instance(), inA);
+        // a second component in a is a duplicate there, whatever b holds
+        Ref<GameObject> extra(GameObject::Create("extra"));
+        extra->AddComponent<GolfTeeManager>();
+        EXPECT_FALSE(extra);
+    }
+    EXPECT_EQ(GolfTeeManager::Instance(), inB);
+}
+
+TEST(Singleton, AnInstanceEndsWithItsEngineAndANewEngineMakesItsOwn) {
+    auto first = std::make_unique<Engine>();
+    Ref<GolfTeeManager> old(GolfTeeManager::Instance());
+    first.reset();
+    EXPECT_FALSE(old);
+    Engine second;
+    EXPECT_EQ(GolfTeeManager::Existing(), nullptr);
+    GolfTeeManager* made = GolfTeeManager::Instance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ownSetupRuns, 1);
+}
