@@ -13,19 +13,14 @@
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/GolfTeeManager.h"
-#include "game/gameplay/SoundManager.h"
 #include "game/gameplay/Surfaces.h"
+#include "content/sounds/GameSounds.h"
 
 namespace golf::content {
 namespace {
 
 using engine::GameObject;
 using engine::Vector3;
-
-constexpr const char* kEffectClips[] = {"BallFairwayLand", "BallRoughLand", "BallBunkerLand", "BallGrassDetect",
-                                        "BallWaterDrop",   "BallRoadLand",  "PerfectScream",  "OBCrowd",
-                                        "SwingNice",       "SwingMiss",     "ShotoutSuccess", "ButtonClick",
-                                        "RewardBoxOpen",   "RewardBoxLand", "GameRewardScreen", "CoinDrop"};
 
 // The effects shown by id. `lifetime` is each one's start lifetime, which is also how long the
 // effect manager keeps it shown; the look is a burst of the named FX sprite.
@@ -216,26 +211,7 @@ void BuildManagers(const CourseData& course, const std::vector<GameObject*>& tee
     }
     effects->AddComponent<EffectManager>();
 
-    GameObject* sound = GameObject::Create("SoundManager");
-    GameObject* bgm = GameObject::Create("BGM", sound->GetTransform());
-    GameObject* loop = GameObject::Create("Loop", sound->GetTransform());
-    auto* effectsPlayer = sound->AddComponent<engine::AudioPlayer>();
-    auto* bgmPlayer = bgm->AddComponent<engine::AudioPlayer>();
-    bgmPlayer->SetLoop(true);
-    auto* loopPlayer = loop->AddComponent<engine::AudioPlayer>();
-    loopPlayer->SetLoop(true);
-    sound->SetActive(false);
-    auto* sm = sound->AddComponent<SoundManager>();
-    sm->source = engine::Ref<engine::AudioPlayer>(effectsPlayer);
-    sm->bgmSource = engine::Ref<engine::AudioPlayer>(bgmPlayer);
-    sm->loopSource = engine::Ref<engine::AudioPlayer>(loopPlayer);
-    for (const char* name : kEffectClips)
-        if (auto clip = engine::AudioClipLibrary::Find(name)) sm->clips.push_back(clip);
-    if (auto clip = engine::AudioClipLibrary::Find("CourseBGM")) {
-        sm->bgmClips.push_back(clip);
-        bgmPlayer->SetClip(clip);
-    }
-    sound->SetActive(true);
+    BuildSoundManager();
 
     // The end-of-round path replay: one line per shot slot.
     GameObject* paths = GameObject::Create("DrawBallPath");

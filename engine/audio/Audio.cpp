@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -143,6 +144,12 @@ void AudioPlayer::Record(const std::shared_ptr<AudioClip>& clip, float volume, b
     r.loop = loop;
     r.oneShot = oneShot;
     r.time = Engine::Current() ? Engine::Current()->TimeSinceStart() : 0.0;
+    if (system_ && system_->LogsPlays()) {
+        char line[96];
+        std::snprintf(line, sizeof line, " volume %.2f at %.2f s", static_cast<double>(r.volume), r.time);
+        Log::Info("[Audio] play " + r.clip + " on " + r.player + (oneShot ? " (one-shot)" : loop ? " (loop)" : " (once)") +
+                  line);
+    }
     AudioRecorder::Add(std::move(r));
 }
 
@@ -250,6 +257,8 @@ bool AudioSystem::OpenDevice() {
         return false;
     }
     SDL_PauseAudioDevice(device_, 0);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    Log::Info(std::string("[Audio] device open, driver ") + (driver ? driver : "?"));
     return true;
 }
 

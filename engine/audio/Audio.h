@@ -19,7 +19,8 @@ struct AudioClip {
     float Length() const { return static_cast<float>(samples.size()) / kSampleRate; }
 };
 
-// Clips by name. The game's sound names resolve to generated clips on first use.
+// Clips by name, shared by every engine of the process: the content the start-up adds (made in
+// code or read from WAV files, see Synth.h) and whatever a test adds.
 class AudioClipLibrary {
 public:
     // The clip of that name, generating it when it is one of the built-in sounds; null for an
@@ -126,11 +127,16 @@ public:
     void Add(AudioPlayer* p);
     void Remove(AudioPlayer* p);
     size_t PlayerCount() const { return players_.size(); }
+    // With this on, every play request is also logged as one line:
+    // "[Audio] play CLIP on PLAYER (one-shot|loop|once) volume V at T s".
+    void SetLogPlays(bool on) { logPlays_ = on; }
+    bool LogsPlays() const { return logPlays_; }
 
 private:
     std::vector<AudioPlayer*> players_;
     uint32_t device_ = 0;
     std::vector<float> mix_;
+    bool logPlays_ = false;
 };
 
 }  // namespace engine

@@ -1,9 +1,23 @@
 #include "game/gameplay/SoundManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "game/core/GameSetting.h"
 
 namespace golf {
+
+const std::vector<std::string>& SoundManager::GameClipNames() {
+    static const std::vector<std::string> names = {
+        "BallFairwayLand", "BallRoughLand", "BallBunkerLand", "BallGrassDetect", "BallWaterDrop", "BallRoadLand",
+        "PerfectScream",   "OBCrowd",       "SwingNice",      "SwingMiss",       "ShotoutSuccess", "ButtonClick",
+        "RewardBoxOpen",   "RewardBoxLand", "GameRewardScreen", "CoinDrop"};
+    return names;
+}
+
+void SoundManager::ReportMissing(const std::string& name, const char* list) {
+    if (name.empty() || !reportedMissing_.insert(name).second) return;
+    engine::Log::Warning("[SoundManager] no " + std::string(list) + " clip named '" + name + "'; nothing plays");
+}
 
 void SoundManager::Awake() {
     if (!source)
@@ -54,7 +68,10 @@ std::shared_ptr<engine::AudioClip> SoundManager::GetBGMAudioClip(const std::stri
 void SoundManager::PlaySound(const std::string& name, bool fade, bool loop) {
     if (!Enabled()) return;
     auto clip = GetAudioClip(name);
-    if (!clip) return;
+    if (!clip) {
+        ReportMissing(name, "effect");
+        return;
+    }
     if (loop) {
         if (loopSource) {
             loopSource->SetClip(clip);
@@ -69,8 +86,10 @@ void SoundManager::PlaySound(const std::string& name, bool fade, bool loop) {
 
 void SoundManager::PlaySound(const std::vector<std::string>& names) {
     if (!Enabled() || !source) return;
-    for (const auto& n : names)
+    for (const auto& n : names) {
         if (auto clip = GetAudioClip(n)) source->PlayOneShot(clip);
+        else ReportMissing(n, "effect");
+    }
 }
 
 void SoundManager::StopSound(bool isFade, float fadeTime) {
@@ -98,6 +117,7 @@ void SoundManager::PlayBGM(engine::AudioPlayer* player, std::shared_ptr<engine::
 void SoundManager::PlayBGM(const std::string& name, bool bFade) {
     if (!Enabled()) return;
     auto clip = GetBGMAudioClip(name);
+    if (!clip) ReportMissing(name, "music");
     if (!clip || !bgmSource) return;
     if (bFade) {
         StartRoutine(FadeOut(bgmSource, clip, 0.7f, bgmSource->Volume(), true));

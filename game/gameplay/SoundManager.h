@@ -1,6 +1,7 @@
 #pragma once
 // Plays the game's sounds by clip name on three players: music, one-shot effects and one loop.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ public:
     std::vector<std::shared_ptr<engine::AudioClip>> bgmClips;
     std::vector<std::shared_ptr<engine::AudioClip>> clips;
     bool isSound = true;
+
+    // Every effect clip name the game plays (the ball, the shot, the crowd, the screens); a scene's
+    // effect list is expected to hold a clip for each.
+    static const std::vector<std::string>& GameClipNames();
+    // The music the course plays.
+    static constexpr const char* kCourseMusic = "CourseBGM";
 
     void SetVloume(float volume);
     void SetUsableSound(bool value);
@@ -40,7 +47,10 @@ protected:
 
 private:
     bool Enabled() const;
+    // Logs, once per name, a play request whose name has no clip (an empty name is no request).
+    void ReportMissing(const std::string& name, const char* list);
     uint64_t settingHandler_ = 0;
+    std::set<std::string> reportedMissing_;
 };
 
 }  // namespace golf
