@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/gameplay/SoundManager.h"
+#include "game/gameplay/Surfaces.h"
 #include "game/ui/Widgets.h"
 
 namespace golf {
@@ -59,6 +60,14 @@ TEST_F(GameSoundsTest, EveryNameTheGamePlaysHasAClipThatSounds) {
               engine::AudioClipLibrary::Find("SwingMiss")->samples);
     EXPECT_NE(engine::AudioClipLibrary::Find("BallRoughLand")->samples,
               engine::AudioClipLibrary::Find("BallBunkerLand")->samples);
+}
+
+TEST_F(GameSoundsTest, EverySurfacesLandingSoundIsAGameSound) {
+    const auto& names = SoundManager::GameClipNames();
+    auto known = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    for (const SurfaceInfo& s : Surfaces()) EXPECT_TRUE(known(s.landSound)) << s.name << ": " << s.landSound;
+    EXPECT_TRUE(known(SurfaceOf(-1).landSound));
+    EXPECT_TRUE(known("PerfectScream") && known("OBCrowd"));
 }
 
 TEST_F(GameSoundsTest, AClipAlreadyThereIsKept) {
