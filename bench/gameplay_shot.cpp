@@ -1,14 +1,19 @@
-// One full shot on EasyWarmUp (launch to reported rest, through the game's objects) against a bare
-// Bullet world with one sphere on the same ground mesh, stepped as many times.
+// One full shot on EasyWarmUp (launch to reported rest, through the game's objects) against two
+// bare Bullet worlds stepped as many times with the same launch: one holding the same course shapes
+// as the game's world (every surface mesh and every volume, triggers included), and one holding
+// only the whole ground as a single merged mesh (the least Bullet can do for one ball on it).
+// Every world is built, and has taken its first step, before anything is timed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 
+#include "content/courses/Courses.h"
 #include "content/courses/ShotSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BareBulletWorld.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace {
 
@@ -26,13 +31,24 @@ const CourseData& Course() {
     return course;
 }
 
-// Every surface of the course in one mesh.
-void GroundMesh(std::vector<engine::Vector3>& vertices, std::vector<int>& triangles) {
+// The course's shapes as the game builds them: one mesh per surface layer, one box per volume.
+engine::BareBulletShapes CourseShapes() {
+    engine::BareBulletShapes shapes;
+    for (const auto& s : golf::content::SurfaceMeshes(Course())) shapes.meshes.push_back({s.vertices, s.triangles});
+    for (const auto& v : Course().volumes)
+        shapes.boxes.push_back({v.center, v.size, engine::Quaternion::Euler(0, v.yaw, 0), v.trigger});
+    return shapes;
+}
+
+// Every surface of the course in one mesh, and nothing else.
+engine::BareBulletShapes MergedMesh() {
+    engine::BareBulletShapes::Mesh mesh;
     for (const auto& s : Course().surfaces) {
-        const int base = static_cast<int>(vertices.size());
-        vertices.insert(vertices.end(), s.vertices.begin(), s.vertices.end());
-        for (int t : s.triangles) triangles.push_back(base + t);
+        const int base = static_cast<int>(mesh.vertices.size());
+        mesh.vertices.insert(mesh.vertices.end(), s.vertices.begin(), s.vertices.end());
+        for (int t : s.triangles) mesh.triangles.push_back(base + t);
     }
+    return {{mesh}, {}};
 }
 
 engine::BareBulletSettings BareSettings() {
@@ -50,14 +66,26 @@ engine::BareBulletSettings BareSettings() {
 
 const ShotInput kShot{0, 1.2f, 0, {}};
 
+// A loaded course that has played one shot already, so that nothing built on first use is timed.
 struct Session {
     Session() {
         engine::Log::SetEnabled(false);
         engine::Random::InitState(1);
         std::string error;
         if (!shot.Load(Course(), "", error)) std::fprintf(stderr, "bench_gameplay: %s\n", error.c_str());
+        auto r = shot.Play(kShot, error);
+        if (!r) {
+            std::fprintf(stderr, "bench_gameplay: %s\n", error.c_str());
+            return;
+        }
+        steps = r->steps;
+        launch = r->launchVelocity;
+        tee = shot.TeePosition();
     }
     ShotSession shot;
+    int steps = 0;
+    engine::Vector3 launch;
+    engine::Vector3 tee;
 };
 
 void BM_FullShot(benchmark::State& state) {
@@ -78,50 +106,44 @@ void BM_FullShot(benchmark::State& state) {
     }
     state.counters["steps"] = steps;
     state.counters["components"] = static_cast<double>(s.shot.Engine().AllComponents().size());
+    if (auto* world = s.shot.Engine().GetSystem<engine::PhysicsWorld>())
+        state.counters["bullet_objects"] = world->BodyCount();
     state.SetItemsProcessed(state.iterations());  // shots
 }
 BENCHMARK(BM_FullShot)->Unit(benchmark::kMicrosecond);
 
+// arg 0: the course's own shapes; arg 1: the single merged mesh
 void BM_BareBullet(benchmark::State& state) {
     Session s;
-    std::string error;
-    auto r = s.shot.Play(kShot, error);
-    const int steps = r ? r->steps : 250;
-    const engine::Vector3 v = r ? r->launchVelocity : engine::Vector3{0, 27, 200};
-    std::vector<engine::Vector3> vertices;
-    std::vector<int> triangles;
-    GroundMesh(vertices, triangles);
-    engine::BareBulletWorld world(vertices, triangles, BareSettings());
+    engine::BareBulletWorld world(state.range(0) == 0 ? CourseShapes() : MergedMesh(), BareSettings());
     for (auto _ : state) {
-        world.Launch({0, 0.3f, 0}, v, {});
-        for (int i = 0; i < steps; ++i) world.Step(0.02f);
+        world.Launch(s.tee, s.launch, {});
+        for (int i = 0; i < s.steps; ++i) world.Step(0.02f);
         benchmark::DoNotOptimize(world.Position());
     }
-    state.counters["steps"] = steps;
+    state.counters["steps"] = s.steps;
+    state.counters["bullet_objects"] = world.ObjectCount();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareBullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBullet)->ArgName("merged")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One frame of the loaded course with the last ball at rest: what the frame and the physics cost
 // before any ball moves.
 void BM_IdleCourseFrame(benchmark::State& state) {
     Session s;
-    std::string error;
-    s.shot.Play(kShot, error);
     for (auto _ : state) s.shot.Engine().Step(0.02f);
     state.counters["components"] = static_cast<double>(s.shot.Engine().AllComponents().size());
 }
 BENCHMARK(BM_IdleCourseFrame);
 
-// Both in one run, alternating, with their ratio (the goal: under 1.5, and 200 shots a second).
+// The three in one run, alternating shot by shot, with the two ratios. The goals: a full shot
+// within 1.3 times the merged-mesh world, and 1,000 full shots a second.
 void BM_ShotOverBareBullet(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Session s;
-    std::vector<engine::Vector3> vertices;
-    std::vector<int> triangles;
-    GroundMesh(vertices, triangles);
-    engine::BareBulletWorld world(vertices, triangles, BareSettings());
-    double fullSeconds = 0, bareSeconds = 0;
+    engine::BareBulletWorld course(CourseShapes(), BareSettings());
+    engine::BareBulletWorld merged(MergedMesh(), BareSettings());
+    double fullSeconds = 0, courseSeconds = 0, mergedSeconds = 0;
     int64_t shots = 0;
     for (auto _ : state) {
         std::string error;
@@ -133,19 +155,27 @@ void BM_ShotOverBareBullet(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
-        world.Launch({0, 0.3f, 0}, r->launchVelocity, {});
-        for (int i = 0; i < r->steps; ++i) world.Step(0.02f);
+        course.Launch(s.tee, r->launchVelocity, {});
+        for (int i = 0; i < r->steps; ++i) course.Step(0.02f);
         auto t2 = Clock::now();
-        benchmark::DoNotOptimize(world.Position());
+        merged.Launch(s.tee, r->launchVelocity, {});
+        for (int i = 0; i < r->steps; ++i) merged.Step(0.02f);
+        auto t3 = Clock::now();
+        benchmark::DoNotOptimize(course.Position());
+        benchmark::DoNotOptimize(merged.Position());
         fullSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        courseSeconds += std::chrono::duration<double>(t2 - t1).count();
+        mergedSeconds += std::chrono::duration<double>(t3 - t2).count();
         ++shots;
     }
     if (shots == 0) return;
-    state.counters["full_shot_us"] = fullSeconds / static_cast<double>(shots) * 1e6;
-    state.counters["bare_bullet_us"] = bareSeconds / static_cast<double>(shots) * 1e6;
-    state.counters["ratio"] = bareSeconds > 0 ? fullSeconds / bareSeconds : 0;
-    state.counters["shots_per_s"] = fullSeconds > 0 ? static_cast<double>(shots) / fullSeconds : 0;
+    const double n = static_cast<double>(shots);
+    state.counters["full_shot_us"] = fullSeconds / n * 1e6;
+    state.counters["bare_course_us"] = courseSeconds / n * 1e6;
+    state.counters["bare_merged_us"] = mergedSeconds / n * 1e6;
+    state.counters["ratio_course"] = courseSeconds > 0 ? fullSeconds / courseSeconds : 0;
+    state.counters["ratio_merged"] = mergedSeconds > 0 ? fullSeconds / mergedSeconds : 0;
+    state.counters["shots_per_s"] = fullSeconds > 0 ? n / fullSeconds : 0;
 }
 BENCHMARK(BM_ShotOverBareBullet)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 // Steps per second of a physics world with one ball on a large triangle mesh: through the engine
-// (components, transforms, contact notices) and on bare Bullet with the same setup.
+// (components, transforms, contact notices) and on bare Bullet with the same setup. Each world is
+// built and has taken its first step (which builds the mesh's tree) before the timing starts.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -63,6 +64,7 @@ void BM_EngineWorldBallOnMesh(benchmark::State& state) {
     auto* rb = ball->AddComponent<Rigidbody>();
     rb->maxAngularVelocity = 50;
     rb->SetContinuous(true);
+    e.Step(Engine::kFixedDeltaTime);  // builds the bodies and the mesh's tree
     int step = 0;
     for (auto _ : state) {
         if (step++ % kShotSteps == 0) {

@@ -236,14 +236,7 @@ void BuildManagers(const CourseData& course, const std::vector<GameObject*>& tee
 
 }  // namespace
 
-void SetSurfaceColors() {
-    for (const SurfaceInfo& surface : Surfaces())
-        if (surface.color.a > 0) engine::RenderSettings::SetLayerColor(surface.layer, surface.color);
-}
-
-GameObject* BuildCourse(const CourseData& course) {
-    engine::Physics::SetGravity(course.gravity);
-    SetSurfaceColors();
+std::vector<SurfaceData> SurfaceMeshes(const CourseData& course) {
     // Regions of one layer become one mesh: fewer bodies for the physics to walk each step, and
     // the seams between them are smoothed like any other edge inside a mesh.
     std::vector<SurfaceData> merged;
@@ -261,6 +254,18 @@ GameObject* BuildCourse(const CourseData& course) {
         into->vertices.insert(into->vertices.end(), s.vertices.begin(), s.vertices.end());
         for (int t : s.triangles) into->triangles.push_back(base + t);
     }
+    return merged;
+}
+
+void SetSurfaceColors() {
+    for (const SurfaceInfo& surface : Surfaces())
+        if (surface.color.a > 0) engine::RenderSettings::SetLayerColor(surface.layer, surface.color);
+}
+
+GameObject* BuildCourse(const CourseData& course) {
+    engine::Physics::SetGravity(course.gravity);
+    SetSurfaceColors();
+    const std::vector<SurfaceData> merged = SurfaceMeshes(course);
     for (const auto& s : merged) BuildSurface(s, course);
     for (const auto& v : course.volumes) BuildVolume(v);
     std::vector<GameObject*> tees;

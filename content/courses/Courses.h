@@ -1,6 +1,7 @@
 #pragma once
 // Course scenes: one scene per course file in content/courses, built from its data.
 #include <string>
+#include <vector>
 
 #include "content/courses/CourseData.h"
 
@@ -21,6 +22,9 @@ void RegisterCourseScenes();
 // manager until one is chosen), the scene's managers, and the inactive ball template named
 // "GolfBall". Returns the ball template.
 engine::GameObject* BuildCourse(const CourseData& course);
+
+// The ground meshes a course is built with: its regions merged by layer (and colour).
+std::vector<SurfaceData> SurfaceMeshes(const CourseData& course);
 
 // Colours the 3D view gives the surface layers.
 void SetSurfaceColors();
