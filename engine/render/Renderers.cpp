@@ -6,16 +6,19 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ServiceRegistry.h"
 
 namespace engine {
 
 namespace {
-std::map<int, Color>& Palette() {
-    static std::map<int, Color> p;
-    return p;
-}
-Vector3 gLight = Vector3(0.3f, 1.0f, -0.5f).Normalized();
-float gAmbient = 0.45f;
+// The current engine's lighting and layer colours.
+struct Lighting {
+    std::map<int, Color> palette;
+    Vector3 light = Vector3(0.3f, 1.0f, -0.5f).Normalized();
+    float ambient = 0.45f;
+};
+Lighting& Settings() { return ServiceRegistry::Current().Get<Lighting>(); }
+std::map<int, Color>& Palette() { return Settings().palette; }
 }  // namespace
 
 void RenderSettings::SetLayerColor(int layer, Color c) { Palette()[layer] = c; }
@@ -27,11 +30,11 @@ std::optional<Color> RenderSettings::LayerColor(int layer) {
 void RenderSettings::ClearLayerColors() { Palette().clear(); }
 void RenderSettings::SetLightDirection(const Vector3& d) {
     Vector3 n = d.Normalized();
-    if (n.SqrMagnitude() > 0.5f) gLight = n;
+    if (n.SqrMagnitude() > 0.5f) Settings().light = n;
 }
-Vector3 RenderSettings::LightDirection() { return gLight; }
-void RenderSettings::SetAmbient(float a) { gAmbient = Mathf::Clamp01(std::isfinite(a) ? a : 0.45f); }
-float RenderSettings::Ambient() { return gAmbient; }
+Vector3 RenderSettings::LightDirection() { return Settings().light; }
+void RenderSettings::SetAmbient(float a) { Settings().ambient = Mathf::Clamp01(std::isfinite(a) ? a : 0.45f); }
+float RenderSettings::Ambient() { return Settings().ambient; }
 
 Color MeshRenderer::EffectiveColor() const {
     if (material) return material->color;

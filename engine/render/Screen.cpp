@@ -2,37 +2,43 @@
 
 #include <cmath>
 
+#include "engine/core/ServiceRegistry.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
 
 namespace {
-int gWidth = Screen::kDefaultWidth;
-int gHeight = Screen::kDefaultHeight;
-float gDpi = Screen::kDefaultDpi;
+// The current engine's screen.
+struct ScreenSize {
+    int width = Screen::kDefaultWidth;
+    int height = Screen::kDefaultHeight;
+    float dpi = Screen::kDefaultDpi;
+};
+ScreenSize& Size() { return ServiceRegistry::Current().Get<ScreenSize>(); }
 }  // namespace
 
-int Screen::Width() { return gWidth; }
-int Screen::Height() { return gHeight; }
-float Screen::Dpi() { return gDpi; }
+int Screen::Width() { return Size().width; }
+int Screen::Height() { return Size().height; }
+float Screen::Dpi() { return Size().dpi; }
 
 void Screen::SetSize(int width, int height) {
-    gWidth = width < 1 ? 1 : width;
-    gHeight = height < 1 ? 1 : height;
-    UIScreen::SetSize(gWidth, gHeight);  // the UI lays out for the same screen
+    ScreenSize& s = Size();
+    s.width = width < 1 ? 1 : width;
+    s.height = height < 1 ? 1 : height;
+    UIScreen::SetSize(s.width, s.height);  // the UI lays out for the same screen
 }
 
 void Screen::SetDpi(float dpi) {
-    gDpi = std::isfinite(dpi) && dpi > 0 ? dpi : kDefaultDpi;
-    UIScreen::SetDpi(gDpi);
+    ScreenSize& s = Size();
+    s.dpi = std::isfinite(dpi) && dpi > 0 ? dpi : kDefaultDpi;
+    UIScreen::SetDpi(s.dpi);
 }
 
 void Screen::Reset() {
-    gWidth = kDefaultWidth;
-    gHeight = kDefaultHeight;
-    gDpi = kDefaultDpi;
-    UIScreen::SetSize(gWidth, gHeight);
-    UIScreen::SetDpi(gDpi);
+    ScreenSize& s = Size();
+    s = ScreenSize{};
+    UIScreen::SetSize(s.width, s.height);
+    UIScreen::SetDpi(s.dpi);
 }
 
 }  // namespace engine

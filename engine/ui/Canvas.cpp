@@ -16,10 +16,7 @@ struct ScreenState {
     int w = 1080, h = 1920;
     float dpi = 440;
 };
-ScreenState& ScreenS() {
-    static ScreenState s;
-    return s;
-}
+ScreenState& ScreenS() { return ServiceRegistry::Current().Get<ScreenState>(); }
 }  // namespace
 
 int UIScreen::Width() { return ScreenS().w; }

@@ -1,15 +1,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ServiceRegistry.h"
 #include "engine/ui/DrawList.h"
 
 namespace engine {
 
 namespace {
-TextMeasureFn& Installed() {
-    static TextMeasureFn fn;
-    return fn;
-}
+struct InstalledMeasurer {
+    TextMeasureFn fn;
+};
+TextMeasureFn& Installed() { return ServiceRegistry::Current().Get<InstalledMeasurer>().fn; }
 // Counts UTF-8 code points, so multi-byte glyphs measure as one.
 size_t Glyphs(const std::string& s, size_t from, size_t to) {
     size_t n = 0;
