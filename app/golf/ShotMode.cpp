@@ -1,18 +1,21 @@
-// `golf --shot SIDE,RATE,ARROW`: plays one shot on a course and prints its result as one JSON line.
+// `golf --shot SIDE,RATE,ARROW`: plays one shot on a course and prints its result as one JSON line;
+// with --headless on simulated time, else in a window in real time with its sounds on the device.
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "app/cli/CommandLine.h"
 #include "app/golf/AppOptions.h"
+#include "app/golf/Startup.h"
 #include "content/courses/ShotSession.h"
 #include "engine/core/Random.h"
+#include "engine/render/Renderer.h"
 
 namespace golf::app {
 namespace {
 
 const char* kShotUsage =
-    "usage: golf --headless --shot SIDE,RATE,ARROW [--course NAME] [--wind X,Y,Z] [--seed N]\n"
+    "usage: golf [--headless] --shot SIDE,RATE,ARROW [--course NAME] [--wind X,Y,Z] [--seed N]\n"
     "  SIDE   the pull vector's sideways part (-50 to 50)\n"
     "  RATE   the pull rate, 0.5 to 1.2\n"
     "  ARROW  the arrow angle at release in degrees, -45 to 45\n"
@@ -20,7 +23,8 @@ const char* kShotUsage =
     "  --wind X,Y,Z   X side -1, 0 or 1; Y power 0 to 100; Z forward -1, 0 or 1 (default 0,0,0)\n"
     "  --seed N       seed of the random source (default 1)\n"
     "prints one JSON line: flightType, perfect, curvePower, launchVelocity, landingPoint, restPoint,\n"
-    "surface, distance (yards along the field guide, 0 off the fairway), timeToRest (seconds)\n";
+    "surface, distance (yards along the field guide, 0 off the fairway), timeToRest (seconds)\n"
+    "without --headless the shot is shown in a window in real time, with its sounds\n";
 
 int ShotUsage(const std::string& what) {
     std::fprintf(stderr, "golf: %s\n%s", what.c_str(), kShotUsage);
@@ -65,12 +69,21 @@ int RunShot(const AppOptions& o) {
     if (!course) return ShotUsage("cannot use the course '" + courseName + "': " + error);
 
     content::ShotSession session;
+    Presentation p;
+    if (!o.headless) p = Presentation{RendererKind::Window, ClockKind::RealTime, o.width, o.height};
+    StartedGame game;
+    if (!StartGame(session.Engine(), o, p, game)) return 1;
     engine::Random::InitState(o.seed.value_or(1u));
     if (!session.Load(*course, "", error)) return ShotUsage("cannot use the course '" + courseName + "': " + error);
     auto result = session.Play(in, error);
     if (!result) {
         std::fprintf(stderr, "golf: %s\n", error.c_str());
         return 1;
+    }
+    // In a window the ball is seen at rest and the crowd heard out before it closes.
+    if (game.window) {
+        session.Engine().RunUntil([&] { return session.Engine().QuitRequested(); }, 2.0f, kFrameSeconds);
+        game.window->Close();
     }
     std::printf("%s\n", result->ToJson(courseName).c_str());
     std::fflush(stdout);
