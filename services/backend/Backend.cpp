@@ -56,6 +56,26 @@ CREATE TABLE request_log (player_id TEXT NOT NULL, request_id TEXT NOT NULL, rep
   created INTEGER NOT NULL, PRIMARY KEY (player_id, request_id));
 )SQL";
 
+// Version 2: match claims and their wait, fee times, statistics allowed by settled matches;
+// indexes for pruning; passwords hashed with crypto_pwhash (old SHA-256 rows are rehashed at
+// their next sign-in) and session tickets and identity tokens stored as keyed hashes (the old
+// plain hashes cannot be converted: those sessions and tokens end, and clients log in again).
+const char* kSchemaV2 = R"SQL(
+ALTER TABLE matches ADD COLUMN claimed INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE matches ADD COLUMN paid_at_a INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE matches ADD COLUMN paid_at_b INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE matches ADD COLUMN stats_a INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE matches ADD COLUMN stats_b INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX matches_due ON matches (state, claimed);
+CREATE INDEX request_log_created ON request_log (created);
+CREATE INDEX sessions_expires ON sessions (expires);
+CREATE INDEX identity_tokens_expires ON identity_tokens (expires);
+ALTER TABLE identity_users ADD COLUMN scheme TEXT NOT NULL DEFAULT 'sha256';
+DELETE FROM sessions;
+DELETE FROM identity_tokens;
+DELETE FROM statistics WHERE player_id IN (SELECT player_id FROM accounts WHERE deleted = 1);
+)SQL";
+
 }  // namespace
 
 std::string ErrorName(int code) {
@@ -130,7 +150,10 @@ bool ValidKey(const std::string& s) {
     return true;
 }
 
-bool ServerOwnedKey(const std::string& key) { return key == "Score" || key == "PlayerState"; }
+bool ServerOwnedKey(const std::string& key) {
+    static const char* kKeys[] = {"Score", "PlayerState", "Win", "Lose", "WinningStreak", "BestLongHit", "BestAddOn"};
+    return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; });
+}
 
 void LogLine(const std::string& line) {
     static std::mutex m;
@@ -222,8 +245,19 @@ void Backend::DbLoop() {
                 for (auto& r : replies) r = ErrorReply({500, kInternalError, "internal error"});
             }
         }
+        bool settled = settledInBatch_;
+        settledInBatch_ = false;
         for (size_t i = 0; i < batch.size(); ++i) batch[i]->done.set_value(std::move(replies[i]));
+        if (settled) WakeHeldClaims();
     }
+}
+
+void Backend::WakeHeldClaims() {
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        ++holdGeneration_;
+    }
+    holdWake_.notify_all();
 }
 
 Reply Backend::RunTask(const std::string& label, const std::function<Reply()>& work) {
@@ -237,7 +271,8 @@ Reply Backend::RunTask(const std::string& label, const std::function<Reply()>& w
         db_.Prepare("RELEASE request").Exec();
         return r;
     } catch (const ApiError& e) {
-        undo();
+        if (e.keepChanges) db_.Prepare("RELEASE request").Exec();
+        else undo();
         LogLine(label + " refused: " + ErrorName(e.code) + " " + e.message);
         return ErrorReply(e);
     } catch (const std::exception& e) {
@@ -279,6 +314,20 @@ void Backend::Migrate() {
         db_.Exec(kSchemaV1);
         db_.SetUserVersion(1);
         tx.Commit();
+        v = 1;
+    }
+    if (v < 2) {
+        Transaction tx(db_);
+        Stmt& n = db_.Prepare("SELECT (SELECT COUNT(*) FROM sessions), (SELECT COUNT(*) FROM identity_users)");
+        int64_t sessions = n.Step() ? n.Int(0) : 0, users = n.Int(1);
+        n.Reset();
+        db_.Exec(kSchemaV2);
+        db_.SetUserVersion(2);
+        tx.Commit();
+        if (sessions > 0 || users > 0)
+            LogLine("database schema 1 moved to 2: " + std::to_string(sessions) +
+                    " sessions ended (clients log in again); " + std::to_string(users) +
+                    " sign-in passwords are rehashed at their next sign-in");
     }
 }
 
@@ -300,10 +349,35 @@ Reply Backend::Handle(const std::string& op, const std::string& ticket, const st
         if (!args.is_object()) Fail(kInvalidRequest, "the request must be a JSON object");
         if (requestId.size() > 64) Fail(kInvalidRequest, "request id too long");
         const Op& o = it->second;
-        return Submit(op, [&, this] {
+        bool mayHold = true;
+        auto work = [&, this] {
             std::string player = o.session ? SessionPlayer(ticket, clock_.Now()) : std::string();
-            return Run(o, op, player, requestId, args);
-        });
+            return Run(o, op, player, requestId, args, mayHold);
+        };
+        int64_t holdWall = options_.claimHoldWallMs >= 0 ? options_.claimHoldWallMs
+                                                         : options_.economy.claimWaitMs + 1000;
+        mayHold = holdWall > 0;
+        Reply r = Submit(op, work);
+        if (r.holdUntil == 0) return r;
+        // A match claim waits for the other player's claim, a settlement or its time: it runs
+        // again whenever a match was settled or the clock has passed its wait. The wait is on the
+        // server's clock, bounded by wall time for a clock a test has stopped.
+        auto wallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdWall);
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        uint64_t seen = holdGeneration_;
+        while (r.holdUntil > 0) {
+            bool last = std::chrono::steady_clock::now() >= wallEnd;
+            if (!last) {
+                holdWake_.wait_for(lock, std::chrono::milliseconds(50));
+                if (holdGeneration_ == seen && clock_.Now() < r.holdUntil) continue;
+                seen = holdGeneration_;
+            }
+            lock.unlock();
+            mayHold = !last;
+            r = Submit(op, work);
+            lock.lock();
+        }
+        return r;
     } catch (const ApiError& e) {
         LogLine(op + " refused: " + ErrorName(e.code) + " " + e.message);
         return ErrorReply(e);
@@ -314,8 +388,8 @@ Reply Backend::Handle(const std::string& op, const std::string& ticket, const st
 }
 
 Reply Backend::Run(const Op& op, const std::string& opName, const std::string& playerId, const std::string& requestId,
-                   const json& args) {
-    Ctx ctx{playerId, clock_.Now()};
+                   const json& args, bool mayHold) {
+    Ctx ctx{playerId, clock_.Now(), mayHold, 0};
     if (!op.writes) {
         Reply r;
         r.body = {{"data", op.fn(ctx, args)}};
@@ -334,6 +408,10 @@ Reply Backend::Run(const Op& op, const std::string& opName, const std::string& p
     }
     Reply r;
     r.body = {{"data", op.fn(ctx, args)}};
+    if (ctx.holdUntil > 0) {
+        r.holdUntil = ctx.holdUntil;  // not final: neither logged nor answered yet
+        return r;
+    }
     if (logged)
         db_.Prepare("INSERT INTO request_log (player_id, request_id, reply, created) VALUES (?, ?, ?, ?)")
             .Bind(1, playerId)
@@ -419,7 +497,12 @@ json Backend::Login(Ctx& ctx, const std::string& kind, const std::string& extId,
         player = s.Text(0);
         bool deleted = s.Int(1) != 0;
         s.Reset();
-        if (deleted) Fail(kAccountDeleted, "account deleted", 403);
+        if (deleted) {
+            // The player hears once that the account is gone; the id is then free, so the next
+            // login with it starts a new account.
+            db_.Prepare("DELETE FROM identities WHERE kind = ? AND ext_id = ?").Bind(1, kind).Bind(2, extId).Exec();
+            throw ApiError{403, kAccountDeleted, "account deleted", true};
+        }
     } else {
         s.Reset();
         if (!create) Fail(kAccountNotFound, "no account for this " + kind + " id", 404);
@@ -700,11 +783,31 @@ void Backend::CheckCatalogVersion(const json& args, const char* key) {
     if (!v.empty() && v != Catalog::kVersion) Fail(kCatalogVersionNotFound, "unknown catalog version '" + v + "'");
 }
 
+std::string Backend::DriverLevel(const std::string& player, const std::string& itemId) {
+    Stmt& s = db_.Prepare(
+        "SELECT custom_data FROM inventory WHERE player_id = ? AND item_id = ? AND item_class = 'driver' "
+        "ORDER BY created, rowid LIMIT 1");
+    s.Bind(1, player).Bind(2, itemId);
+    std::string level = "1";
+    if (s.Step()) {
+        json custom = json::parse(s.Text(0), nullptr, false);
+        if (custom.is_object() && custom.contains("upgradelevel") && custom["upgradelevel"].is_string())
+            level = custom["upgradelevel"].get<std::string>();
+    }
+    s.Reset();
+    return level;
+}
+
+void Backend::WriteDriverLevel(const std::string& player, TimeMs now) {
+    std::string driver = UserValue(player, "driver").value_or("");
+    SetUserValue(player, "driverUpgradeLevel", driver.empty() ? "1" : DriverLevel(player, driver), true, now);
+}
+
 int64_t ScoreAfterMatch(bool win, int64_t mine, int64_t other) {
     int64_t d = (other - mine) / 12;  // C++ division truncates toward zero
     auto r = [](int64_t n) { return n % 2 == 0 ? n : n + 1; };
-    if (win) return mine + std::clamp<int64_t>(r(std::llabs(d + 33)), 5, 45);
-    return std::max<int64_t>(0, mine - std::min<int64_t>(r(std::llabs(d - 30)), 45));
+    if (win) return std::max<int64_t>(0, mine + std::clamp<int64_t>(r(33 + d), 5, 45));
+    return std::max<int64_t>(0, mine - std::clamp<int64_t>(r(30 - d), 0, 45));
 }
 
 }  // namespace golf::backend

@@ -52,12 +52,17 @@ struct ApiError {
     int http = 400;
     int code = kInvalidArguments;
     std::string message;
+    bool keepChanges = false;  // the request's changes are committed although it is refused
 };
 
 struct Reply {
     int http = 200;
     nlohmann::json body;  // {"data": ...} or {"error": {"code", "name", "message"}}
+    TimeMs holdUntil = 0;  // > 0: a match claim waiting for the other player until then (server clock)
 };
+
+// The backend id the client gives its computer opponent.
+inline constexpr const char* kComputerPlayer = "AIPlayer";
 
 std::string ErrorName(int code);
 
@@ -66,11 +71,14 @@ struct BackendOptions {
     nlohmann::json titleData = nlohmann::json::object();  // replaces the stored title data when not empty
     uint64_t seed = 0;                                     // 0: from the system's random source
     EconomySettings economy;
+    // Longest wall time a match claim's reply is held for the other player's claim; 0 answers
+    // at once with the match still open.
+    int64_t claimHoldWallMs = -1;  // -1: the economy's claim wait and one second more
 };
 
 class Backend {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static constexpr size_t kMaxBody = 256 * 1024;
 
     Backend(BackendOptions options, Clock& clock);
@@ -92,6 +100,8 @@ public:
     struct Ctx {
         std::string playerId;
         TimeMs now = 0;
+        bool mayHold = false;  // a match claim may ask for its reply to be held
+        TimeMs holdUntil = 0;  // set by such a claim
     };
     using OpFn = std::function<nlohmann::json(Ctx&, const nlohmann::json&)>;
     using ScriptFn = std::function<nlohmann::json(Ctx&, const nlohmann::json&)>;
@@ -106,7 +116,7 @@ private:
     void RegisterOps();
     void RegisterScripts();
     Reply Run(const Op& op, const std::string& opName, const std::string& playerId, const std::string& requestId,
-              const nlohmann::json& args);
+              const nlohmann::json& args, bool mayHold);
     static Reply ErrorReply(const ApiError& e);
 
     // Accounts and sessions.
@@ -145,6 +155,9 @@ private:
     void SetStatistic(const std::string& player, const std::string& name, int64_t value, bool keepMax, TimeMs now);
     const CatalogItem& RequireBundle(int row) const;
     void CheckCatalogVersion(const nlohmann::json& args, const char* key);
+    // The "upgradelevel" of the player's driver `itemId`; "1" when not owned or not set.
+    std::string DriverLevel(const std::string& player, const std::string& itemId);
+    void WriteDriverLevel(const std::string& player, TimeMs now);
 
     // Script functions (Scripts.cpp).
     nlohmann::json ScriptRewardBox(Ctx& ctx, const nlohmann::json& a);
@@ -161,9 +174,23 @@ private:
     nlohmann::json ScriptAddRewardPoint(Ctx& ctx, const nlohmann::json& a);
     nlohmann::json AddSlotBox(Ctx& ctx, bool consumeCredit);
     nlohmann::json SlotUserData(const std::string& player);
+    struct MatchRow {
+        int64_t id = 0;
+        std::string a, b, map, state, claimA, claimB;
+        int64_t fee = 0, pot = 0, aiScore = 0;
+        bool paidA = false, paidB = false;
+        TimeMs claimed = 0, paidAtA = 0;
+    };
     std::optional<int64_t> OpenMatch(const std::string& player, const std::string& map);
+    MatchRow LoadMatch(int64_t id);
     nlohmann::json MatchOutcome(const std::string& player, int64_t matchId);
+    nlohmann::json Claim(Ctx& c, const std::string& map, const std::string& claim);
     void SettleMatch(int64_t matchId, const std::string& outcome, const std::string& winner, TimeMs now);
+    void SettleFromClaims(const MatchRow& m, TimeMs now);
+    void SettleLeftMatch(int64_t matchId, TimeMs now);
+    void CountResult(const std::string& player, bool win, TimeMs now);
+    // Settles the matches whose lone claim has waited its time; returns how many.
+    int SettleOverdueClaims(TimeMs now);
 
     BackendOptions options_;
     Clock& clock_;
@@ -186,6 +213,12 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueWake_;
     std::deque<Task*> queue_;
+    bool settledInBatch_ = false;  // a match was settled by the batch running now
+    // Held claims wait here for a settlement or a clock change.
+    std::mutex holdMutex_;
+    std::condition_variable holdWake_;
+    uint64_t holdGeneration_ = 0;
+    void WakeHeldClaims();
     bool dbStopping_ = false;
     std::thread dbThread_;
     std::unordered_map<std::string, Op> ops_;
@@ -214,7 +247,9 @@ int64_t ArgInt(const nlohmann::json& args, const char* key, bool required = true
 bool ArgBool(const nlohmann::json& args, const char* key, bool def = false);
 // A key or id of 1 to 128 characters without control characters.
 bool ValidKey(const std::string& s);
-// User-data keys only the server writes ("Score", "PlayerState"): clients read but never set them.
+// User-data keys only the server writes (the score, the presence and the match record: "Score",
+// "PlayerState", "Win", "Lose", "WinningStreak", "BestLongHit", "BestAddOn"): clients read but
+// never set them. "driverUpgradeLevel" is the server's too; a client's value of it is ignored.
 bool ServerOwnedKey(const std::string& key);
 // One line on standard error with the "[Backend]" tag.
 void LogLine(const std::string& line);

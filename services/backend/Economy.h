@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "services/backend/Util.h"
@@ -59,12 +60,26 @@ struct EconomySettings {
                                                  {"Driver-2-Slot", 202}, {"Driver-3-Slot", 203}};
     int64_t stackLimit = 9999;
 
-    // Matches. "All In" stakes the smaller of the two balances (at least allInMinimum).
+    // Matches. The "All In" maps stake the smaller of the two balances (at least allInMinimum).
     std::map<std::string, MatchMap> maps = {{"Quick Match", {100, 180, 0}}, {"Rookie", {200, 360, 0}},
                                             {"Pro", {500, 900, 1200}},      {"Champion", {1000, 1800, 1500}},
                                             {"Grand", {3000, 5400, 2000}}};
-    std::string allInMap = "All In";
+    std::set<std::string> allInMaps = {"All In", "All In 2"};
     int64_t allInMinimum = 100;
+
+    // Settlement. The first claim of a match between two players waits this long for the other
+    // one (its reply is held meanwhile); then the lone claim stands.
+    int64_t claimWaitMs = 8 * 1000;
+    // A win against the computer counts only this long after its entry fee was paid (the
+    // shortest game: 2 s before the seats are ready, four turns with a 2 s name popup and a
+    // ball flight each, 2 s between turns), and at most aiWinsPerWindow such wins pay per window.
+    int64_t aiShortestGameMs = 20 * 1000;
+    int aiWinsPerWindow = 60;
+    int64_t aiWinWindowMs = 3600 * 1000;
+    // The computer opponent's score lies between own score - aiScoreMaxBelow and own score -
+    // aiScoreMinBelow, as an absolute value.
+    int64_t aiScoreMinBelow = 11;
+    int64_t aiScoreMaxBelow = 100;
 
     // Sessions and identity stand-in.
     int64_t sessionMs = 24 * 3600 * 1000;
@@ -72,8 +87,9 @@ struct EconomySettings {
     int64_t authCodeMs = 5 * 60 * 1000;
 };
 
-// Score after a match: d = (other - mine) / 12 truncated; a win adds clamp(r(|d + 33|), 5, 45),
-// a loss takes min(r(|d - 30|), 45) without going below 0 (r rounds n + 0.5 half to even).
+// Score after a match: d = (other - mine) / 12 truncated toward zero; a win adds
+// clamp(r(33 + d), 5, 45), a loss takes clamp(r(30 - d), 0, 45), and the score never goes below
+// 0. r(n) rounds n + 0.5 with halves to the even integer: an even n stays n, an odd n becomes n + 1.
 int64_t ScoreAfterMatch(bool win, int64_t mine, int64_t other);
 
 }  // namespace golf::backend

@@ -169,13 +169,27 @@ void Backend::RegisterOps() {
             if (it->is_string() && it->get_ref<const std::string&>().size() > 16384)
                 Fail(kInvalidArguments, "user data value too long");
         }
+        // Equipment: an item must be the player's own, of the key's class (the empty text unequips).
+        for (const char* slot : {"avatar", "ball", "driver"}) {
+            auto it = data.find(slot);
+            if (it == data.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) continue;
+            Stmt& own = db_.Prepare("SELECT 1 FROM inventory WHERE player_id = ? AND item_id = ? AND item_class = ? LIMIT 1");
+            own.Bind(1, c.playerId).Bind(2, it->get<std::string>()).Bind(3, slot);
+            bool owned = own.Step();
+            own.Reset();
+            if (!owned) Fail(kItemNotFound, std::string("no ") + slot + " '" + it->get<std::string>() + "' in the inventory", 404);
+        }
+        bool driver = false;
         for (auto it = data.begin(); it != data.end(); ++it) {
+            if (it.key() == "driverUpgradeLevel") continue;  // the server writes it with "driver"
+            driver = driver || it.key() == "driver";
             if (it->is_null())
                 db_.Prepare("DELETE FROM user_data WHERE player_id = ? AND ro = 0 AND key = ?")
                     .Bind(1, c.playerId).Bind(2, it.key()).Exec();
             else
                 SetUserValue(c.playerId, it.key(), it->get<std::string>(), perm == "Public", c.now);
         }
+        if (driver) WriteDriverLevel(c.playerId, c.now);
         for (const auto& k : StrList(a, "KeysToRemove")) {
             if (ServerOwnedKey(k)) Fail(kNotAuthorized, "key '" + k + "' is set by the server", 403);
             db_.Prepare("DELETE FROM user_data WHERE player_id = ? AND ro = 0 AND key = ?").Bind(1, c.playerId).Bind(2, k).Exec();
@@ -262,7 +276,34 @@ void Backend::RegisterOps() {
             int64_t v = ArgInt(st, "Value");
             if (v < 0 || v > 1000000) Fail(kInvalidArguments, "statistic value out of range");
         }
-        for (const auto& st : *it) SetStatistic(c.playerId, st["StatisticName"], st["Value"].get<int64_t>(), true, c.now);
+        // Distances come with a match: each match this player finished in the last hour allows
+        // one update, which also raises the best distances of the match record.
+        Stmt& m = db_.Prepare(
+            "SELECT id, player_a = ? FROM matches WHERE state = 'settled' AND settled > ? AND "
+            "((player_a = ? AND stats_a = 0) OR (player_b = ? AND stats_b = 0)) ORDER BY id DESC LIMIT 1");
+        m.Bind(1, c.playerId).Bind(2, c.now - 3600 * 1000).Bind(3, c.playerId).Bind(4, c.playerId);
+        if (!m.Step()) {
+            m.Reset();
+            Fail(kNotAuthorized, "statistics are updated once after each finished match", 403);
+        }
+        int64_t matchId = m.Int(0);
+        bool isA = m.Int(1) != 0;
+        m.Reset();
+        db_.Prepare(isA ? "UPDATE matches SET stats_a = 1 WHERE id = ?" : "UPDATE matches SET stats_b = 1 WHERE id = ?")
+            .Bind(1, matchId).Exec();
+        for (const auto& st : *it) {
+            std::string name = st["StatisticName"];
+            int64_t v = st["Value"].get<int64_t>();
+            SetStatistic(c.playerId, name, v, true, c.now);
+            const char* key = name == "best" ? "BestLongHit" : "BestAddOn";
+            auto old = UserValue(c.playerId, key);
+            int64_t before = 0;
+            try {
+                before = old ? std::stoll(*old) : 0;
+            } catch (...) {
+            }
+            if (v > before || !old) SetUserValue(c.playerId, key, std::to_string(std::max(v, before)), true, c.now);
+        }
         return json::object();
     });
     auto board = [this](bool around, bool friends) {
@@ -507,6 +548,7 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
                 if (!t) Fail(kInvalidArguments, "Utc must read like 2026-12-27T12:00:00.000Z");
                 clock_.Fix(*t);
             }
+            WakeHeldClaims();
             return Reply{200, {{"data", {{"Now", FormatUtc(clock_.Now())}}}}};
         }
         if (op == "DeleteAccount") {
@@ -516,6 +558,8 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
                 int n = db_.Prepare("UPDATE accounts SET deleted = 1 WHERE player_id = ?").Bind(1, id).Exec();
                 sessionCache_.clear();
                 if (n == 0) Fail(kAccountNotFound, "no such account", 404);
+                // A deleted player leaves the leaderboards at once.
+                db_.Prepare("DELETE FROM statistics WHERE player_id = ?").Bind(1, id).Exec();
                 return Reply{200, {{"data", json::object()}}};
             });
         }

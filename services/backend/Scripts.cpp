@@ -199,7 +199,7 @@ json Backend::ScriptRewardBox(Ctx& c, const json& a) {
         else SetReadOnly(c.playerId, key, FormatUtc(c.now + options_.economy.slotUnlockMs), c.now);
     } else if (cond == "TimeClear") {
         if (!until) {
-            r["result"] = state == "open" ? "errorstate" : "errorstate";
+            r["result"] = "errorstate";  // a slot that is not counting down has no time to clear
         } else {
             int64_t leftMs = std::max<int64_t>(0, *until - c.now);
             int64_t per = options_.economy.timeClearMinutesPerJewel * 60000;
@@ -537,6 +537,7 @@ json Backend::ScriptItemUpgrade(Ctx& c, const json& a) {
     custom["upgradelevel"] = std::to_string(level + 1);
     db_.Prepare("UPDATE inventory SET remaining_uses = remaining_uses - ?, custom_data = ? WHERE rowid = ?")
         .Bind(1, needN).Bind(2, custom.dump()).Bind(3, row).Exec();
+    if (UserValue(c.playerId, "driver").value_or("") == itemId) WriteDriverLevel(c.playerId, c.now);
     d["SubtractCoinUserVirtualCurrency"] = CurrencyRecord(c.playerId, "GC");
     d["inventoryupgradeItem"] = InstanceJson(row);
     return done("ok");
@@ -560,16 +561,27 @@ json Backend::ScriptUpdateOtherPlayInfo(Ctx& c, const json& a) {
     std::string other = ArgStr(a, "OtherBackendId", true, 128);
     int64_t otherScore = ArgInt(a, "OtherPlayerScore", false, 0);
     std::string map = ArgStr(a, "MapName", true, 64);
-    bool ai = other == "AIPlayer";
+    bool ai = other == kComputerPlayer;
+    bool allIn = e.allInMaps.count(map) > 0;
     if (other == c.playerId) Fail(kInvalidArguments, "a player cannot meet themself");
     if (!ai && !AccountExists(other)) Fail(kAccountNotFound, "no account '" + other + "'", 404);
     auto mapIt = e.maps.find(map);
-    if (map != e.allInMap && mapIt == e.maps.end()) Fail(kUnknownMap, "unknown map '" + map + "'");
+    if (!allIn && mapIt == e.maps.end()) Fail(kUnknownMap, "unknown map '" + map + "'");
+    if (ai) {
+        // The game draws the computer's score as |own score - n| with n from 11 to 100.
+        int64_t mine = Score(c.playerId);
+        int64_t lo = mine - e.aiScoreMaxBelow, hi = mine - e.aiScoreMinBelow;
+        bool fits = otherScore >= 0 && ((otherScore >= lo && otherScore <= hi) || (-otherScore >= lo && -otherScore <= hi));
+        if (!fits)
+            Fail(kInvalidArguments, "the computer opponent's score " + std::to_string(otherScore) +
+                                        " is outside the range of a player with score " + std::to_string(mine));
+    }
 
-    // Both players announce the same pairing: the second call joins the first one's record,
-    // while a record that is older than ten minutes or already settled starts anew.
+    // Both players announce the same pairing: the second call joins the first one's record
+    // while nobody has claimed a result in it yet; a record older than ten minutes, claimed or
+    // settled starts anew.
     Stmt& s = db_.Prepare(
-        "SELECT id, fee FROM matches WHERE state = 'open' AND map = ? AND created > ? AND "
+        "SELECT id, fee FROM matches WHERE state = 'open' AND claimed = 0 AND map = ? AND created > ? AND "
         "((player_a = ? AND player_b = ?) OR (player_a = ? AND player_b = ?)) ORDER BY id DESC LIMIT 1");
     s.Bind(1, map).Bind(2, c.now - 10 * 60 * 1000).Bind(3, c.playerId).Bind(4, other).Bind(5, other).Bind(6, c.playerId);
     int64_t fee = 0;
@@ -580,14 +592,15 @@ json Backend::ScriptUpdateOtherPlayInfo(Ctx& c, const json& a) {
     }
     s.Reset();
     if (!joined) {
-        // Any other open record of this player is abandoned: fees paid into it come back.
+        // Any other open record of this player is left: a claim made in it stands, and one
+        // nobody claimed gives back the fees paid into it.
         std::vector<int64_t> stale;
         Stmt& o = db_.Prepare("SELECT id FROM matches WHERE state = 'open' AND (player_a = ? OR player_b = ?)");
         o.Bind(1, c.playerId).Bind(2, c.playerId);
         while (o.Step()) stale.push_back(o.Int(0));
-        for (int64_t id : stale) SettleMatch(id, "refund", "", c.now);
+        for (int64_t id : stale) SettleLeftMatch(id, c.now);
         int64_t pot;
-        if (map == e.allInMap) {
+        if (allIn) {
             int64_t mine = Balance(c.playerId, "GC");
             int64_t theirs = ai ? mine : Balance(other, "GC");
             fee = std::max(e.allInMinimum, std::min(mine, theirs));
@@ -598,7 +611,7 @@ json Backend::ScriptUpdateOtherPlayInfo(Ctx& c, const json& a) {
         }
         db_.Prepare("INSERT INTO matches (player_a, player_b, map, fee, pot, ai_score, created) VALUES (?, ?, ?, ?, ?, ?, ?)")
             .Bind(1, c.playerId).Bind(2, other).Bind(3, map).Bind(4, fee).Bind(5, pot)
-            .Bind(6, ai ? std::clamp<int64_t>(otherScore, 0, 1000000) : 0).Bind(7, c.now).Exec();
+            .Bind(6, ai ? std::llabs(otherScore) : 0).Bind(7, c.now).Exec();
     }
     return {{"result", "ok"}, {"coin", fee}};
 }
@@ -609,64 +622,142 @@ json Backend::ScriptPayEntryFee(Ctx& c, const json& a) {
     auto id = OpenMatch(c.playerId, map);
     json r = {{"result", "ok"}, {"coin", 0}, {"score", Score(c.playerId)}};
     if (!id) Fail(kInvalidArguments, "no match on map '" + map + "'");
-    Stmt& s = db_.Prepare("SELECT player_a, fee, paid_a, paid_b, state FROM matches WHERE id = ?");
-    s.Bind(1, *id);
-    s.Step();
-    bool isA = s.Text(0) == c.playerId;
-    int64_t fee = s.Int(1);
-    bool paid = (isA ? s.Int(2) : s.Int(3)) != 0;
-    bool open = s.Text(4) == "open";
-    s.Reset();
-    if (!open || paid) return r;  // a fee is paid once per match
-    if (!Spend(c.playerId, "GC", fee)) {
+    MatchRow m = LoadMatch(*id);
+    bool isA = m.a == c.playerId;
+    if (m.state != "open" || (isA ? m.paidA : m.paidB)) return r;  // a fee is paid once per match
+    if (!Spend(c.playerId, "GC", m.fee)) {
         r["result"] = "Lack of coin";
         return r;
     }
-    db_.Prepare(isA ? "UPDATE matches SET paid_a = 1 WHERE id = ?" : "UPDATE matches SET paid_b = 1 WHERE id = ?")
-        .Bind(1, *id).Exec();
-    r["coin"] = -fee;
+    db_.Prepare(isA ? "UPDATE matches SET paid_a = 1, paid_at_a = ? WHERE id = ?"
+                    : "UPDATE matches SET paid_b = 1, paid_at_b = ? WHERE id = ?")
+        .Bind(1, c.now).Bind(2, *id).Exec();
+    r["coin"] = -m.fee;
     return r;
 }
 
-void Backend::SettleMatch(int64_t id, const std::string& outcome, const std::string& winner, TimeMs now) {
-    Stmt& s = db_.Prepare("SELECT player_a, player_b, fee, pot, paid_a, paid_b, ai_score, state FROM matches WHERE id = ?");
+Backend::MatchRow Backend::LoadMatch(int64_t id) {
+    Stmt& s = db_.Prepare(
+        "SELECT player_a, player_b, fee, pot, paid_a, paid_b, ai_score, state, claim_a, claim_b, claimed, paid_at_a, "
+        "map FROM matches WHERE id = ?");
     s.Bind(1, id);
     if (!s.Step()) {
         s.Reset();
-        return;
+        Fail(kInternalError, "match " + std::to_string(id) + " is missing", 500);
     }
-    std::string pa = s.Text(0), pb = s.Text(1);
-    int64_t fee = s.Int(2), pot = s.Int(3), aiScore = s.Int(6);
-    bool paidA = s.Int(4) != 0, paidB = s.Int(5) != 0;
-    bool open = s.Text(7) == "open";
+    MatchRow m;
+    m.id = id;
+    m.a = s.Text(0);
+    m.b = s.Text(1);
+    m.fee = s.Int(2);
+    m.pot = s.Int(3);
+    m.paidA = s.Int(4) != 0;
+    m.paidB = s.Int(5) != 0;
+    m.aiScore = s.Int(6);
+    m.state = s.Text(7);
+    m.claimA = s.Text(8);
+    m.claimB = s.Text(9);
+    m.claimed = s.Int(10);
+    m.paidAtA = s.Int(11);
+    m.map = s.Text(12);
     s.Reset();
-    if (!open) return;
-    bool aiB = pb == "AIPlayer";
+    return m;
+}
+
+void Backend::SettleMatch(int64_t id, const std::string& outcome, const std::string& winner, TimeMs now) {
+    MatchRow m = LoadMatch(id);
+    if (m.state != "open") return;
+    const std::string& pa = m.a;
+    const std::string& pb = m.b;
+    bool aiB = pb == kComputerPlayer;
+    int64_t aiScore = m.aiScore;
     int64_t deltaA = 0, deltaB = 0;
     if (outcome == "win") {
         bool aWins = winner == pa;
-        if (aWins && paidA) deltaA = pot;
-        if (!aWins && paidB && !aiB) deltaB = pot;
+        if (aWins && m.paidA) deltaA = m.pot;
+        if (!aWins && m.paidB && !aiB) deltaB = m.pot;
         int64_t sa = Score(pa), sb = aiB ? aiScore : Score(pb);
         int64_t na = ScoreAfterMatch(aWins, sa, sb), nb = ScoreAfterMatch(!aWins, sb, sa);
         SetScore(pa, na, now);
-        if (aiB) aiScore = nb;
-        else SetScore(pb, nb, now);
+        CountResult(pa, aWins, now);
+        if (aiB) {
+            aiScore = nb;
+        } else {
+            SetScore(pb, nb, now);
+            CountResult(pb, !aWins, now);
+        }
         const std::string& w = aWins ? pa : pb;
-        if (w != "AIPlayer")
+        if (w != kComputerPlayer)
             for (const char* kind : {"box", "point"})
                 db_.Prepare("INSERT INTO credits (player_id, kind, count) VALUES (?, ?, 1) "
                             "ON CONFLICT (player_id, kind) DO UPDATE SET count = count + 1")
                     .Bind(1, w).Bind(2, kind).Exec();
     } else {  // draw or refund: every fee paid comes back
-        if (paidA) deltaA = fee;
-        if (paidB && !aiB) deltaB = fee;
+        if (m.paidA) deltaA = m.fee;
+        if (m.paidB && !aiB) deltaB = m.fee;
     }
     AddBalance(pa, "GC", deltaA);
     if (!aiB) AddBalance(pb, "GC", deltaB);
     db_.Prepare("UPDATE matches SET state = 'settled', outcome = ?, winner = ?, delta_a = ?, delta_b = ?, ai_score = ?, "
                 "settled = ? WHERE id = ?")
         .Bind(1, outcome).Bind(2, winner).Bind(3, deltaA).Bind(4, deltaB).Bind(5, aiScore).Bind(6, now).Bind(7, id).Exec();
+    settledInBatch_ = true;
+}
+
+void Backend::CountResult(const std::string& player, bool win, TimeMs now) {
+    auto read = [&](const char* key) {
+        auto v = UserValue(player, key);
+        try {
+            return v ? std::stoll(*v) : 0LL;
+        } catch (...) {
+            return 0LL;
+        }
+    };
+    if (win) {
+        SetUserValue(player, "Win", std::to_string(read("Win") + 1), true, now);
+        SetUserValue(player, "WinningStreak", std::to_string(read("WinningStreak") + 1), true, now);
+    } else {
+        SetUserValue(player, "Lose", std::to_string(read("Lose") + 1), true, now);
+        SetUserValue(player, "WinningStreak", "0", true, now);
+    }
+}
+
+// Settles a match between two players from its claims: a win and a loss pay the winner; two
+// losses, two draws or a loss and a draw are a draw; two wins, or a win against a draw, are
+// contested and settle as a draw. With one claim only, that claim stands.
+void Backend::SettleFromClaims(const MatchRow& m, TimeMs now) {
+    const std::string& ca = m.claimA;
+    const std::string& cb = m.claimB;
+    if (!ca.empty() && !cb.empty()) {
+        if (ca == "win" && cb == "loss") return SettleMatch(m.id, "win", m.a, now);
+        if (ca == "loss" && cb == "win") return SettleMatch(m.id, "win", m.b, now);
+        if (ca == "win" || cb == "win")
+            LogLine("match " + std::to_string(m.id) + " on " + m.map + ": contested claims (" + ca + ", " + cb +
+                    "), settled as a draw");
+        return SettleMatch(m.id, "draw", "", now);
+    }
+    const std::string& claim = ca.empty() ? cb : ca;
+    const std::string& claimer = ca.empty() ? m.b : m.a;
+    const std::string& other = ca.empty() ? m.a : m.b;
+    if (claim == "win") return SettleMatch(m.id, "win", claimer, now);
+    if (claim == "loss") return SettleMatch(m.id, "win", other, now);
+    SettleMatch(m.id, "draw", "", now);
+}
+
+void Backend::SettleLeftMatch(int64_t id, TimeMs now) {
+    MatchRow m = LoadMatch(id);
+    if (m.state != "open") return;
+    if (m.claimA.empty() && m.claimB.empty()) SettleMatch(id, "refund", "", now);
+    else SettleFromClaims(m, now);
+}
+
+int Backend::SettleOverdueClaims(TimeMs now) {
+    std::vector<int64_t> due;
+    Stmt& s = db_.Prepare("SELECT id FROM matches WHERE state = 'open' AND claimed > 0 AND claimed <= ? LIMIT 1000");
+    s.Bind(1, now - options_.economy.claimWaitMs);
+    while (s.Step()) due.push_back(s.Int(0));
+    for (int64_t id : due) SettleFromClaims(LoadMatch(id), now);
+    return static_cast<int>(due.size());
 }
 
 json Backend::MatchOutcome(const std::string& player, int64_t id) {
@@ -692,9 +783,66 @@ json Backend::MatchOutcome(const std::string& player, int64_t id) {
     return {{"result", "ok"},
             {"coin", coin},
             {"score", Score(player)},
-            {"otherScore", other == "AIPlayer" ? aiScore : Score(other)},
+            {"otherScore", other == kComputerPlayer ? aiScore : Score(other)},
             {"outcome", settled ? outcome : "open"},
             {"winner", winner}};
+}
+
+json Backend::Claim(Ctx& c, const std::string& map, const std::string& claim) {
+    const auto& e = options_.economy;
+    auto id = OpenMatch(c.playerId, map);
+    if (!id) Fail(kInvalidArguments, "no match on map '" + map + "'");
+    MatchRow m = LoadMatch(*id);
+    if (m.state == "open" && m.claimed > 0 && m.claimed + e.claimWaitMs <= c.now) {
+        SettleFromClaims(m, c.now);
+        m = LoadMatch(*id);
+    }
+    if (m.state == "open") {
+        bool isA = m.a == c.playerId;
+        std::string& mine = isA ? m.claimA : m.claimB;
+        bool ai = m.b == kComputerPlayer;
+        if (ai && claim == "win") {
+            // Against the computer only the client reports the result: a win pays only for a
+            // paid fee, after the shortest possible game, and not more often than people play.
+            if (!m.paidA) Fail(kNotAuthorized, "a win against the computer needs a paid entry fee", 403);
+            if (c.now - m.paidAtA < e.aiShortestGameMs)
+                Fail(kNotAuthorized, "a win against the computer claimed " + std::to_string(c.now - m.paidAtA) +
+                                         " ms after the fee; a game takes at least " +
+                                         std::to_string(e.aiShortestGameMs) + " ms", 403);
+            Stmt& n = db_.Prepare(
+                "SELECT COUNT(*) FROM matches WHERE player_a = ? AND player_b = ? AND outcome = 'win' AND winner = ? "
+                "AND settled > ?");
+            n.Bind(1, c.playerId).Bind(2, kComputerPlayer).Bind(3, c.playerId).Bind(4, c.now - e.aiWinWindowMs);
+            int64_t wins = n.Step() ? n.Int(0) : 0;
+            n.Reset();
+            if (wins >= e.aiWinsPerWindow)
+                Fail(kNotAuthorized, std::to_string(wins) + " wins against the computer in the last " +
+                                         std::to_string(e.aiWinWindowMs / 60000) + " minutes; no more pay now", 403);
+        }
+        if (mine.empty()) {
+            mine = claim;
+            db_.Prepare(isA ? "UPDATE matches SET claim_a = ?, claimed = CASE WHEN claimed = 0 THEN ? ELSE claimed END "
+                              "WHERE id = ?"
+                            : "UPDATE matches SET claim_b = ?, claimed = CASE WHEN claimed = 0 THEN ? ELSE claimed END "
+                              "WHERE id = ?")
+                .Bind(1, claim).Bind(2, c.now).Bind(3, *id).Exec();
+            if (m.claimed == 0) m.claimed = c.now;
+        } else if (mine != claim) {
+            LogLine("match " + std::to_string(*id) + ": " + c.playerId + " claimed " + claim + " after " + mine +
+                    "; the first claim stands");
+        }
+        if (ai) {
+            if (claim == "win" && mine == "win") SettleMatch(*id, "win", c.playerId, c.now);
+            else if (mine == "loss") SettleMatch(*id, "win", kComputerPlayer, c.now);
+            else SettleMatch(*id, "draw", "", c.now);
+        } else if (!m.claimA.empty() && !m.claimB.empty()) {
+            SettleFromClaims(m, c.now);
+        } else if (c.mayHold) {
+            // The first claim waits for the other player's.
+            c.holdUntil = m.claimed + e.claimWaitMs;
+        }
+    }
+    return MatchOutcome(c.playerId, *id);
 }
 
 json Backend::ScriptRewardCoin(Ctx& c, const json& a, bool withBox) {
@@ -704,27 +852,8 @@ json Backend::ScriptRewardCoin(Ctx& c, const json& a, bool withBox) {
     if (winIt == a.end() || !winIt->is_boolean()) Fail(kInvalidArguments, "field 'Win' must be a boolean");
     bool win = winIt->get<bool>();
     std::string map = ArgStr(a, "MapName", true, 64);
-    auto id = OpenMatch(c.playerId, map);
-    if (!id) Fail(kInvalidArguments, "no match on map '" + map + "'");
-    Stmt& s = db_.Prepare("SELECT player_a, player_b, claim_a, claim_b, state FROM matches WHERE id = ?");
-    s.Bind(1, *id);
-    s.Step();
-    bool isA = s.Text(0) == c.playerId;
-    std::string other = isA ? s.Text(1) : s.Text(0);
-    std::string otherClaim = isA ? s.Text(3) : s.Text(2);
-    bool open = s.Text(4) == "open";
-    s.Reset();
-    if (open) {
-        db_.Prepare(isA ? "UPDATE matches SET claim_a = ? WHERE id = ?" : "UPDATE matches SET claim_b = ? WHERE id = ?")
-            .Bind(1, win ? "win" : "loss").Bind(2, *id).Exec();
-        // The first claim of a win settles the match; a loss waits for the other side unless
-        // there is none (the computer opponent) or the other side has lost too (a draw).
-        if (win) SettleMatch(*id, "win", c.playerId, c.now);
-        else if (other == "AIPlayer") SettleMatch(*id, "win", other, c.now);
-        else if (otherClaim == "loss") SettleMatch(*id, "draw", "", c.now);
-    }
-    json r = MatchOutcome(c.playerId, *id);
-    if (withBox) {
+    json r = Claim(c, map, win ? "win" : "loss");
+    if (withBox && c.holdUntil == 0) {
         json box = r["winner"] == c.playerId ? AddSlotBox(c, true) : json{{"result", "ok"}, {"action", "Add"},
                                                                           {"userData", SlotUserData(c.playerId).dump()}};
         r["action"] = box["action"];
@@ -744,8 +873,11 @@ json Backend::ScriptReturnEntryFee(Ctx& c, const json& a, bool disconnect) {
         if (disconnect) return {{"result", "ok"}, {"coin", 0}, {"score", Score(c.playerId)}};
         Fail(kInvalidArguments, "no match on map '" + map + "'");
     }
-    // A draw or a disconnect before any win claim settles the match by giving back the fees.
-    SettleMatch(*id, disconnect ? "refund" : "draw", "", c.now);
+    if (!disconnect) return Claim(c, map, "draw");  // a drawn game is this player's claim of a draw
+    // A match left by a pause before anybody claimed a result gives back the fees; claims
+    // already made decide it as usual.
+    MatchRow m = LoadMatch(*id);
+    if (m.state == "open" && m.claimed == 0) SettleMatch(*id, "refund", "", c.now);
     return MatchOutcome(c.playerId, *id);
 }
 

@@ -57,6 +57,18 @@ protected:
         return r.ok() ? r.value->VirtualCurrency["GC"] : -1;
     }
 
+    int64_t Score(BackendClient& c) {
+        auto r = Await<engine::backend::UserDataResult>([&](auto ok, auto err) { c.GetUserData("", {"Score"}, ok, err); });
+        return r.ok() && r.value->Data.count("Score") ? std::stoll(r.value->Data["Score"].Value) : -1;
+    }
+    // A game against the computer on "Rookie" that this player lost: settled at once.
+    void LoseToComputer(BackendClient& c) {
+        int64_t score = Score(c);
+        Script(c, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", score - 40}, {"MapName", "Rookie"}});
+        Script(c, "PayToEntryFee", {{"MapName", "Rookie"}});
+        EXPECT_EQ(Script(c, "GetRewardCoin", {{"Win", false}, {"MapName", "Rookie"}}).Text("outcome"), "win");
+    }
+
 private:
     bool clockFixed_ = false;
 };

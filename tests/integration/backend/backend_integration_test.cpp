@@ -152,6 +152,7 @@ TEST_F(BackendSuite, CatalogInventoryPurchaseAndConsume) {
 
 // Every script function answers, with the fields the client reads present on "ok".
 TEST_F(BackendSuite, EveryScriptFunctionAnswers) {
+    SetClock("2031-01-01T10:00:00.000Z");
     auto c = NewClient(), o = NewClient();
     LoginResult me = Guest(*c, "scripts"), other = Guest(*o, "scripts-opponent");
     struct Case {
@@ -184,6 +185,7 @@ TEST_F(BackendSuite, EveryScriptFunctionAnswers) {
         {"DisconnectReward", {{"MapName", "Rookie"}}, "ok", {"coin", "score"}},
         {"UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", 960}, {"MapName", "Rookie"}}, "ok", {"coin"}},
         {"PayToEntryFee", {{"MapName", "Rookie"}}, "ok", {"coin", "score"}},
+        {"", {{"Utc", "2031-01-01T10:00:30.000Z"}}, "", {}},  // the shortest game against the computer has passed
         {"GetReward", {{"Win", true}, {"MapName", "Rookie"}, {"catalogversion", "v1"}}, "ok", {"coin", "score", "otherScore", "userData"}},
         {"GetRewardCoin", {{"Win", true}, {"MapName", "Rookie"}, {"catalogversion", "v1"}}, "ok", {"coin", "score", "otherScore"}},
         {"ReturnEntryFee", {{"MapName", "Rookie"}}, "ok", {"coin", "score"}},
@@ -200,6 +202,10 @@ TEST_F(BackendSuite, EveryScriptFunctionAnswers) {
     };
     // The ItemUpgrade row takes the ten Rookie cards that the tutorial box row gave.
     for (const auto& k : cases) {
+        if (k.fn.empty()) {
+            SetClock(k.params["Utc"].get<std::string>().c_str());
+            continue;
+        }
         ExecuteScriptResult r = Script(*c, k.fn, k.params);
         EXPECT_FALSE(r.Error.has_value()) << k.fn;
         std::string verdict = r.Text("result");
@@ -265,11 +271,14 @@ TEST_F(BackendSuite, LeaderboardsTopAroundAndFriends) {
         });
         auto l = Await<LoginResult>([&](auto ok, auto err) { players.back()->LoginWithSocial(t.value->Token, true, false, ok, err); });
         ids.push_back(l.value->BackendId);
+        LoseToComputer(*players.back());  // statistics come with a finished match
         ASSERT_TRUE(AwaitDone([&](auto ok, auto err) {
                         players.back()->UpdatePlayerStatistics({{"best", 100000 + i * 10}}, ok, err);
                     }).ok());
     }
-    // A lower value does not replace a better best.
+    // One update per match; and a lower value does not replace a better best.
+    EXPECT_FALSE(AwaitDone([&](auto ok, auto err) { players[14]->UpdatePlayerStatistics({{"best", 5}}, ok, err); }).ok());
+    LoseToComputer(*players[14]);
     ASSERT_TRUE(AwaitDone([&](auto ok, auto err) { players[14]->UpdatePlayerStatistics({{"best", 5}}, ok, err); }).ok());
     auto top = Await<std::vector<LeaderboardEntry>>([&](auto ok, auto err) { players[0]->GetLeaderboard("best", 0, 10, ok, err); });
     ASSERT_EQ(top.value->size(), 10u);
@@ -287,7 +296,7 @@ TEST_F(BackendSuite, LeaderboardsTopAroundAndFriends) {
     EXPECT_EQ(fb.value->front().BackendId, ids[3]);
     auto grade = Await<std::vector<LeaderboardEntry>>([&](auto ok, auto err) { players[3]->GetFriendLeaderboardAroundPlayer("grade", 11, ok, err); });
     EXPECT_EQ(grade.value->size(), 2u);
-    EXPECT_EQ(grade.value->front().StatValue, 1000);
+    EXPECT_EQ(grade.value->front().StatValue, 966);  // one loss to a computer 40 below: d = -3, 33 becomes 34
 }
 
 TEST_F(BackendSuite, FriendMatchMailbox) {
@@ -314,6 +323,133 @@ TEST_F(BackendSuite, FriendMatchMailbox) {
     EXPECT_EQ(mail.value->Data.at("MatchRequest").Value, idb + "-Bee");
     EXPECT_TRUE(mail.value->Members.empty());
     EXPECT_EQ(AwaitDone([&](auto ok, auto err) { a->AddSharedGroupMembers(group, {"NOSUCHPLAYER"}, ok, err); }).code(), 1001);
+}
+
+// Settlement of matches between two clients, with the server's clock stopped so that a claim
+// waits until the test moves it on.
+class Settlement : public BackendSuite {
+protected:
+    struct Side {
+        std::unique_ptr<BackendClient> c;
+        std::string id;
+    };
+    // Two new players paired on "Pro" with both fees paid.
+    std::pair<Side, Side> Pair(const std::string& name) {
+        Side a{NewClient(), ""}, b{NewClient(), ""};
+        a.id = Guest(*a.c, name + "-a").BackendId;
+        b.id = Guest(*b.c, name + "-b").BackendId;
+        for (auto [me, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+            Script(*me->c, "UpdateOtherPlayInfo", {{"OtherBackendId", other->id}, {"OtherPlayerScore", 1000}, {"MapName", "Pro"}});
+            EXPECT_EQ(Script(*me->c, "PayToEntryFee", {{"MapName", "Pro"}}).Int("coin"), -500);
+        }
+        return {std::move(a), std::move(b)};
+    }
+    // Sends a claim without waiting; `out` gets its reply.
+    void ClaimAsync(BackendClient& c, bool win, std::optional<ExecuteScriptResult>& out) {
+        c.ExecuteScript("GetRewardCoin", {{"Win", win}, {"MapName", "Pro"}, {"catalogversion", "v1"}}, true,
+                        [&out](const ExecuteScriptResult& r) { out = r; },
+                        [](const BackendError& e) { ADD_FAILURE() << e.Report(); });
+    }
+};
+
+TEST_F(Settlement, BothClaimsDecideTheMatchAndBothClaimersHearTheirCoins) {
+    SetClock("2031-02-01T10:00:00.000Z");
+    struct Case {
+        bool a, b;
+        int64_t coinA, coinB, coinsA, coinsB;
+    } cases[] = {
+        {true, true, 500, 500, 3000, 3000},  // two wins: a draw, fees back
+        {false, true, 0, 900, 2500, 3400},
+        {true, false, 900, 0, 3400, 2500},
+        {false, false, 500, 500, 3000, 3000},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(n);
+        auto [a, b] = Pair("both-" + std::to_string(n++));
+        std::optional<ExecuteScriptResult> first, second;
+        ClaimAsync(*a.c, k.a, first);
+        EXPECT_FALSE(Pump([&] { return first.has_value(); }, 0.3)) << "the first claim did not wait";
+        ClaimAsync(*b.c, k.b, second);
+        ASSERT_TRUE(Pump([&] { return first && second; }, 5));
+        EXPECT_EQ(first->Int("coin"), k.coinA);
+        EXPECT_EQ(second->Int("coin"), k.coinB);
+        EXPECT_EQ(Coins(*a.c), k.coinsA);
+        EXPECT_EQ(Coins(*b.c), k.coinsB);
+        // Settled once: later claims tell the outcome and move nothing.
+        EXPECT_EQ(Script(*b.c, "GetRewardCoin", {{"Win", true}, {"MapName", "Pro"}}).Int("coin"), 0);
+        EXPECT_EQ(Coins(*b.c), k.coinsB);
+    }
+}
+
+TEST_F(Settlement, ALoneClaimIsPaidWhenTheWaitEndsAndNotBefore) {
+    SetClock("2031-02-02T10:00:00.000Z");
+    auto [a, b] = Pair("lone");
+    std::optional<ExecuteScriptResult> claim;
+    ClaimAsync(*a.c, true, claim);
+    EXPECT_FALSE(Pump([&] { return claim.has_value(); }, 0.5));
+    EXPECT_EQ(Coins(*a.c), 2500);
+    SetClock("2031-02-02T10:00:07.000Z");  // still inside the wait
+    EXPECT_FALSE(Pump([&] { return claim.has_value(); }, 0.3));
+    EXPECT_EQ(Coins(*a.c), 2500);
+    SetClock("2031-02-02T10:00:09.000Z");
+    ASSERT_TRUE(Pump([&] { return claim.has_value(); }, 3));
+    EXPECT_EQ(claim->Int("coin"), 900);
+    EXPECT_EQ(claim->Int("score"), 1034);
+    EXPECT_EQ(Coins(*a.c), 3400);
+    EXPECT_EQ(Coins(*b.c), 2500);
+}
+
+TEST_F(Settlement, AHundredIdenticalClaimsAtOnceSettleOnce) {
+    SetClock("2031-02-03T10:00:00.000Z");
+    auto [a, b] = Pair("hundred");
+    std::optional<ExecuteScriptResult> loss;
+    ClaimAsync(*b.c, false, loss);
+    EXPECT_FALSE(Pump([&] { return loss.has_value(); }, 0.3)) << "the loss claim did not wait";
+    std::vector<std::unique_ptr<BackendClient>> senders;
+    for (int i = 0; i < 10; ++i) {
+        engine::backend::ClientSettings s;
+        s.port = server->Port();
+        s.workers = 10;
+        senders.push_back(std::make_unique<BackendClient>(s));
+        senders.back()->SetSessionTicket(a.c->SessionTicket());
+    }
+    int answered = 0;
+    int64_t told = 0;
+    for (auto& c : senders)
+        for (int i = 0; i < 10; ++i)
+            c->ExecuteScript("GetRewardCoin", {{"Win", true}, {"MapName", "Pro"}}, true,
+                             [&](const ExecuteScriptResult& r) { told += r.Int("coin"), ++answered; },
+                             [&](const BackendError& e) { ADD_FAILURE() << e.Report(), ++answered; });
+    ASSERT_TRUE(Pump([&] { return answered == 100 && loss.has_value(); }, 20));
+    EXPECT_EQ(told, 900);  // the pot, told to exactly one reply
+    EXPECT_EQ(loss->Int("coin"), 0);
+    EXPECT_EQ(Coins(*a.c), 3400);
+    EXPECT_EQ(Coins(*b.c), 2500);
+}
+
+TEST_F(Settlement, AnAllInWinAgainstTheComputerClaimedAtOnceIsRefused) {
+    SetClock("2031-02-04T10:00:00.000Z");
+    auto c = NewClient();
+    Guest(*c, "all-in");
+    EXPECT_EQ(Script(*c, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", 950}, {"MapName", "All In"}}).Int("coin"), 3000);
+    EXPECT_EQ(Script(*c, "PayToEntryFee", {{"MapName", "All In"}}).Int("coin"), -3000);
+    auto claim = [&] {
+        return Await<ExecuteScriptResult>([&](auto ok, auto err) {
+            c->ExecuteScript("GetRewardCoin", {{"Win", true}, {"MapName", "All In"}}, true, ok, err);
+        });
+    };
+    auto refused = claim();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error->httpStatus, 403);
+    EXPECT_EQ(Coins(*c), 0);
+    SetClock("2031-02-04T10:00:20.000Z");  // a whole game later
+    auto paid = claim();
+    ASSERT_TRUE(paid.ok());
+    EXPECT_EQ(paid.value->Int("coin"), 6000);
+    EXPECT_EQ(Coins(*c), 6000);
+    // "All In 2" is a match map of the server too.
+    EXPECT_EQ(Script(*c, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", 1000}, {"MapName", "All In 2"}}).Int("coin"), 6000);
 }
 
 }  // namespace

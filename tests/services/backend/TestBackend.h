@@ -32,9 +32,11 @@ protected:
         o.seed = 7;
         o.titleData = {{"1.0.0-1-g", "v1-m1"}, {"Maintanence", "false"}};
         o.economy = economy;
+        o.claimHoldWallMs = 0;  // a claim answers at once; the tests move the clock
         backend = std::make_unique<Backend>(o, clock);
     }
     void SetTime(const char* utc) { clock.Fix(*ParseUtc(utc)); }
+    void Advance(int64_t ms) { clock.Fix(clock.Now() + ms); }
 
     Reply Raw(const std::string& op, const nlohmann::json& args, const std::string& ticket = "", const std::string& rid = "") {
         return backend->Handle(op, ticket, rid, args.dump());
@@ -64,6 +66,26 @@ protected:
     }
     int64_t Balance(const Player& p, const char* code) {
         return Ok("GetUserInventory", nlohmann::json::object(), p.ticket)["VirtualCurrency"][code].get<int64_t>();
+    }
+
+    // A whole game against the computer on `map`, from the pairing to the claim after the
+    // shortest game; returns the claim's reply.
+    nlohmann::json PlayComputer(const Player& p, const std::string& map, bool win) {
+        int64_t score = std::stoll(Ok("GetUserData", nlohmann::json::object(), p.ticket)["Data"]["Score"]["Value"].get<std::string>());
+        Script(p, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", std::llabs(score - 50)}, {"MapName", map}});
+        Script(p, "PayToEntryFee", {{"MapName", map}});
+        Advance(economy.aiShortestGameMs);
+        return Script(p, "GetRewardCoin", {{"Win", win}, {"MapName", map}});
+    }
+
+    // Pairs two players on "Pro" and pays both fees.
+    void PairOnPro(const Player& a, const Player& b) {
+        for (auto [me, other] : {std::pair{a, b}, std::pair{b, a}}) {
+            nlohmann::json info = Script(me, "UpdateOtherPlayInfo", {{"OtherBackendId", other.id}, {"OtherPlayerScore", 5}, {"MapName", "Pro"}});
+            EXPECT_EQ(info["coin"], 500);
+            EXPECT_EQ(Script(me, "PayToEntryFee", {{"MapName", "Pro"}})["coin"], -500);
+            EXPECT_EQ(Script(me, "PayToEntryFee", {{"MapName", "Pro"}})["coin"], 0);  // paid once
+        }
     }
 
     Clock clock;

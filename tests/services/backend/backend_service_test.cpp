@@ -160,62 +160,174 @@ TEST_F(BackendFixture, AdvertBoxCycleAndWarmUpCoins) {
     EXPECT_EQ(ArgStr(Text(paid, "userData")["Data"]["EasyWarmUp-UpdateTime"], "Value"), "2026-03-10T08:15:00.001Z");
 }
 
-TEST_F(BackendFixture, AMatchIsPaidAndSettledOnceWhateverBothClientsSend) {
-    Player a = NewPlayer("match-a"), b = NewPlayer("match-b");
-    for (auto [me, other] : {std::pair{a, b}, std::pair{b, a}}) {
-        json info = Script(me, "UpdateOtherPlayInfo", {{"OtherBackendId", other.id}, {"OtherPlayerScore", 5}, {"MapName", "Pro"}});
-        EXPECT_EQ(info["coin"], 500);
-        EXPECT_EQ(Script(me, "PayToEntryFee", {{"MapName", "Pro"}})["coin"], -500);
-        EXPECT_EQ(Script(me, "PayToEntryFee", {{"MapName", "Pro"}})["coin"], 0);  // paid once
+TEST_F(BackendFixture, AMatchSettlesOnBothClaimsOnceAndTellsEveryPayee) {
+    // claim of A first, then of B ("" = none: the wait ends); what each player's coins and score
+    // end at. A draw claim is the drawn game's "ReturnEntryFee".
+    struct Case {
+        const char* a;
+        const char* b;
+        int64_t coinsA, coinsB, scoreA, scoreB;
+    } cases[] = {
+        {"win", "loss", 3400, 2500, 1034, 970},
+        {"loss", "win", 2500, 3400, 970, 1034},
+        {"win", "win", 3000, 3000, 1000, 1000},  // contested: a draw
+        {"loss", "loss", 3000, 3000, 1000, 1000},
+        {"draw", "loss", 3000, 3000, 1000, 1000},
+        {"win", "draw", 3000, 3000, 1000, 1000},
+        {"win", "", 3400, 2500, 1034, 970},  // B left: the lone claim stands
+        {"loss", "", 2500, 3400, 970, 1034},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        Player a = NewPlayer("claims-a-" + std::to_string(n)), b = NewPlayer("claims-b-" + std::to_string(n));
+        ++n;
+        PairOnPro(a, b);
+        auto claim = [&](const Player& p, const std::string& what) {
+            if (what == "draw") return Script(p, "ReturnEntryFee", {{"MapName", "Pro"}});
+            return Script(p, "GetRewardCoin", {{"Win", what == "win"}, {"MapName", "Pro"}});
+        };
+        json first = claim(a, c.a);
+        EXPECT_EQ(first["outcome"], "open");  // waits for B
+        EXPECT_EQ(first["coin"], 0);
+        int64_t coinsSeenA = 2500, coinsSeenB = 2500;  // what each client adds up from its replies
+        if (*c.b) {
+            json second = claim(b, c.b);
+            EXPECT_NE(second["outcome"], "open");
+            coinsSeenB += second["coin"].get<int64_t>();
+            EXPECT_EQ(second["score"], c.scoreB);
+        } else {
+            Advance(economy.claimWaitMs - 1);
+            EXPECT_EQ(claim(a, c.a)["outcome"], "open");
+            Advance(1);
+        }
+        // A settled match answers later claims with its outcome; its coins are told once.
+        json again = claim(a, c.a);
+        EXPECT_NE(again["outcome"], "open");
+        coinsSeenA += again["coin"].get<int64_t>();
+        EXPECT_EQ(again["score"], c.scoreA);
+        EXPECT_EQ(again["otherScore"], c.scoreB);
+        EXPECT_EQ(claim(a, c.a)["coin"], 0);
+        json late = Script(b, "DisconnectReward", {{"MapName", "Pro"}});
+        coinsSeenB += late["coin"].get<int64_t>();
+        EXPECT_EQ(Balance(a, "GC"), c.coinsA);
+        EXPECT_EQ(Balance(b, "GC"), c.coinsB);
+        EXPECT_EQ(coinsSeenA, c.coinsA);
+        EXPECT_EQ(coinsSeenB, c.coinsB);
     }
-    json aWin = Script(a, "GetRewardCoin", {{"Win", true}, {"MapName", "Pro"}});
-    json bWin = Script(b, "GetRewardCoin", {{"Win", true}, {"MapName", "Pro"}});  // too late: A has won
-    EXPECT_EQ(aWin["coin"], 900);
-    EXPECT_EQ(aWin["score"], 1034);
-    EXPECT_EQ(aWin["otherScore"], 970);
-    EXPECT_EQ(bWin["coin"], 0);
-    EXPECT_EQ(bWin["score"], 970);
-    EXPECT_EQ(Script(a, "GetRewardCoin", {{"Win", true}, {"MapName", "Pro"}})["coin"], 0);
-    EXPECT_EQ(Balance(a, "GC"), 3000 - 500 + 900);
-    EXPECT_EQ(Balance(b, "GC"), 3000 - 500);
-    // The win gave A one reward-box slot and one reward point; B gets neither.
-    EXPECT_EQ(Text(Script(b, "RewardBox", {{"condition", "Add"}}), "userData")["Data"]["RewardBox-1"]["Value"], "none");
-    EXPECT_EQ(Text(Script(a, "RewardBox", {{"condition", "Add"}}), "userData")["Data"]["RewardBox-1"]["Value"], "unlock");
-    EXPECT_EQ(Script(a, "RewardBox", {{"condition", "Add"}})["result"], "not won");
-    EXPECT_EQ(Text(Script(a, "AddRewardPoint"), "userData")["Data"]["RewardPointBox"]["Value"], "1");
-    EXPECT_EQ(Script(a, "AddRewardPoint")["result"], "not won");
-
-    // A rematch that ends in a draw gives both fees back, once.
-    for (auto [me, other] : {std::pair{a, b}, std::pair{b, a}}) {
-        Script(me, "UpdateOtherPlayInfo", {{"OtherBackendId", other.id}, {"OtherPlayerScore", 0}, {"MapName", "Pro"}});
-        Script(me, "PayToEntryFee", {{"MapName", "Pro"}});
-    }
-    EXPECT_EQ(Script(a, "GetRewardCoin", {{"Win", false}, {"MapName", "Pro"}})["coin"], 0);
-    EXPECT_EQ(Script(a, "ReturnEntryFee", {{"MapName", "Pro"}})["coin"], 500);
-    EXPECT_EQ(Script(a, "ReturnEntryFee", {{"MapName", "Pro"}})["coin"], 0);
-    EXPECT_EQ(Script(b, "GetRewardCoin", {{"Win", false}, {"MapName", "Pro"}})["coin"], 500);
-    EXPECT_EQ(Script(b, "ReturnEntryFee", {{"MapName", "Pro"}})["coin"], 0);
-    EXPECT_EQ(Balance(a, "GC"), 3400);
-    EXPECT_EQ(Balance(b, "GC"), 2500);
     EXPECT_EQ(ErrorCode(Raw("ExecuteScript", {{"FunctionName", "UpdateOtherPlayInfo"},
-                                              {"FunctionParameter", {{"OtherBackendId", b.id}, {"MapName", "Nowhere"}}}},
-                            a.ticket)),
+                                              {"FunctionParameter", {{"OtherBackendId", "AIPlayer"}, {"MapName", "Nowhere"}}}},
+                            NewPlayer("claims-map").ticket)),
               kUnknownMap);
 }
 
-TEST(ScoreAfterMatch, FollowsTheClientsFormula) {
-    EXPECT_EQ(ScoreAfterMatch(true, 1000, 1000), 1034);
-    EXPECT_EQ(ScoreAfterMatch(false, 1000, 1000), 970);
-    EXPECT_EQ(ScoreAfterMatch(true, 1000, 2000), 1045);  // capped at 45
-    EXPECT_EQ(ScoreAfterMatch(true, 2000, 1604), 2005);  // d = -33: at least 5
-    EXPECT_EQ(ScoreAfterMatch(false, 10, 1000), 0);      // never below zero
+TEST_F(BackendFixture, AWinGivesOneBoxSlotAndOnePointAndTheMatchRecord) {
+    Player a = NewPlayer("record-a"), b = NewPlayer("record-b");
+    for (int round = 0; round < 2; ++round) {
+        PairOnPro(a, b);
+        Script(b, "GetRewardCoin", {{"Win", false}, {"MapName", "Pro"}});
+        Script(a, "GetRewardCoin", {{"Win", true}, {"MapName", "Pro"}});
+    }
+    // The win gave A one reward-box slot and one reward point per match; B gets neither.
+    EXPECT_EQ(Text(Script(b, "RewardBox", {{"condition", "Add"}}), "userData")["Data"]["RewardBox-1"]["Value"], "none");
+    EXPECT_EQ(Text(Script(a, "RewardBox", {{"condition", "Add"}}), "userData")["Data"]["RewardBox-1"]["Value"], "unlock");
+    EXPECT_EQ(Text(Script(a, "RewardBox", {{"condition", "Add"}}), "userData")["Data"]["RewardBox-2"]["Value"], "unlock");
+    EXPECT_EQ(Script(a, "RewardBox", {{"condition", "Add"}})["result"], "not won");
+    EXPECT_EQ(Text(Script(a, "AddRewardPoint"), "userData")["Data"]["RewardPointBox"]["Value"], "1");
+    // The match record is the server's: wins, losses and the streak.
+    json seen = Ok("GetUserData", {{"BackendId", a.id}}, b.ticket)["Data"];
+    EXPECT_EQ(seen["Win"]["Value"], "2");
+    EXPECT_EQ(seen["WinningStreak"]["Value"], "2");
+    json mine = Ok("GetUserData", json::object(), b.ticket)["Data"];
+    EXPECT_EQ(mine["Lose"]["Value"], "2");
+    EXPECT_EQ(mine["WinningStreak"]["Value"], "0");
+    EXPECT_EQ(Ok("GetUserData", json::object(), a.ticket)["Data"]["Score"]["Value"], "1062");  // 1034, then d = -5
+}
+
+TEST_F(BackendFixture, ComputerGamesPayOnlyAfterAPaidFeeAndAPlayableTime) {
+    Player p = NewPlayer("computer");
+    auto claim = [&](bool win) {
+        return Raw("ExecuteScript", {{"FunctionName", "GetRewardCoin"}, {"FunctionParameter", {{"Win", win}, {"MapName", "All In"}}}},
+                   p.ticket);
+    };
+    auto pair = [&](int64_t aiScore) {
+        return Raw("ExecuteScript", {{"FunctionName", "UpdateOtherPlayInfo"},
+                                     {"FunctionParameter", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", aiScore}, {"MapName", "All In"}}}},
+                   p.ticket);
+    };
+    // The computer's score is |own score - n| with n from 11 to 100: 900 to 989 at score 1000.
+    for (int64_t bad : {899, 990, 1000, 0, -950})
+        EXPECT_EQ(ErrorCode(pair(bad)), kInvalidArguments) << bad;
+    for (int64_t good : {900, 989})
+        EXPECT_EQ(pair(good).http, 200) << good;
+    // An unpaid win, and a paid one claimed at once, are refused and change nothing.
+    EXPECT_EQ(ErrorCode(claim(true)), kNotAuthorized);
+    EXPECT_EQ(Script(p, "PayToEntryFee", {{"MapName", "All In"}})["coin"], -3000);
+    EXPECT_EQ(ErrorCode(claim(true)), kNotAuthorized);
+    Advance(economy.aiShortestGameMs - 1);
+    EXPECT_EQ(ErrorCode(claim(true)), kNotAuthorized);
+    EXPECT_EQ(Balance(p, "GC"), 0);
+    Advance(1);
+    json won = Script(p, "GetRewardCoin", {{"Win", true}, {"MapName", "All In"}});
+    EXPECT_EQ(won["coin"], 6000);
+    EXPECT_EQ(Balance(p, "GC"), 6000);
+    EXPECT_EQ(Script(p, "GetRewardCoin", {{"Win", true}, {"MapName", "All In"}})["coin"], 0);
+    // A loss against the computer settles at once.
+    EXPECT_EQ(PlayComputer(p, "Rookie", false)["outcome"], "win");
+    EXPECT_EQ(Balance(p, "GC"), 5800);
+}
+
+class FewComputerWins : public BackendFixture {
+protected:
+    void SetUp() override {
+        economy.aiWinsPerWindow = 3;
+        BackendFixture::SetUp();
+    }
+};
+
+TEST_F(FewComputerWins, MoreWinsThanAPersonCanPlayAreRefused) {
+    Player p = NewPlayer("computer-farm");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(PlayComputer(p, "Rookie", true)["coin"], 360) << i;
+    EXPECT_EQ(Balance(p, "GC"), 3000 + 3 * 160);
+    int64_t score = 1000 + 3 * 30;  // d = -50 / 12 = -4: 29 becomes 30
+    EXPECT_EQ(Ok("GetUserData", json::object(), p.ticket)["Data"]["Score"]["Value"], std::to_string(score));
+    EXPECT_EQ(Script(p, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", score - 50}, {"MapName", "Rookie"}})["coin"], 200);
+    Script(p, "PayToEntryFee", {{"MapName", "Rookie"}});
+    Advance(economy.aiShortestGameMs);
+    Reply refused = Raw("ExecuteScript", {{"FunctionName", "GetRewardCoin"}, {"FunctionParameter", {{"Win", true}, {"MapName", "Rookie"}}}},
+                        p.ticket);
+    EXPECT_EQ(ErrorCode(refused), kNotAuthorized);
+    Advance(economy.aiWinWindowMs);  // the oldest wins leave the window
+    EXPECT_EQ(Script(p, "GetRewardCoin", {{"Win", true}, {"MapName", "Rookie"}})["coin"], 360);
+}
+
+TEST(ScoreAfterMatch, GainAndLossFollowTheGapWithoutTurningRound) {
+    struct Case {
+        bool win;
+        int64_t mine, other, after;
+    } cases[] = {
+        {true, 1000, 1000, 1034},   {false, 1000, 1000, 970},
+        {true, 1000, 2000, 1045},   // capped at 45
+        {true, 1000, 0, 1005},      // far below: the least gain, 5
+        {true, 1000, 604, 1005},    // d = -33
+        {true, 1000, 700, 1008},    // d = -25: 8 is even and stays
+        {true, 1000, 712, 1010},    // d = -24: 9 is odd and becomes 10
+        {true, 2000, 1604, 2005},   // d = -33: at least 5
+        {false, 1000, 1360, 1000},  // d = 30: a loss to a much better player costs 0
+        {false, 1000, 2000, 1000},
+        {false, 1000, 0, 955},      // far below: the most loss, 45
+        {false, 1000, 1012, 970},   // d = 1: 29 becomes 30
+        {false, 10, 1000, 10},      // d = 82: nothing to lose
+        {false, 10, 0, 0},          // never below zero
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScoreAfterMatch(c.win, c.mine, c.other), c.after) << c.win << " " << c.mine << " " << c.other;
 }
 
 TEST_F(BackendFixture, RewardBoxSlotUnlockTimeClearAndOpen) {
     Player p = NewPlayer("slots");
-    Script(p, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", 950}, {"MapName", "Quick Match"}});
-    Script(p, "PayToEntryFee", {{"MapName", "Quick Match"}});
-    EXPECT_EQ(Script(p, "GetRewardCoin", {{"Win", true}, {"MapName", "Quick Match"}})["coin"], 180);
+    EXPECT_EQ(PlayComputer(p, "Quick Match", true)["coin"], 180);
+    SetTime("2026-03-10T08:00:00.000Z");
     Script(p, "RewardBox", {{"condition", "Add"}});
     json open = Script(p, "RewardBox", {{"condition", "Open"}, {"index", 0}});
     EXPECT_EQ(open["result"], "errortime");
@@ -282,10 +394,16 @@ TEST_F(BackendFixture, ShopSlotsAreBoughtOnceAndRefreshDaily) {
 
 TEST_F(BackendFixture, ServerOwnedKeysAndPublicData) {
     Player a = NewPlayer("data-a"), b = NewPlayer("data-b");
-    Ok("UpdateUserData", {{"Data", {{"Win", "3"}}}, {"Permission", "Public"}}, a.ticket);
+    for (const char* key : {"Score", "PlayerState", "Win", "Lose", "WinningStreak", "BestLongHit", "BestAddOn"}) {
+        Reply r = Raw("UpdateUserData", {{"Data", {{key, "3"}}}, {"Permission", "Public"}}, a.ticket);
+        EXPECT_EQ(ErrorCode(r), kNotAuthorized) << key;
+        EXPECT_EQ(ErrorCode(Raw("UpdateUserData", {{"KeysToRemove", {key}}}, a.ticket)), kNotAuthorized) << key;
+    }
+    Ok("UpdateUserData", {{"Data", {{"motto", "3"}}}, {"Permission", "Public"}}, a.ticket);
     Ok("UpdateUserData", {{"Data", {{"secret", "x"}}}}, a.ticket);
     json seen = Ok("GetUserData", {{"BackendId", a.id}}, b.ticket)["Data"];
-    EXPECT_EQ(seen["Win"]["Value"], "3");
+    EXPECT_EQ(seen["motto"]["Value"], "3");
+    EXPECT_FALSE(seen.contains("Win"));
     EXPECT_EQ(seen["Score"]["Value"], "1000");
     EXPECT_FALSE(seen.contains("secret"));
     EXPECT_TRUE(Ok("GetUserData", json::object(), a.ticket)["Data"].contains("secret"));
@@ -365,9 +483,8 @@ protected:
 
 TEST_F(NoJewels, TimeClearWithoutJewelsIsRefusedAndTheSlotKeepsCounting) {
     Player p = NewPlayer("no-jewels");
-    Script(p, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", 990}, {"MapName", "Rookie"}});
-    Script(p, "PayToEntryFee", {{"MapName", "Rookie"}});
-    Script(p, "GetRewardCoin", {{"Win", true}, {"MapName", "Rookie"}});
+    PlayComputer(p, "Rookie", true);
+    SetTime("2026-03-10T08:00:00.000Z");
     Script(p, "RewardBox", {{"condition", "Add"}});
     Script(p, "RewardBox", {{"condition", "Unlock"}, {"index", 0}});
     json r = Script(p, "RewardBox", {{"condition", "TimeClear"}, {"index", 0}});
