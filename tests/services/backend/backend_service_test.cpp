@@ -497,5 +497,49 @@ TEST_F(NoJewels, TimeClearWithoutJewelsIsRefusedAndTheSlotKeepsCounting) {
     EXPECT_FALSE(Text(open, "rewardbox")["ItemGrantResults"].empty());
 }
 
+TEST_F(BackendFixture, EquipmentMustBeOwnedAndTheDriverLevelIsTheServers) {
+    Player p = NewPlayer("equip");
+    const std::string driver = backend->GetCatalog().DefaultDriver(), ball = backend->GetCatalog().DefaultBall();
+    struct Case {
+        json data;
+        int code;           // 0: accepted
+        const char* level;  // "driverUpgradeLevel" afterwards
+    } cases[] = {
+        {{{"avatar", "Avatar-Nobody-Owns"}}, kItemNotFound, nullptr},
+        {{{"ball", driver}}, kItemNotFound, nullptr},  // an owned item of another class
+        {{{"driver", ball}}, kItemNotFound, nullptr},
+        {{{"driver", driver}, {"driverUpgradeLevel", "9"}}, 0, "1"},
+        {{{"ball", ball}}, 0, "1"},
+        {{{"driver", ""}}, 0, "1"},
+        {{{"avatar", ""}}, 0, "1"},
+    };
+    for (const auto& c : cases) {
+        Reply r = Raw("UpdateUserData", {{"Data", c.data}, {"Permission", "Public"}}, p.ticket);
+        EXPECT_EQ(ErrorCode(r), c.code) << c.data.dump();
+        json stored = Ok("GetUserData", json::object(), p.ticket)["Data"];
+        if (c.code == 0) EXPECT_EQ(stored["driverUpgradeLevel"]["Value"], c.level) << c.data.dump();
+        for (auto it = c.data.begin(); it != c.data.end() && c.code != 0; ++it)
+            EXPECT_FALSE(stored.contains(it.key()) && stored[it.key()]["Value"] == it.value()) << c.data.dump();
+    }
+    // An upgrade of the equipped driver moves its level with it.
+    Ok("UpdateUserData", {{"Data", {{"driver", driver}}}, {"Permission", "Public"}}, p.ticket);
+    ASSERT_EQ(Script(p, "GetRewardBox", {{"Box", "TutorialBox"}, {"Count", 1}})["result"], "ok");  // 10 Rookie cards
+    ASSERT_EQ(Text(Script(p, "ItemUpgrade", {{"upgradeItemId", driver}}), "data")["result"], "ok");
+    EXPECT_EQ(Ok("GetUserData", json::object(), p.ticket)["Data"]["driverUpgradeLevel"]["Value"], "2");
+}
+
+TEST_F(BackendFixture, ADeletedAccountIsToldOnceAndItsIdThenStartsANewAccount) {
+    Player p = NewPlayer("gone");
+    ASSERT_EQ(backend->HandleAdmin("DeleteAccount", json{{"BackendId", p.id}}.dump()).http, 200);
+    EXPECT_EQ(ErrorCode(Raw("GetUserInventory", json::object(), p.ticket)), kAccountDeleted);
+    Reply told = Raw("LoginWithCustomID", {{"CustomId", "gone"}, {"CreateAccount", true}});
+    EXPECT_EQ(told.http, 403);
+    EXPECT_EQ(ErrorCode(told), kAccountDeleted);
+    json again = Ok("LoginWithCustomID", {{"CustomId", "gone"}, {"CreateAccount", true}}, "");
+    EXPECT_NE(again["BackendId"], p.id);
+    EXPECT_TRUE(again["NewlyCreated"].get<bool>());
+    EXPECT_EQ(Balance(Player{again["BackendId"], again["SessionTicket"]}, "GC"), 3000);
+}
+
 }  // namespace
 }  // namespace golf::backend::test
