@@ -24,7 +24,8 @@ HttpServer::HttpServer(Backend& backend, bool testAdmin) : impl_(std::make_uniqu
     auto& svr = impl_->server;
     // A keep-alive connection holds a worker while it idles: enough workers for many clients,
     // and idle connections let go after a short while.
-    svr.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    svr.new_task_queue = [] { return new httplib::ThreadPool(512); };
+    svr.set_read_timeout(3, 0);
     svr.set_keep_alive_timeout(2);
     svr.set_payload_max_length(Backend::kMaxBody + 1);
     svr.set_keep_alive_max_count(100000);
