@@ -38,11 +38,12 @@ SynthVoice Crowd(float length, float gain, float tremoloRate, uint32_t seed) {
     return v;
 }
 
-// A club through the air: a rising then falling rush of noise, and the tock of the strike.
+// The club meeting the ball: the tock of the strike, then the rush of the ball leaving, falling
+// in pitch as it goes.
 std::vector<SynthVoice> Swing(float brightness, float strike) {
-    return {V(Wave::Noise, 0.00f, 0.30f, 500 * brightness, 3500 * brightness, 0.35f, 0.18f, 0.06f),
-            V(Wave::Sine, 0.20f, 0.08f, strike, strike * 0.7f, 0.45f, 0.001f, 0.025f),
-            V(Wave::Noise, 0.20f, 0.05f, 5000, 3000, 0.25f, 0.001f, 0.015f)};
+    return {V(Wave::Sine, 0.00f, 0.08f, strike, strike * 0.7f, 0.5f, 0.001f, 0.025f),
+            V(Wave::Noise, 0.00f, 0.05f, 5000, 3000, 0.3f, 0.001f, 0.015f),
+            V(Wave::Noise, 0.01f, 0.40f, 4000 * brightness, 600 * brightness, 0.3f, 0.03f, 0.12f)};
 }
 
 // A ball meeting the ground: a low thump, with `rustle` seconds of surface noise at `texture` Hz.
