@@ -46,6 +46,16 @@ void Collider::GetBounds(Vector3& min, Vector3& max) const {
         max = FromBt(mx);
         return;
     }
+    if (!o && record_->batch && record_->shape) {
+        // a part of a batch of static meshes: its own shape where its object is
+        const Transform* t = record_->transform;
+        const Quaternion q = t->Rotation();
+        btVector3 mn, mx;
+        record_->shape->getAabb(btTransform(ToBt(q), ToBt(t->Position() + q * record_->localCenter)), mn, mx);
+        min = FromBt(mn);
+        max = FromBt(mx);
+        return;
+    }
     if (!o) return;
     btVector3 mn, mx;
     o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);

@@ -24,6 +24,8 @@ bool HitsTriggers(const WorldImpl& w, QueryTriggerInteraction q) {
 
 bool Wanted(const ObjectInfo* info, int layerMask, bool triggers) {
     if (!info) return false;
+    // a batch of static meshes is wanted when one of its parts may be; each hit is checked again
+    if (info->batch) return (static_cast<uint32_t>(layerMask) & info->batch->layerBits) != 0;
     if (!info->solid && !info->trigger) return false;
     if (info->trigger && !triggers) return false;
     return (layerMask & (1 << (info->layer & 31))) != 0;
@@ -54,6 +56,10 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         if (r.m_localShapeInfo) {
             h.shapePart = r.m_localShapeInfo->m_shapePart;
             h.triangleIndex = r.m_localShapeInfo->m_triangleIndex;
+        }
+        if (const ObjectInfo* info = InfoOf(r.m_collisionObject); info && info->batch) {
+            const ObjectInfo* part = WorldImpl::PartInfo(info, h.shapePart);
+            if (!part || !Wanted(part, layerMask, triggers)) return m_closestHitFraction;
         }
         m_collisionObject = r.m_collisionObject;
         if (all) {
@@ -102,8 +108,9 @@ std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, fl
     for (const auto& h : cb.hits) {
         const ObjectInfo* info = InfoOf(h.object);
         if (!info) continue;
-        // on a body of several colliders the child index comes back as the triangle index
-        int child = h.shapePart == -1 ? h.triangleIndex : -1;
+        // on a body of several colliders the child index comes back as the triangle index; on a
+        // batch of static meshes the part is the collider
+        int child = info->batch ? h.shapePart : h.shapePart == -1 ? h.triangleIndex : -1;
         Collider* col = w->ColliderOf(h.object, child);
         if (!col || std::find(seen.begin(), seen.end(), col) != seen.end()) continue;
         seen.push_back(col);
@@ -137,11 +144,20 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Wanted(InfoOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), layerMask, triggers);
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int,
+                             const btCollisionObjectWrapper* w1, int part1, int) override {
         if (cp.getDistance() > 1e-4f) return 0;
-        const btCollisionObjectWrapper* other = w0->getCollisionObject() == query ? w1 : w0;
+        const bool otherIs1 = w0->getCollisionObject() == query;
+        const btCollisionObjectWrapper* other = otherIs1 ? w1 : w0;
         const btCollisionObject* o = other->getCollisionObject();
+        if (const ObjectInfo* info = InfoOf(o); info && info->batch) {
+            const int part = otherIs1 ? part1 : part0;
+            const ObjectInfo* p = WorldImpl::PartInfo(info, part);
+            if (!p || !Wanted(p, layerMask, triggers)) return 0;
+            if (Collider* c = w->ColliderOf(o, part))
+                if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            return 0;
+        }
         int child = -1;
         if (const ObjectInfo* info = InfoOf(o); info && info->body) {
             for (size_t i = 0; i < info->body->parts.size(); ++i)

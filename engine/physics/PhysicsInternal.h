@@ -26,6 +26,7 @@ inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q
 
 struct BodyRecord;
 struct ColliderRecord;
+struct StaticBatch;
 struct WorldImpl;
 
 extern const btScalar kMeshMargin;
@@ -43,6 +44,7 @@ struct ObjectInfo {
     BodyRecord* body = nullptr;          // set on a rigid body's object
     BodyRecord* group = nullptr;         // the body an object moves with (itself or its triggers)
     ColliderRecord* collider = nullptr;  // set on a standalone collider's object
+    StaticBatch* batch = nullptr;        // set on the object of a batch of static meshes
 };
 
 inline ObjectInfo* InfoOf(const btCollisionObject* o) {
@@ -126,6 +128,8 @@ struct ColliderRecord {
     std::unique_ptr<btTriangleInfoMap> edgeInfo;
     bool isMesh = false;
     bool warnedDynamicMesh = false;
+    StaticBatch* batch = nullptr;  // the batch this static mesh is a part of (it has no object then)
+    int batchPart = -1;            // its part number there
 
     // where the collider's object sits in the body object's space (identity on the body's object)
     Vector3 partPos;
@@ -142,6 +146,29 @@ struct ColliderRecord {
     Vector3 relPos;
     Quaternion relRot;
     bool relOwn = true;
+};
+
+// Static triangle meshes that collide with the same layers, as one Bullet object: a ball among them
+// meets one mesh tree instead of many. Each mesh is a part of the object's mesh with its own
+// triangle numbers, seam smoothing and material; contacts and queries are told the part's collider.
+struct StaticBatch {
+    std::vector<ColliderRecord*> members;  // by part number
+    uint32_t ignoreRow = 0;                // the layers none of the members collides with
+    uint32_t layerBits = 0;                // the members' layers
+    ObjectInfo info;
+    bool dirty = true;
+    // Bullet keeps pointers into these
+    std::vector<std::vector<btScalar>> vertices;  // per part, in world space
+    std::vector<std::vector<int>> indices;        // per part
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+
+    ColliderRecord* Member(int part) const {
+        return part >= 0 && part < static_cast<int>(members.size()) ? members[static_cast<size_t>(part)] : nullptr;
+    }
 };
 
 struct BodyRecord {
@@ -233,6 +260,7 @@ struct WorldImpl {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // creation order
     std::vector<std::unique_ptr<BodyRecord>> bodies;         // creation order
+    std::vector<std::unique_ptr<StaticBatch>> batches;
     // pairs in contact after the last step, sorted by key
     std::vector<std::pair<PairKey, PairRecord>> pairs;
     // velocities of both sides when a pair first came near, kept until it touches; sorted by key
@@ -268,6 +296,12 @@ struct WorldImpl {
     void BuildShape(ColliderRecord& r);
     void AddStandalone(ColliderRecord& r);
     void RemoveStandalone(ColliderRecord& r);
+    static bool Batchable(const ColliderRecord& r);
+    void JoinBatch(ColliderRecord& r);
+    void LeaveBatch(ColliderRecord& r);
+    void TakeOutBatch(StaticBatch& b);
+    void BuildBatch(StaticBatch& b);
+    void BuildBatches();
     void BuildBody(BodyRecord& b);
     void RemoveBodyFromWorld(BodyRecord& b, bool keepMotion);
     void PlaceStandalone(ColliderRecord& r, bool force);
@@ -277,6 +311,8 @@ struct WorldImpl {
     void ApplyMaterial(btCollisionObject& o, const PhysicsMaterial& m) const;
     Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
     Collider* ColliderOf(const ObjectInfo* info, int childIndex) const;
+    // What a contact point or a query hit on `o` is about: the part's own record on a batch.
+    static const ObjectInfo* PartInfo(const ObjectInfo* info, int part);
     static const ColliderRecord* RecordOf(const Collider* c) { return c ? c->record_ : nullptr; }
     // the shared Bullet hooks: seam smoothing on meshes, material combination
     static void InstallCallbacks();

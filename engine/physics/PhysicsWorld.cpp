@@ -24,6 +24,25 @@ const btScalar kMeshMargin = 0.005f;
 
 namespace {
 
+bool Finite(float v) { return std::isfinite(v); }
+
+float SafeScalar(float v, float fallback) { return Finite(v) ? v : fallback; }
+
+// The values a material gives a Bullet object (see WorldImpl::ApplyMaterial).
+struct MaterialValues {
+    btScalar friction, restitution;
+    int frictionCombine, bounceCombine;
+};
+
+MaterialValues ValuesOf(const PhysicsMaterial& m) {
+    return {std::max(0.0f, SafeScalar(m.friction, 0.6f)), std::clamp(SafeScalar(m.bounciness, 0.0f), 0.0f, 1.0f),
+            static_cast<int>(m.frictionCombine), static_cast<int>(m.bounceCombine)};
+}
+
+MaterialValues ValuesOf(const btCollisionObject* o) {
+    return {o->getFriction(), o->getRestitution(), o->getUserIndex(), o->getUserIndex2()};
+}
+
 btScalar Combine(btScalar a, btScalar b, int modeA, int modeB) {
     int mode = std::max(std::clamp(modeA, 0, 3), std::clamp(modeB, 0, 3));
     switch (static_cast<PhysicsMaterialCombine>(mode)) {
@@ -43,6 +62,26 @@ btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b
 btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
     btScalar r = Combine(a->getRestitution(), b->getRestitution(), a->getUserIndex2(), b->getUserIndex2());
     return std::clamp(r, btScalar(0), btScalar(1));
+}
+
+// A point on a batch of static meshes combines the materials of the part it touches, as it would
+// have with that mesh as an object of its own.
+void CombinePartMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0,
+                          const btCollisionObjectWrapper* w1, int part1) {
+    const ObjectInfo* i0 = InfoOf(w0->getCollisionObject());
+    const ObjectInfo* i1 = InfoOf(w1->getCollisionObject());
+    const bool b0 = i0 && i0->batch, b1 = i1 && i1->batch;
+    if (!b0 && !b1) return;
+    auto values = [](const btCollisionObjectWrapper* w, const ObjectInfo* info, bool batch, int part) {
+        if (batch)
+            if (const ColliderRecord* m = info->batch->Member(part)) return ValuesOf(m->material);
+        return ValuesOf(w->getCollisionObject());
+    };
+    const MaterialValues a = values(w0, i0, b0, part0), b = values(w1, i1, b1, part1);
+    cp.m_combinedFriction =
+        std::clamp(Combine(a.friction, b.friction, a.frictionCombine, b.frictionCombine), btScalar(0), btScalar(10));
+    cp.m_combinedRestitution = std::clamp(
+        Combine(a.restitution, b.restitution, a.bounceCombine, b.bounceCombine), btScalar(0), btScalar(1));
 }
 
 bool IsSmoothedMesh(const btCollisionObjectWrapper* w) {
@@ -80,6 +119,7 @@ void ProjectSphereOnPlane(btManifoldPoint& cp, const btCollisionObjectWrapper* m
 // the point is mirrored for the call and mirrored back.
 bool SmoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                          const btCollisionObjectWrapper* w1, int part1, int index1) {
+    CombinePartMaterials(cp, w0, part0, w1, part1);
     const btVector3 before = cp.m_normalWorldOnB;
     if (IsSmoothedMesh(w1)) {
         btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
@@ -97,10 +137,6 @@ bool SmoothInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0
     }
     return true;
 }
-
-bool Finite(float v) { return std::isfinite(v); }
-
-float SafeScalar(float v, float fallback) { return Finite(v) ? v : fallback; }
 
 }  // namespace
 
@@ -133,8 +169,10 @@ WorldImpl::~WorldImpl() {
         RemoveStandalone(*c);
         c->component->record_ = nullptr;
     }
+    for (auto& b : batches) TakeOutBatch(*b);
     bodies.clear();
     colliders.clear();
+    batches.clear();
     world.reset();
 }
 
@@ -227,10 +265,11 @@ btTransform WorldImpl::ObjectPose(const Transform* t, const Vector3& localOffset
 }
 
 void WorldImpl::ApplyMaterial(btCollisionObject& o, const PhysicsMaterial& m) const {
-    o.setFriction(std::max(0.0f, SafeScalar(m.friction, 0.6f)));
-    o.setRestitution(std::clamp(SafeScalar(m.bounciness, 0.0f), 0.0f, 1.0f));
-    o.setUserIndex(static_cast<int>(m.frictionCombine));
-    o.setUserIndex2(static_cast<int>(m.bounceCombine));
+    const MaterialValues v = ValuesOf(m);
+    o.setFriction(v.friction);
+    o.setRestitution(v.restitution);
+    o.setUserIndex(v.frictionCombine);
+    o.setUserIndex2(v.bounceCombine);
 }
 
 // ---------------------------------------------------------------- shapes
@@ -306,10 +345,14 @@ void WorldImpl::BuildShape(ColliderRecord& r) {
 }
 
 void WorldImpl::AddStandalone(ColliderRecord& r) {
-    if (!r.shape || r.object) return;
+    if (!r.shape || r.object || r.batch) return;
     Collider* c = r.component;
     // an object placed at a non-finite position joins the world once it has a real place
     if (!c->GetGameObject()->GetTransform()->Position().IsFinite()) return;
+    if (Batchable(r)) {
+        JoinBatch(r);
+        return;
+    }
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(r.shape.get());
     o->setUserPointer(&r.info);
@@ -339,6 +382,7 @@ void WorldImpl::AddStandalone(ColliderRecord& r) {
 }
 
 void WorldImpl::RemoveStandalone(ColliderRecord& r) {
+    if (r.batch) LeaveBatch(r);
     if (r.object) {
         if (r.inWorld) world->removeCollisionObject(r.object.get());
         r.object.reset();
@@ -347,6 +391,17 @@ void WorldImpl::RemoveStandalone(ColliderRecord& r) {
 }
 
 void WorldImpl::PlaceStandalone(ColliderRecord& r, bool force) {
+    if (r.batch) {
+        // a part that moved: the batch is built again before Bullet next looks at it
+        const Transform* t = r.transform;
+        if (!force && r.poseKnown && t->Position() == r.lastPos && t->Rotation() == r.lastRot) return;
+        r.lastPos = t->Position();
+        r.lastRot = t->Rotation();
+        r.poseKnown = true;
+        TakeOutBatch(*r.batch);
+        r.batch->dirty = true;
+        return;
+    }
     if (!r.object) return;
     Transform* t = r.component->GetGameObject()->GetTransform();
     Vector3 p = t->Position();
@@ -360,6 +415,145 @@ void WorldImpl::PlaceStandalone(ColliderRecord& r, bool force) {
     r.object->setWorldTransform(pose);
     r.object->setInterpolationWorldTransform(pose);
     world->updateSingleAabb(r.object.get());
+}
+
+// ---------------------------------------------------------------- static batches
+
+bool WorldImpl::Batchable(const ColliderRecord& r) {
+    return r.isMesh && r.shape && r.edgeInfo && !r.component->isTrigger && r.info.motion == Motion::Static &&
+           !r.info.group && !r.owner;
+}
+
+void WorldImpl::JoinBatch(ColliderRecord& r) {
+    // Bullet numbers the parts of a mesh with 10 bits and the triangles of a part with 21
+    constexpr size_t kMaxParts = 1000;
+    if (r.meshIndices.size() / 3 >= (size_t(1) << 21)) {
+        r.batch = nullptr;
+        return;
+    }
+    const uint32_t row = ignore[static_cast<size_t>(r.info.layer & 31)];
+    StaticBatch* into = nullptr;
+    for (auto& b : batches)
+        if (b->ignoreRow == row && b->members.size() < kMaxParts) into = b.get();
+    if (!into) {
+        auto b = std::make_unique<StaticBatch>();
+        b->ignoreRow = row;
+        b->info.id = nextId++;
+        b->info.batch = b.get();
+        b->info.layer = r.info.layer;  // every member collides with the same layers as this one
+        b->info.motion = Motion::Static;
+        into = b.get();
+        batches.push_back(std::move(b));
+    }
+    TakeOutBatch(*into);
+    into->dirty = true;
+    r.batch = into;
+    r.lastPos = r.transform->Position();
+    r.lastRot = r.transform->Rotation();
+    r.poseKnown = true;
+    r.batchPart = static_cast<int>(into->members.size());
+    into->members.push_back(&r);
+    r.inWorld = true;
+}
+
+void WorldImpl::LeaveBatch(ColliderRecord& r) {
+    StaticBatch* b = r.batch;
+    if (!b) return;
+    TakeOutBatch(*b);
+    b->dirty = true;
+    b->members.erase(std::remove(b->members.begin(), b->members.end(), &r), b->members.end());
+    for (size_t i = 0; i < b->members.size(); ++i) b->members[i]->batchPart = static_cast<int>(i);
+    r.batch = nullptr;
+    r.batchPart = -1;
+    r.inWorld = false;
+}
+
+void WorldImpl::TakeOutBatch(StaticBatch& b) {
+    // out of the world at once: its mesh points into records that may be changing
+    if (b.object && b.inWorld) world->removeCollisionObject(b.object.get());
+    b.inWorld = false;
+}
+
+void WorldImpl::BuildBatch(StaticBatch& b) {
+    TakeOutBatch(b);
+    b.object.reset();
+    b.shape.reset();
+    b.edgeInfo.reset();
+    b.array.reset();
+    b.vertices.assign(b.members.size(), {});
+    b.indices.assign(b.members.size(), {});
+    b.dirty = false;
+    b.layerBits = 0;
+    if (b.members.empty()) return;
+    b.array = std::make_unique<btTriangleIndexVertexArray>();
+    b.edgeInfo = std::make_unique<btTriangleInfoMap>();
+    const btTriangleInfoMap& firstMap = *b.members.front()->edgeInfo;
+    b.edgeInfo->m_convexEpsilon = firstMap.m_convexEpsilon;
+    b.edgeInfo->m_planarEpsilon = firstMap.m_planarEpsilon;
+    b.edgeInfo->m_equalVertexThreshold = firstMap.m_equalVertexThreshold;
+    b.edgeInfo->m_edgeDistanceThreshold = firstMap.m_edgeDistanceThreshold;
+    b.edgeInfo->m_maxEdgeAngleThreshold = firstMap.m_maxEdgeAngleThreshold;
+    b.edgeInfo->m_zeroAreaThreshold = firstMap.m_zeroAreaThreshold;
+    for (size_t part = 0; part < b.members.size(); ++part) {
+        ColliderRecord& m = *b.members[part];
+        b.layerBits |= 1u << (m.info.layer & 31);
+        std::vector<btScalar>& verts = b.vertices[part];
+        const btTransform pose = ObjectPose(m.transform, m.localCenter);
+        const bool identity = pose.getBasis() == btMatrix3x3::getIdentity() && pose.getOrigin().isZero();
+        verts = m.meshVertices;
+        if (!identity)
+            for (size_t i = 0; i + 2 < verts.size(); i += 3) {
+                const btVector3 w = pose * btVector3(verts[i], verts[i + 1], verts[i + 2]);
+                verts[i] = w.x();
+                verts[i + 1] = w.y();
+                verts[i + 2] = w.z();
+            }
+        b.indices[part] = m.meshIndices;
+        btIndexedMesh im;
+        im.m_numTriangles = static_cast<int>(b.indices[part].size() / 3);
+        im.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(b.indices[part].data());
+        im.m_triangleIndexStride = 3 * static_cast<int>(sizeof(int));
+        im.m_numVertices = static_cast<int>(verts.size() / 3);
+        im.m_vertexBase = reinterpret_cast<const unsigned char*>(verts.data());
+        im.m_vertexStride = 3 * static_cast<int>(sizeof(btScalar));
+        b.array->addIndexedMesh(im, PHY_INTEGER);
+        // the part's own seam smoothing (worked out on its own mesh, so seams between parts stay
+        // edges, as between separate objects), filed under the part's number; edge angles do not
+        // change when a mesh is moved or turned
+        const btTriangleInfoMap& own = *m.edgeInfo;
+        for (int i = 0; i < own.size(); ++i) {
+            const int triangle = own.getKeyAtIndex(i).getUid1() & ((1 << 21) - 1);
+            b.edgeInfo->insert(btHashInt((static_cast<int>(part) << 21) | triangle), *own.getAtIndex(i));
+        }
+    }
+    b.shape = std::make_unique<btBvhTriangleMeshShape>(b.array.get(), true, true);
+    b.shape->setMargin(kMeshMargin);
+    b.shape->setTriangleInfoMap(b.edgeInfo.get());
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(b.shape.get());
+    o->setUserPointer(&b.info);
+    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    ApplyMaterial(*o, b.members.front()->material);
+    o->setWorldTransform(btTransform::getIdentity());
+    o->setInterpolationWorldTransform(btTransform::getIdentity());
+    o->forceActivationState(ISLAND_SLEEPING);
+    b.object = std::move(o);
+}
+
+void WorldImpl::BuildBatches() {
+    for (auto& b : batches) {
+        if (b->dirty) BuildBatch(*b);
+        if (b->object && !b->inWorld) {
+            world->addCollisionObject(b->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            b->inWorld = true;
+        }
+    }
+}
+
+const ObjectInfo* WorldImpl::PartInfo(const ObjectInfo* info, int part) {
+    if (!info || !info->batch) return info;
+    const ColliderRecord* m = info->batch->Member(part);
+    return m ? &m->info : nullptr;
 }
 
 // ---------------------------------------------------------------- bodies
@@ -631,7 +825,7 @@ void WorldImpl::Sync() {
             FindOwner(r, tr, chain != ChainState::Reparented && !reowned);
             CaptureChain(r, tr);
             r.epoch = bodyEpoch;
-        } else if (r.hasShape && (r.object || r.owner) && r.info.trigger == c->isTrigger &&
+        } else if (r.hasShape && (r.object || r.owner || r.batch) && r.info.trigger == c->isTrigger &&
                    r.info.layer == go->Layer() && SameMaterial(r.material, c->material)) {
             // nothing about its place changed: only the shape's own values remain to compare, and
             // values with the same bits as last time are the same values
@@ -679,13 +873,16 @@ void WorldImpl::Sync() {
         r.info.motion = motion;
         r.info.group = body;
         r.material = c->material;
-        if (!r.owner && !r.object) {
+        if (!r.owner && !r.object && !r.batch) {
             AddStandalone(r);
+        } else if (r.batch) {
+            if (moved) PlaceStandalone(r, false);
         } else if (r.object) {
             if (moved) PlaceStandalone(r, false);
             ApplyMaterial(*r.object, c->material);
         }
     }
+    BuildBatches();
 
     for (auto& b : bodies) {
         if (b->dirty || !b->body) BuildBody(*b);
@@ -797,12 +994,25 @@ void WorldImpl::DeliverContacts() {
         const ObjectInfo* a = InfoOf(m->getBody0());
         const ObjectInfo* b = InfoOf(m->getBody1());
         if (!a || !b || a == b) continue;
-        bool swapped = b->id < a->id;
-        now.emplace_back(swapped ? PairKey(b->id, a->id) : PairKey(a->id, b->id), ContactSeen{});
+        // on a batch of static meshes every point is about the part it touches: one entry per
+        // point, merged per pair below
+        const bool split = a->batch || b->batch;
+        const int count = m->getNumContacts();
+        for (int first = 0; first < count; first = split ? first + 1 : count) {
+        const ObjectInfo* pa = a;
+        const ObjectInfo* pb = b;
+        if (split) {
+            const btManifoldPoint& pt = m->getContactPoint(first);
+            pa = PartInfo(a, pt.m_partId0);
+            pb = PartInfo(b, pt.m_partId1);
+            if (!pa || !pb || pa == pb) continue;
+        }
+        bool swapped = pb->id < pa->id;
+        now.emplace_back(swapped ? PairKey(pb->id, pa->id) : PairKey(pa->id, pb->id), ContactSeen{});
         ContactSeen& s = now.back().second;
-        s.first = swapped ? b : a;
-        s.second = swapped ? a : b;
-        for (int p = 0; p < m->getNumContacts(); ++p) {
+        s.first = swapped ? pb : pa;
+        s.second = swapped ? pa : pb;
+        for (int p = first; p < (split ? first + 1 : count); ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
             btScalar d = pt.getDistance();
             if (d <= kTouchDistance) s.touching = true;
@@ -814,6 +1024,7 @@ void WorldImpl::DeliverContacts() {
                 s.indexFirst = swapped ? pt.m_index1 : pt.m_index0;
                 s.indexSecond = swapped ? pt.m_index0 : pt.m_index1;
             }
+        }
         }
     }
     std::stable_sort(now.begin(), now.end(), [](const auto& x, const auto& y) { return KeyLess(x.first, y.first); });
@@ -948,6 +1159,11 @@ Collider* WorldImpl::ColliderOf(const btCollisionObject* o, int childIndex) cons
 
 Collider* WorldImpl::ColliderOf(const ObjectInfo* info, int childIndex) const {
     if (!info) return nullptr;
+    if (info->batch) {
+        // on a batch the index is the part
+        const ColliderRecord* m = info->batch->Member(childIndex);
+        return m ? m->component : nullptr;
+    }
     if (info->collider) return info->collider->component;
     if (info->body) {
         const auto& parts = info->body->parts;
