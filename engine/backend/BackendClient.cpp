@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -190,6 +191,9 @@ struct BackendClient::Impl {
         SteadyClock::time_point deadline;
         ResultCallback<json> ok;
         ErrorCallback err;
+        // the queue of the engine that made the call, and the client's liveness
+        std::shared_ptr<engine::TaskQueue> queue;
+        std::weak_ptr<const void> alive;
     };
 
     ClientSettings settings;
@@ -197,24 +201,41 @@ struct BackendClient::Impl {
     std::condition_variable cv;
     std::deque<Job> jobs;
     bool stopping = false;
+    int running = 0;  // workers not yet returned
     std::string ticket;
     std::vector<std::thread> threads;
+    std::vector<httplib::Client*> clients;  // one per running worker, to interrupt at the end
+
+    bool Stopping() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stopping;
+    }
 
     void Worker() {
         httplib::Client client(settings.host, settings.port);
         client.set_keep_alive(true);
         client.set_tcp_nodelay(true);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            clients.push_back(&client);
+        }
         for (;;) {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 cv.wait(lock, [&] { return stopping || !jobs.empty(); });
-                if (stopping) return;
+                if (stopping) break;
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
-            Deliver(job, Send(client, job));
+            Outcome out = Send(client, job);
+            if (Stopping()) break;  // the client has ended: nobody is left to answer
+            Deliver(job, std::move(out));
         }
+        std::lock_guard<std::mutex> lock(mutex);
+        clients.erase(std::remove(clients.begin(), clients.end(), &client), clients.end());
+        --running;
+        cv.notify_all();
     }
 
     struct Outcome {
@@ -240,7 +261,9 @@ struct BackendClient::Impl {
                 bool timedOut = SteadyClock::now() >= job.deadline;
                 BackendError e{0, timedOut ? "Timeout" : "ConnectionFailed",
                                timedOut ? "no reply before the time-out" : httplib::to_string(res.error()), 0};
-                if (timedOut || attempt >= settings.retries) return {false, {}, e};
+                // Only a call with a request id is resent: the backend applies it once however
+                // often it arrives, while a call without one may have been applied already.
+                if (timedOut || job.requestId.empty() || attempt >= settings.retries || Stopping()) return {false, {}, e};
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
@@ -255,32 +278,42 @@ struct BackendClient::Impl {
         }
     }
 
+    // Posts the outcome to the engine that made the call; it runs there only while the client is
+    // alive (both checked on the main thread, where the client also ends).
     static void Deliver(Job& job, Outcome out) {
         if (out.ok) {
-            engine::MainThreadQueue::Post([ok = std::move(job.ok), data = std::move(out.data)] {
-                if (ok) ok(data);
+            job.queue->Post([alive = job.alive, ok = std::move(job.ok), data = std::move(out.data)] {
+                if (!alive.expired() && ok) ok(data);
             });
         } else {
-            engine::MainThreadQueue::Post([err = std::move(job.err), e = std::move(out.error)] {
-                if (err) err(e);
+            job.queue->Post([alive = job.alive, err = std::move(job.err), e = std::move(out.error)] {
+                if (!alive.expired() && err) err(e);
             });
         }
     }
 };
 
-BackendClient::BackendClient(ClientSettings settings) : settings_(std::move(settings)), impl_(std::make_shared<Impl>()) {
+BackendClient::BackendClient(ClientSettings settings)
+    : settings_(std::move(settings)), impl_(std::make_shared<Impl>()), alive_(std::make_shared<int>(0)) {
     impl_->settings = settings_;
     int n = std::max(1, settings_.workers);
+    impl_->running = n;
     for (int i = 0; i < n; ++i) impl_->threads.emplace_back([impl = impl_.get()] { impl->Worker(); });
 }
 
 BackendClient::~BackendClient() {
-    {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->stopping = true;
-        impl_->jobs.clear();
-    }
+    alive_.reset();  // answers already posted are dropped from here on
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    impl_->stopping = true;
+    impl_->jobs.clear();
     impl_->cv.notify_all();
+    // A call in flight is cut off by closing its socket. A worker that was about to connect
+    // when the first close came is cut off by a later one, so keep closing until all are out.
+    while (impl_->running > 0) {
+        for (httplib::Client* c : impl_->clients) c->stop();
+        impl_->cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return impl_->running == 0; });
+    }
+    lock.unlock();
     for (auto& t : impl_->threads) t.join();
 }
 
@@ -304,6 +337,8 @@ void BackendClient::Call(const std::string& path, json body, ResultCallback<json
     job.deadline = SteadyClock::now() + std::chrono::microseconds(static_cast<int64_t>(secs * 1e6));
     job.ok = std::move(ok);
     job.err = std::move(err);
+    job.queue = engine::MainThreadQueue::Current();
+    job.alive = alive_;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         job.ticket = impl_->ticket;

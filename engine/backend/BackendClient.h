@@ -1,8 +1,9 @@
 // Client library of the game backend: one typed asynchronous operation per backend call.
 // Requests run on worker threads inside the engine; every reply and error is delivered on the
-// main thread through engine::MainThreadQueue, so game code never sees another thread.
-// Each call has a time-out (the client's default unless given); a call that fails in transport
-// is resent with the same request id, which the backend applies only once.
+// main thread through the queue of the engine that made the call, so game code never sees
+// another thread. Each call has a time-out (the client's default unless given); a call with a
+// request id that fails in transport is resent with the same id, which the backend applies only
+// once. A call without one is never resent.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -26,13 +27,16 @@ struct ClientSettings {
     int port = 47100;
     double timeoutSeconds = 10.0;  // default time-out of every call
     int workers = 2;               // requests in flight at once
-    int retries = 1;               // resends after a transport failure, while time is left
+    int retries = 1;               // resends of a call with a request id after a transport failure,
+                                   // while time is left
 };
 
 class BackendClient {
 public:
     explicit BackendClient(ClientSettings settings = {});
-    ~BackendClient();  // stops the workers; calls not yet answered get no callback
+    // Cuts off the calls in flight (their sockets are closed) without waiting for their replies;
+    // no callback of this client runs afterwards, even one whose answer was already posted.
+    ~BackendClient();
     BackendClient(const BackendClient&) = delete;
     BackendClient& operator=(const BackendClient&) = delete;
 
@@ -132,6 +136,7 @@ private:
     struct Impl;
     ClientSettings settings_;
     std::shared_ptr<Impl> impl_;
+    std::shared_ptr<const void> alive_;  // expires when the client ends; checked before delivery
 };
 
 // Reply readers, exposed for tests: a malformed reply throws std::exception.

@@ -5,7 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "engine/backend/BackendClient.h"
@@ -186,6 +191,153 @@ TEST(ExecuteScriptResult, ReadsFieldsSentAsTextOrAsValues) {
     EXPECT_EQ(r.Json("data")["result"], "ok");
     EXPECT_TRUE(r.Json("broken").is_null());
     EXPECT_TRUE(r.Json("missing").is_null());
+}
+
+// A real server whose handler holds every request until released (or, as a bound on a failing
+// test, until a few seconds pass).
+class StallingServer {
+public:
+    StallingServer() {
+        server_.Post(R"(/Client/(\w+))", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            ++entered_;
+            cv_.notify_all();
+            cv_.wait_for(lock, std::chrono::seconds(4), [&] { return released_; });
+            if (!released_) gaveUp_ = true;
+            res.set_content(R"({"data":{"Data":{}}})", "application/json");
+        });
+        port = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~StallingServer() {
+        Release();
+        server_.stop();
+        thread_.join();
+    }
+    bool WaitEntered() {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(5), [&] { return entered_ > 0; });
+    }
+    // Still holding the request: neither released nor timed out by itself.
+    bool Holding() {
+        std::lock_guard lock(mutex_);
+        return entered_ > 0 && !released_ && !gaveUp_;
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        cv_.notify_all();
+    }
+    int port = 0;
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    int entered_ = 0;
+    bool released_ = false, gaveUp_ = false;
+};
+
+TEST(BackendClient, EndingWithACallInFlightNeitherWaitsForItNorAnswersIt) {
+    StallingServer server;
+    auto s = On(server.port);
+    s.timeoutSeconds = 30;
+    auto client = std::make_unique<BackendClient>(s);
+    bool called = false;
+    client->GetTitleData({}, [&](const auto&) { called = true; }, [&](const BackendError&) { called = true; });
+    ASSERT_TRUE(server.WaitEntered());
+    client.reset();
+    // the client ended while the server still held its call: it did not wait for the reply
+    EXPECT_TRUE(server.Holding());
+    server.Release();
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < end) {
+        MainThreadQueue::Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(called);
+}
+
+TEST(BackendClient, AnAnswerPostedBeforeTheClientEndsIsNotDelivered) {
+    CannedServer server;
+    server.body = R"({"data":{"Data":{}}})";
+    auto client = std::make_unique<BackendClient>(On(server.port));
+    bool called = false;
+    MainThreadQueue::Clear();
+    client->GetTitleData({}, [&](const auto&) { called = true; }, [&](const BackendError&) { called = true; });
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (MainThreadQueue::Pending() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(MainThreadQueue::Pending(), 1u);
+    client.reset();
+    MainThreadQueue::Drain();
+    EXPECT_FALSE(called);
+}
+
+// Reads each request's head and closes the connection without a reply: a transport failure
+// after the call reached the server. Counts what arrived.
+class DroppingServer {
+public:
+    DroppingServer() : socket_(true) {
+        port = socket_.port;
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{socket_.fd, POLLIN, 0};
+                if (poll(&p, 1, 10) <= 0) continue;
+                int c = accept(socket_.fd, nullptr, nullptr);
+                if (c < 0) continue;
+                std::string head;
+                char buf[1024];
+                while (head.find("\r\n\r\n") == std::string::npos) {
+                    pollfd q{c, POLLIN, 0};
+                    if (poll(&q, 1, 1000) <= 0) break;
+                    ssize_t n = recv(c, buf, sizeof buf, 0);
+                    if (n <= 0) break;
+                    head.append(buf, static_cast<size_t>(n));
+                }
+                if (!head.empty()) ++arrived;
+                close(c);
+            }
+        });
+    }
+    ~DroppingServer() {
+        stop_ = true;
+        thread_.join();
+    }
+    int port = 0;
+    std::atomic<int> arrived{0};
+
+private:
+    Socket socket_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST(BackendClient, OnlyACallWithARequestIdIsResentAfterATransportFailure) {
+    struct Case {
+        const char* what;
+        bool withRequestId;
+        int arrivals;
+    } cases[] = {{"title data", true, 2}, {"social sign-in", false, 1}};
+    for (const auto& c : cases) {
+        DroppingServer server;
+        auto s = On(server.port);
+        s.timeoutSeconds = 5;
+        s.retries = 1;
+        BackendClient client(s);
+        bool done = false;
+        BackendError error;
+        auto fail = [&](const BackendError& e) { error = e, done = true; };
+        if (c.withRequestId)
+            client.GetTitleData({}, [&](const auto&) { done = true; }, fail);
+        else
+            client.SocialSignIn("user", "secret", "", {}, [&](const SignInResult&) { done = true; }, fail);
+        ASSERT_TRUE(PumpUntil(done)) << c.what;
+        EXPECT_EQ(error.name, "ConnectionFailed") << c.what;
+        EXPECT_EQ(server.arrived.load(), c.arrivals) << c.what;
+    }
 }
 
 }  // namespace
