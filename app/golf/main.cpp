@@ -7,6 +7,7 @@
 #include "app/golf/AppOptions.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Http.h"
 #include "BuildInfo.h"
 
 namespace golf::app {
@@ -103,7 +104,9 @@ int main(int argc, char** argv) {
     for (auto& m : modes)
         if (m.wants(o)) {
             PrepareProcess(o);
-            return m.run(o);
+            int code = m.run(o);
+            engine::Http::Shutdown();  // the workers end while the statics they use still exist
+            return code;
         }
     return golf::cli::UsageError(app, "nothing to run with these options");
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -23,66 +24,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // One transfer. `ended` is claimed by whichever side decides the end first (the worker with the
-// answer, the watchdog at the deadline, or Shutdown), so the callback is posted at most once.
+// answer, the timer at the deadline, or Shutdown), so the callback is posted at most once.
 struct Request {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool workerDone = false;
+    HttpUrl url;
+    Clock::time_point deadline;
+    Http::Callback onDone;
+    std::shared_ptr<TaskQueue> queue;  // of the engine that asked
     std::atomic<bool> ended{false};
-    std::shared_ptr<httplib::Client> client;
+    httplib::Client* client = nullptr;  // while a worker runs it; guarded by the pool's mutex
 };
 
-class Registry {
-public:
-    ~Registry() { StopAll(); }
-
-    void Add(const std::shared_ptr<Request>& r) {
-        std::lock_guard lock(mutex_);
-        active_.push_back(r);
-    }
-    void Remove(const std::shared_ptr<Request>& r) {
-        std::lock_guard lock(mutex_);
-        active_.erase(std::remove(active_.begin(), active_.end(), r), active_.end());
-        cv_.notify_all();
-    }
-    int Count() {
-        std::lock_guard lock(mutex_);
-        return static_cast<int>(active_.size());
-    }
-    void StopAll() {
-        std::vector<std::shared_ptr<Request>> running;
-        {
-            std::lock_guard lock(mutex_);
-            running = active_;
-        }
-        for (auto& r : running) {
-            r->ended.store(true);
-            std::lock_guard lock(r->mutex);
-            if (r->client) r->client->stop();
-            r->cv.notify_all();
-        }
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [&] { return active_.empty(); });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<std::shared_ptr<Request>> active_;
-};
-
-Registry& Requests() {
-    // Touch the queue first so that it outlives the registry at exit.
-    MainThreadQueue::Pending();
-    static Registry registry;
-    return registry;
-}
-
-void Deliver(const std::shared_ptr<Request>& request, const Http::Callback& onDone, HttpResponse response) {
+void Deliver(const std::shared_ptr<Request>& request, HttpResponse response) {
     if (request->ended.exchange(true)) return;
-    MainThreadQueue::Post([onDone, response = std::move(response)] {
+    request->queue->Post([onDone = request->onDone, response = std::move(response)] {
         if (onDone) onDone(response);
     });
+}
+
+HttpResponse TimedOut() {
+    HttpResponse r;
+    r.end = HttpResponse::End::TimedOut;
+    r.error = "timed out";
+    return r;
 }
 
 HttpResponse FromResult(const httplib::Result& result) {
@@ -106,64 +69,189 @@ HttpResponse FromResult(const httplib::Result& result) {
     return out;
 }
 
-void RunRequest(std::shared_ptr<Request> request, HttpUrl url, std::chrono::microseconds timeout,
-                Http::Callback onDone) {
-    const auto deadline = Clock::now() + timeout;
-    auto client = std::make_shared<httplib::Client>(url.scheme + "://" + url.host + ":" + std::to_string(url.port));
-    const auto seconds = static_cast<time_t>(timeout.count() / 1000000);
-    const auto micros = static_cast<time_t>(timeout.count() % 1000000);
-    client->set_connection_timeout(seconds, micros);
-    client->set_read_timeout(seconds, micros);
-    client->set_write_timeout(seconds, micros);
-    client->set_follow_location(true);
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-    client->enable_server_certificate_verification(true);
-    for (const char* bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
-        std::error_code ec;
-        if (std::filesystem::exists(bundle, ec)) {
-            client->set_ca_cert_path(bundle);
-            break;
+// A fixed number of workers take the requests in the order asked; one timer thread ends any
+// request, waiting or running, at its deadline. Threads start with the first request and stop
+// at Shutdown (a later request starts them again).
+class Pool {
+public:
+    ~Pool() { StopAll(); }
+
+    void Submit(std::shared_ptr<Request> request) {
+        std::lock_guard lock(mutex_);
+        if (threads_.empty()) StartLocked();
+        if (threads_.empty()) {
+            HttpResponse failed;
+            failed.error = "no worker to run the request";
+            Deliver(request, std::move(failed));
+            return;
+        }
+        active_.push_back(request);
+        waiting_.push_back(std::move(request));
+        work_.notify_one();
+        timer_.notify_one();
+    }
+
+    int Count() {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(active_.size());
+    }
+
+    void StopAll() {
+        std::unique_lock lock(mutex_);
+        if (threads_.empty()) return;
+        stopping_ = true;
+        for (auto& r : active_) r->ended.store(true);
+        waiting_.clear();
+        work_.notify_all();
+        timer_.notify_all();
+        // A transfer is cut off by closing its socket; one that was about to connect when the
+        // first close came is cut off by a later one.
+        while (running_ > 0) {
+            for (auto& r : active_)
+                if (r->client) r->client->stop();
+            done_.wait_for(lock, std::chrono::milliseconds(5), [&] { return running_ == 0; });
+        }
+        std::vector<std::thread> threads = std::move(threads_);
+        threads_.clear();
+        lock.unlock();
+        for (auto& t : threads) t.join();
+        lock.lock();
+        active_.clear();
+        stopping_ = false;
+    }
+
+private:
+    static constexpr int kWorkers = 4;
+
+    void StartLocked() {
+        running_ = kWorkers + 1;
+        try {
+            for (int i = 0; i < kWorkers; ++i) threads_.emplace_back([this] { Work(); });
+            threads_.emplace_back([this] { Time(); });
+        } catch (const std::system_error& e) {
+            // fewer threads than planned: what started still serves, none at all fails below
+            running_ = static_cast<int>(threads_.size());
+            Log::Error(std::string("[Http] cannot start a worker: ") + e.what());
         }
     }
+
+    void Finish() {
+        std::lock_guard lock(mutex_);
+        --running_;
+        done_.notify_all();
+    }
+
+    void Remove(const std::shared_ptr<Request>& r) {
+        active_.erase(std::remove(active_.begin(), active_.end(), r), active_.end());
+    }
+
+    void Work() {
+        for (;;) {
+            std::shared_ptr<Request> request;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+                if (stopping_) break;
+                request = std::move(waiting_.front());
+                waiting_.pop_front();
+                if (request->ended.load()) {  // timed out while waiting
+                    Remove(request);
+                    continue;
+                }
+            }
+            Run(request);
+        }
+        Finish();
+    }
+
+    void Run(const std::shared_ptr<Request>& request) {
+        const HttpUrl& url = request->url;
+        httplib::Client client(url.scheme + "://" + url.host + ":" + std::to_string(url.port));
+        // The timer ends the request at its deadline; the socket time-outs, a little later, only
+        // bound a worker that the timer's close did not reach.
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(request->deadline - Clock::now()) +
+                    std::chrono::milliseconds(100);
+        if (left.count() < 1) left = std::chrono::microseconds(1);
+        const auto seconds = static_cast<time_t>(left.count() / 1000000);
+        const auto micros = static_cast<time_t>(left.count() % 1000000);
+        client.set_connection_timeout(seconds, micros);
+        client.set_read_timeout(seconds, micros);
+        client.set_write_timeout(seconds, micros);
+        client.set_follow_location(true);
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+        client.enable_server_certificate_verification(true);
+        for (const char* bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
+            std::error_code ec;
+            if (std::filesystem::exists(bundle, ec)) {
+                client.set_ca_cert_path(bundle);
+                break;
+            }
+        }
 #endif
-    {
-        std::lock_guard lock(request->mutex);
-        request->client = client;
+        {
+            std::lock_guard lock(mutex_);
+            if (request->ended.load()) {
+                Remove(request);
+                return;
+            }
+            request->client = &client;
+        }
+        const auto deadline = request->deadline;
+        httplib::Result result = client.Get(url.target, [&](uint64_t, uint64_t) {
+            return !request->ended.load() && Clock::now() < deadline;
+        });
+        HttpResponse response = FromResult(result);
+        if (response.end == HttpResponse::End::Error && Clock::now() >= deadline) response = TimedOut();
+        {
+            std::lock_guard lock(mutex_);
+            request->client = nullptr;
+            Remove(request);
+        }
+        Deliver(request, std::move(response));
     }
 
-    // The socket time-outs bound each wait; the watchdog bounds the whole request.
-    std::thread watchdog([request, deadline, onDone] {
-        std::unique_lock lock(request->mutex);
-        if (request->cv.wait_until(lock, deadline, [&] { return request->workerDone || request->ended.load(); }))
-            return;
-        HttpResponse timedOut;
-        timedOut.end = HttpResponse::End::TimedOut;
-        timedOut.error = "timed out";
-        Deliver(request, onDone, std::move(timedOut));
-        if (request->client) request->client->stop();
-    });
+    // Ends each request at its deadline, whether a worker runs it or it still waits for one.
+    void Time() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            auto now = Clock::now();
+            auto next = Clock::time_point::max();
+            for (size_t i = 0; i < active_.size();) {
+                auto r = active_[i];
+                if (r->ended.load()) {
+                    ++i;
+                    continue;
+                }
+                if (r->deadline <= now) {
+                    Deliver(r, TimedOut());
+                    if (r->client) r->client->stop();  // its worker removes it
+                    ++i;
+                    continue;
+                }
+                next = std::min(next, r->deadline);
+                ++i;
+            }
+            if (next == Clock::time_point::max())
+                timer_.wait(lock);
+            else
+                timer_.wait_until(lock, next);
+        }
+        lock.unlock();
+        Finish();
+    }
 
-    httplib::Result result = client->Get(url.target, [&](uint64_t, uint64_t) {
-        return !request->ended.load() && Clock::now() < deadline;
-    });
-    HttpResponse response = FromResult(result);
-    if (response.end == HttpResponse::End::Error && Clock::now() >= deadline) {
-        response = HttpResponse{};
-        response.end = HttpResponse::End::TimedOut;
-        response.error = "timed out";
-    }
-    {
-        std::lock_guard lock(request->mutex);
-        request->workerDone = true;
-        request->cv.notify_all();
-    }
-    watchdog.join();
-    Deliver(request, onDone, std::move(response));
-    {
-        std::lock_guard lock(request->mutex);
-        request->client.reset();
-    }
-    Requests().Remove(request);
+    std::mutex mutex_;
+    std::condition_variable work_, timer_, done_;
+    std::deque<std::shared_ptr<Request>> waiting_;
+    std::vector<std::shared_ptr<Request>> active_;  // not yet finished: waiting or running
+    std::vector<std::thread> threads_;
+    int running_ = 0;
+    bool stopping_ = false;
+};
+
+Pool& Requests() {
+    static Pool pool;
+    return pool;
 }
 
 }  // namespace
@@ -210,27 +298,20 @@ bool HttpUrl::Parse(const std::string& url, HttpUrl& out) {
 
 void Http::Get(const std::string& url, float timeoutSeconds, Callback onDone) {
     auto request = std::make_shared<Request>();
-    HttpUrl parsed;
-    if (!HttpUrl::Parse(url, parsed)) {
+    request->onDone = std::move(onDone);
+    request->queue = MainThreadQueue::Current();
+    if (!HttpUrl::Parse(url, request->url)) {
         HttpResponse bad;
         bad.end = HttpResponse::End::Error;
         bad.error = "not an http(s) URL: " + url;
         Log::Warning("[Http] " + bad.error);
-        Deliver(request, onDone, std::move(bad));
+        Deliver(request, std::move(bad));
         return;
     }
     if (!(timeoutSeconds > 0)) timeoutSeconds = 30.0f;
-    auto timeout = std::chrono::microseconds(static_cast<int64_t>(static_cast<double>(timeoutSeconds) * 1e6));
-    Requests().Add(request);
-    try {
-        std::thread(RunRequest, request, parsed, timeout, std::move(onDone)).detach();
-    } catch (const std::system_error& e) {
-        Requests().Remove(request);
-        HttpResponse failed;
-        failed.end = HttpResponse::End::Error;
-        failed.error = std::string("cannot start a worker: ") + e.what();
-        Deliver(request, onDone, std::move(failed));
-    }
+    request->deadline =
+        Clock::now() + std::chrono::microseconds(static_cast<int64_t>(static_cast<double>(timeoutSeconds) * 1e6));
+    Requests().Submit(std::move(request));
 }
 
 int Http::InFlight() { return Requests().Count(); }

@@ -1,6 +1,7 @@
 #pragma once
-// The engine's HTTP client: a GET of text or bytes with a time-out. The transfer runs on an
-// engine worker; its end reaches the caller once, on the main thread, through MainThreadQueue.
+// The engine's HTTP client: a GET of text or bytes with a time-out. Transfers run on a small
+// fixed pool of engine workers, in the order asked; each one's end reaches the caller once, on
+// the main thread, through the queue of the engine that asked.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,10 +44,13 @@ public:
     // about `timeoutSeconds` after the call (a time-out of 0 or less means 30 s).
     static void Get(const std::string& url, float timeoutSeconds, Callback onDone);
 
-    // Requests still running on workers (their answers may not be posted yet).
+    // Requests not yet ended on the workers: waiting for one or running (their answers may not
+    // be posted yet).
     static int InFlight();
-    // Stops every running transfer and waits for the workers; their callbacks are dropped.
-    // Called at exit; tests may call it between cases.
+    // Stops every transfer (their sockets are closed), drops the waiting ones and their
+    // callbacks, and ends the workers; a later Get starts them again. Every program calls it
+    // before it returns from main, while what the workers use still exists; tests may call it
+    // between cases.
     static void Shutdown();
 };
 
