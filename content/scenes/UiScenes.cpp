@@ -3,6 +3,7 @@
 #include "game/core/GameSetting.h"
 #include "game/sheets/SheetManager.h"
 
+#include "content/scenes/AccountScene.h"
 #include "content/scenes/UiArt.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Engine.h"
@@ -100,31 +101,6 @@ CommonErrorPopup* MakeCommonErrorPopup(GameObject* parent) {
     return p;
 }
 
-// The login screen holds the login popup's layout; the login manager drives it.
-UIBase* MakeLoginScreen(GameObject* parent) {
-    GameObject* screen = u::Stretch("login", parent);
-    auto* s = screen->AddComponent<UIBase>();
-    s->id = "login";
-    GameObject* root = u::Stretch("LoginPopup", screen);
-    auto* lp = root->AddComponent<LoginPopup>();
-    lp->id = "loginPopup";
-    lp->animType = UIPopup::EAnimType::Scale;
-    GameObject* bg = u::Rect("Background", root, {0.5f, 0.5f}, {0, 0}, {900, 900});
-    u::AddImage(bg, "UI/Panel", kPanel);
-    GameObject* up = u::Rect("UpFrame", bg, {0.5f, 1}, {0, -110}, {900, 220});
-    u::AddText(up, "LOGIN", 60, kInk);
-    GameObject* social = u::Rect("SocialLogin", bg, {0.5f, 0.5f}, {0, 40}, {700, 300});
-    auto* guest = u::MakeButton("GuestLoginButton", bg, "GUEST", {0, -250}, {420, 120}, kGrey, nullptr);
-    auto* platform = u::MakeButton("PlatformLoginButton", social, "SIGN IN", {0, 0}, {520, 120}, kGreen, nullptr);
-    lp->backgroundRectTr = Ref<engine::RectTransform>(bg->GetComponent<engine::RectTransform>());
-    lp->upFramRectTr = Ref<engine::RectTransform>(up->GetComponent<engine::RectTransform>());
-    lp->socialLoginRectTr = Ref<engine::RectTransform>(social->GetComponent<engine::RectTransform>());
-    lp->guesetLoginButtonRectTr = Ref<engine::RectTransform>(guest->GetComponent<engine::RectTransform>());
-    lp->platformLoginButton = Ref<GameObject>(platform->GetGameObject());
-    screen->SetActive(false);
-    return s;
-}
-
 UILoading* MakeLoadingScreen(GameObject* parent) {
     GameObject* screen = u::Stretch("loading", parent);
     auto* s = screen->AddComponent<UILoading>();
@@ -138,22 +114,6 @@ UILoading* MakeLoadingScreen(GameObject* parent) {
     return s;
 }
 }  // namespace
-
-bool& StartupLoadStandIn::Enabled() {
-    static bool on = true;
-    return on;
-}
-
-void StartupLoadStandIn::Update() {
-    if (done_) return;
-    elapsed_ += engine::Time::DeltaTime();
-    float p = seconds > 0 ? elapsed_ / seconds : 1.0f;
-    LogoScreen::Instance()->SetProgress(p);
-    if (p >= 1.0f) {
-        done_ = true;
-        if (MainScreenGroup* g = MainScreenGroup::Instance()) g->OnFadeOutLogo();
-    }
-}
 
 void BuildIntroScene() {
     EnsureUiSystems();
@@ -174,6 +134,8 @@ void BuildIntroScene() {
 void BuildMainScene() {
     EnsureUiSystems();
     RegisterUiSprites();
+    // The player store first: the login manager and the screens find it with its scene data.
+    MakePlayerData();
     GameObject* camera = GameObject::Create("GUI Camera");
     auto* cam = camera->AddComponent<engine::Camera>();
     cam->backgroundColor = Color::FromBytes(24, 60, 36);
@@ -200,16 +162,6 @@ void BuildMainScene() {
     home->SetActive(false);
     group->arrScreen.emplace_back(homeScreen);
     group->arrScreen.emplace_back(MakeLoadingScreen(groupObject));
-    group->arrScreen.emplace_back(MakeLoginScreen(groupObject));
-
-    // Popups, drawn over the screens.
-    GameObject* popups = u::Stretch("Popups", groupObject);
-    group->arrPopup.emplace_back(MakeErrorPopup(popups));
-    group->arrPopup.emplace_back(PlainPopup("waitingPopup", popups, "Please wait...", false));
-    group->arrPopup.emplace_back(PlainPopup("coinNotEnoughPopup", popups, "Not enough coins.", true));
-    group->arrPopup.emplace_back(PlainPopup("jewelryNotEnoughPopup", popups, "Not enough jewels.", true));
-    group->arrPopup.emplace_back(MakeNoticePopup(popups));
-    group->arrPopup.emplace_back(MakeCommonErrorPopup(popups));
 
     // The start-up logo over everything until the start-up load has finished.
     GameObject* logoRoot = u::Stretch("LogoScreen", groupObject);
@@ -229,7 +181,17 @@ void BuildMainScene() {
     logoRoot->AddComponent<LogoScreen>()->progressBar = Ref<engine::Image>(fillImage);
     group->listLogoImages = {Ref<engine::Image>(backdrop), Ref<engine::Image>(logoImage)};
     group->listLogoText = {Ref<engine::Text>(captionText)};
-    if (StartupLoadStandIn::Enabled()) logoRoot->AddComponent<StartupLoadStandIn>();
+
+    // Over the logo: the login popup, then the popups (start-up errors and notices must show
+    // while the logo is up). The start-up load moves the bar.
+    group->arrScreen.emplace_back(MakeLoginScreen(groupObject));
+    GameObject* popups = u::Stretch("Popups", groupObject);
+    group->arrPopup.emplace_back(MakeErrorPopup(popups));
+    group->arrPopup.emplace_back(PlainPopup("waitingPopup", popups, "Please wait...", false));
+    group->arrPopup.emplace_back(PlainPopup("coinNotEnoughPopup", popups, "Not enough coins.", true));
+    group->arrPopup.emplace_back(PlainPopup("jewelryNotEnoughPopup", popups, "Not enough jewels.", true));
+    group->arrPopup.emplace_back(MakeNoticePopup(popups));
+    group->arrPopup.emplace_back(MakeCommonErrorPopup(popups));
 
     groupObject->SetActive(true);
 

@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DrawList.h"
 #include "game/core/GameSetting.h"
 #include "game/sheets/SheetManager.h"
 #include "game/ui/InterfaceManager.h"
@@ -42,7 +43,6 @@ protected:
 };
 
 TEST_F(UiScenesTest, MainSceneHasItsGroupScreensAndStockPopups) {
-    content::StartupLoadStandIn::Enabled() = false;
     ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
     engine.Step(1.0f / 60.0f);
     auto* im = InterfaceManager::Existing();
@@ -86,17 +86,31 @@ TEST_F(UiScenesTest, MainSceneHasItsGroupScreensAndStockPopups) {
     EXPECT_EQ(MainScreenGroup::Instance(), first);
     EXPECT_EQ(InterfaceManager::Existing(), im);
     EXPECT_EQ(FindObjectsOfType<MainScreenGroup>().size(), 1u);
-    content::StartupLoadStandIn::Enabled() = true;
 }
 
-TEST_F(UiScenesTest, IntroLeadsToTheMainSceneWhoseLogoFadesAfterTheStartUpLoad) {
+TEST_F(UiScenesTest, IntroLeadsToTheMainSceneWhereTheLoginPopupShowsOverTheLogo) {
     ASSERT_TRUE(SceneManager::LoadScene("Intro"));
     EXPECT_TRUE(engine.RunUntil([] { return SceneManager::ActiveScene().Name() == "MainScene"; }, 5));
     EXPECT_GE(engine.TimeSinceStart(), 1.45);
     GameObject* logo = GameObject::Find("LogoScreen");
     ASSERT_NE(logo, nullptr);
-    engine.RunFor(2.5f);  // the stand-in load takes a second, the fade another
-    EXPECT_FALSE(logo->ActiveSelf());
+    engine.RunFor(2.5f);
+    // No saved login: the login popup waits for a choice, drawn after (over) the logo, and the logo
+    // stays up until a start-up load has finished.
+    EXPECT_TRUE(logo->ActiveSelf());
+    GameObject* popup = GameObject::Find("LoginPopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->ActiveInHierarchy());
+    std::vector<UIDrawItem> items;
+    ui::CollectDrawList(1080, 1920, items);
+    int logoAt = -1, guestAt = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].text == "LONG DRIVE GOLF") logoAt = static_cast<int>(i);
+        if (items[i].text == "PLAY AS GUEST") guestAt = static_cast<int>(i);
+    }
+    ASSERT_GE(logoAt, 0);
+    EXPECT_GT(guestAt, logoAt);
+    EXPECT_FALSE(logo->GetComponent<LogoScreen>()->progressBar->fillAmount > 0);
 }
 
 TEST_F(UiScenesTest, LogoScreenScreenshotIsFullSizeAndNotBlank) {

@@ -105,7 +105,7 @@ TEST_F(DisplayTest, ScreenshotToAnUnwritablePlaceFails) {
 TEST_F(DisplayTest, WindowStartsAndQuitsCleanlyUnderAVirtualDisplay) {
     if (Shell("command -v xvfb-run").status != 0) GTEST_SKIP() << "xvfb-run not installed";
     // The window runs for two seconds, then gets the quit signal a desktop sends on close.
-    std::string script = "SDL_AUDIODRIVER=dummy " + Golf() + " --size 270x480 & pid=\\$!; sleep 2; kill -TERM \\$pid; wait \\$pid";
+    std::string script = "SDL_AUDIODRIVER=dummy " + Golf() + " --size 270x480 --log & pid=\\$!; sleep 2; kill -TERM \\$pid; wait \\$pid";
     ProcessRun r = Shell("timeout 60 xvfb-run -a sh -c \"" + script + "\"");
     SkipWithoutScenes(r);
     EXPECT_EQ(r.status, 0) << r.output;

@@ -1,0 +1,80 @@
+#include "app/golf/UiDriver.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "game/account/PlayerData.h"
+#include "game/account/Requests.h"
+
+namespace golf::app {
+
+namespace {
+const auto g_start = std::chrono::steady_clock::now();
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
+}
+
+engine::GameObject* FindByPath(const std::string& path) {
+    auto* e = engine::Engine::Current();
+    if (!e || path.empty()) return nullptr;
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    engine::GameObject* go = nullptr;
+    for (engine::Scene* scene : {&e->ActiveScene(), &e->PersistentScene()}) {
+        for (auto* root : scene->RootObjects())
+            if (root->Name() == first) {
+                go = root;
+                break;
+            }
+        if (go) break;
+    }
+    while (go && slash != std::string::npos) {
+        size_t next = path.find('/', slash + 1);
+        std::string name = path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
+        engine::Transform* child = go->GetTransform()->Find(name);
+        go = child ? child->GetGameObject() : nullptr;
+        slash = next;
+    }
+    return go;
+}
+
+bool ScreenCentre(engine::GameObject* go, engine::Vector2& out) {
+    if (!go) return false;
+    auto* rt = go->GetComponent<engine::RectTransform>();
+    if (!rt) return false;
+    engine::Vector2 c[4];
+    rt->GetWorldCorners(c);
+    out = (c[0] + c[2]) * 0.5f;
+    return true;
+}
+
+bool TextOf(engine::GameObject* go, std::string& out) {
+    if (!go) return false;
+    if (auto* t = go->GetComponent<engine::Text>()) {
+        out = t->text;
+        return true;
+    }
+    auto* tr = go->GetTransform();
+    for (int i = 0; i < tr->ChildCount(); ++i) {
+        engine::GameObject* child = tr->GetChild(i)->GetGameObject();
+        if (child->ActiveSelf() && TextOf(child, out)) return true;
+    }
+    return false;
+}
+
+void StepWaitingForBackend(engine::Engine& engine, float dt) {
+    // Wait (up to a while) for replies rather than letting simulated time pass without them.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (account::RequestsInFlight() > 0 && engine::MainThreadQueue::Pending() == 0 &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    engine.Step(dt);
+}
+
+}  // namespace golf::app

@@ -1,0 +1,98 @@
+// The backend and the game client as real processes for the account's integration tests: the
+// backend on a fresh database (optionally on a given port, so it can be started again), the
+// client run to its end with its JSON lines and exit code.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/backend/BackendClient.h"
+#include "engine/core/MainThreadQueue.h"
+#include "tests/integration/common/ChildProcess.h"
+
+namespace golf::account::test {
+
+using golf::test::ChildProcess;
+
+inline std::filesystem::path TestDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("golf-account-it-" + std::to_string(getpid())) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class Backend {
+public:
+    Backend(std::string db, int port = 0, std::vector<std::string> extra = {}) : db_(std::move(db)) { Start(port, extra); }
+    void Start(int port, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {GOLF_BACKEND_BIN, "--port", std::to_string(port), "--db", db_, "--seed", "7",
+                                         "--test-clock"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        child_ = std::make_unique<ChildProcess>(args);
+        port_ = golf::test::PortOfListeningLine(child_->WaitLine("listening on 127.0.0.1:", 10));
+    }
+    void Stop() { child_.reset(); }
+    int Port() const { return port_; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // An administration call (test clock, account deletion); true when it succeeded.
+    bool Admin(const std::string& op, const nlohmann::json& body) {
+        engine::backend::ClientSettings s;
+        s.port = port_;
+        engine::backend::BackendClient c(s);
+        std::optional<bool> ok;
+        c.Call("/Admin/" + op, body, [&](const nlohmann::json&) { ok = true; },
+               [&](const engine::backend::BackendError&) { ok = false; });
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ok && std::chrono::steady_clock::now() < end) {
+            engine::MainThreadQueue::Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return ok.value_or(false);
+    }
+
+private:
+    std::string db_;
+    std::unique_ptr<ChildProcess> child_;
+    int port_ = 0;
+};
+
+struct ClientRun {
+    int exitCode = -1;
+    std::vector<nlohmann::json> lines;  // every JSON line of stdout
+    nlohmann::json Last() const { return lines.empty() ? nlohmann::json() : lines.back(); }
+};
+
+// Runs `golf --headless ARGS` to its end; `password` goes into GOLF_SIGNIN_PASSWORD when set.
+inline ClientRun RunClient(const std::vector<std::string>& args, const std::string& password = "") {
+    std::string cmd;
+    if (!password.empty()) cmd += "GOLF_SIGNIN_PASSWORD='" + password + "' ";
+    cmd += std::string("'") + GOLF_CLIENT_BIN + "' --headless";
+    for (auto& a : args) cmd += " '" + a + "'";
+    cmd += " 2>/dev/null";
+    ClientRun run;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return run;
+    char buf[8192];
+    while (fgets(buf, sizeof buf, p)) {
+        auto j = nlohmann::json::parse(buf, nullptr, false);
+        if (!j.is_discarded()) run.lines.push_back(j);
+    }
+    int status = pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace golf::account::test

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/integration/account/AccountProcesses.h"
+
+using namespace golf::account::test;
+
+namespace {
+
+class AccountIT : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = TestDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    std::vector<std::string> Until(const Backend& b, const std::string& data, std::vector<std::string> extra = {}) {
+        std::vector<std::string> a = {"--until", "home", "--backend", b.Address(), "--data-dir", (dir / data).string(),
+                                      "--timeout", "20"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(AccountIT, GuestReachesHomeThenLogsInAgainToTheSameAccount) {
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    auto first = RunClient(Until(b, "phone", {"--login", "guest"}));
+    ASSERT_EQ(first.exitCode, 0) << first.Last().dump();
+    auto j = first.Last();
+    EXPECT_EQ(j["home"], true);
+    EXPECT_TRUE(j["stop"].is_null());
+    EXPECT_EQ(j["login"], "guest");
+    EXPECT_EQ(j["coin"], 3000);
+    EXPECT_EQ(j["jewelry"], 50);
+    EXPECT_EQ(j["versionKey"], "1.0.0-1-g");
+    EXPECT_EQ(j["catalogVersion"], "v1");
+    EXPECT_EQ(j["matchVersion"], "m1");
+    EXPECT_FALSE(j["equipped"]["driver"].get<std::string>().empty());
+    EXPECT_EQ(j["rewardBoxes"].size(), 4u);
+    std::string name = j["name"];
+    EXPECT_EQ(name.rfind("Guest", 0), 0u);
+    std::ifstream f(dir / "phone" / "LoginInfo.bytes");
+    std::string saved((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, R"({"isFirstLogin":false,"type":3})");
+
+    // The second run logs in with the saved kind, without the popup (no --login), to the same account.
+    auto second = RunClient(Until(b, "phone"));
+    ASSERT_EQ(second.exitCode, 0) << second.Last().dump();
+    EXPECT_EQ(second.Last()["backendId"], j["backendId"]);
+    EXPECT_EQ(second.Last()["name"], name);
+}
+
+TEST_F(AccountIT, SocialLoginWithThePasswordFromTheEnvironmentReachesHome) {
+    Backend b((dir / "b.db").string());
+    auto run = RunClient(Until(b, "phone", {"--login", "social", "--social-user", "robin", "--social-friends", "kim"}),
+                         "a-secret");
+    ASSERT_EQ(run.exitCode, 0) << run.Last().dump();
+    EXPECT_EQ(run.Last()["login"], "social");
+    EXPECT_EQ(run.Last()["name"], "robin");
+    // Without the password nothing signs in: the player is told and stays at the login popup.
+    auto none = RunClient(Until(b, "other", {"--login", "social", "--social-user", "robin"}));
+    EXPECT_EQ(none.exitCode, 3);
+    EXPECT_EQ(none.Last()["stop"], "account");
+}
+
+TEST_F(AccountIT, StopsAtTheGate) {
+    Backend b((dir / "b.db").string());
+    auto update = RunClient(Until(b, "a", {"--login", "guest", "--version-code", "2"}));
+    EXPECT_EQ(update.exitCode, 3);
+    EXPECT_EQ(update.Last()["stop"], "update");
+    EXPECT_EQ(update.Last()["message"], "New updates are available.\n Please use after update.");
+    EXPECT_EQ(update.Last()["home"], false);
+
+    b.Stop();
+    std::ofstream(dir / "maint.json") << R"({"1.0.0-1-g":"v1-m1","Maintanence":"TRUE","MaintanenceMsg":"Back at noon."})";
+    Backend m((dir / "m.db").string(), 0, {"--title-data", (dir / "maint.json").string()});
+    auto stop = RunClient(Until(m, "b", {"--login", "guest"}));
+    EXPECT_EQ(stop.exitCode, 3);
+    EXPECT_EQ(stop.Last()["stop"], "maintenance");
+    EXPECT_EQ(stop.Last()["message"], "Back at noon.");
+}
+
+TEST_F(AccountIT, DeletedAccountIsTold) {
+    Backend b((dir / "b.db").string());
+    auto first = RunClient(Until(b, "phone", {"--login", "guest"}));
+    ASSERT_EQ(first.exitCode, 0);
+    ASSERT_TRUE(b.Admin("DeleteAccount", {{"BackendId", first.Last()["backendId"]}}));
+    auto again = RunClient(Until(b, "phone"));
+    EXPECT_EQ(again.exitCode, 3);
+    EXPECT_EQ(again.Last()["stop"], "account");
+    EXPECT_EQ(again.Last()["message"], "Your account has been deleted");
+}
+
+TEST_F(AccountIT, StoppedBackendGivesTheRetryPopup) {
+    Backend b((dir / "b.db").string());
+    int port = b.Port();
+    b.Stop();
+    auto run = RunClient({"--until", "home", "--backend", "127.0.0.1:" + std::to_string(port), "--data-dir",
+                          (dir / "phone").string(), "--login", "guest", "--timeout", "20"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.Last()["stop"], "network");
+    EXPECT_EQ(run.Last()["title"], "ERROR");
+}
+
+}  // namespace
