@@ -21,6 +21,18 @@ CLI::Validator Check(std::function<std::string(const std::string&)> why, const s
     return CLI::Validator([why](std::string& text) { return why(text); }, "", name);
 }
 
+CLI::Validator OneOf(std::vector<std::string> choices) {
+    return Check(
+        [choices](const std::string& v) {
+            for (auto& c : choices)
+                if (v == c) return std::string();
+            std::string all;
+            for (auto& c : choices) all += (all.empty() ? "" : ", ") + c;
+            return "'" + v + "' is not one of " + all;
+        },
+        "choice");
+}
+
 std::string BackendAddressProblem(const std::string& v) {
     auto colon = v.rfind(':');
     if (colon == std::string::npos || colon == 0) return "'" + v + "' is not HOST:PORT";
@@ -44,10 +56,10 @@ void AddAccountOptions(CLI::App& app) {
         ->check(Check(BackendAddressProblem, "address"));
     app.add_option("--login", o.login, "press this button of the login popup when it shows")
         ->type_name("guest|social|platform")
-        ->check(CLI::IsMember({"guest", "social", "platform"}));
+        ->check(OneOf({"guest", "social", "platform"}));
     app.add_option("--until", o.until, "run until the home screen (or a stop), print one JSON line")
         ->type_name("home")
-        ->check(CLI::IsMember({"home"}));
+        ->check(OneOf({"home"}));
     cli::AddDecimal(app, "--timeout", o.timeout, "wall seconds before --until or --ui-script gives up (default 30)",
                     0.001, 1e9, "S");
     app.add_option("--ui-script", o.uiScript, "run UI commands from FILE, one a line ('-': standard input)")
@@ -76,7 +88,7 @@ void AddAccountOptions(CLI::App& app) {
            [](const std::string& v) { engine::AdSettings::Parse(v, engine::AdSettings::Current().mode); },
            "what a shown advert reports (default: a placeholder advert for 2 s, then watched)")
         ->type_name("watched|skipped|failed|none")
-        ->check(CLI::IsMember({"watched", "skipped", "failed", "none"}));
+        ->check(OneOf({"watched", "skipped", "failed", "none"}));
     app.add_option_function<std::string>(
            "--utc", [](const std::string& v) { engine::UtcClock::StartAt(*account::ParseDateTime(v)); },
            "start the store's UTC clock at TIME")
