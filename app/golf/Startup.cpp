@@ -14,7 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "game/gameplay/SoundManager.h"
-#include "BuildInfo.h"
+#include "engine/platform/ContentDir.h"
 
 namespace golf::app {
 namespace {
@@ -68,8 +68,9 @@ void LoadSharedContent() {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
-    const std::string folder = GOLF_CONTENT_DIR;
-    engine::LoadSpriteFolder(folder + "/sprites");
+    const std::string folder = engine::ContentDir();
+    const int sprites = engine::LoadSpriteFolder(folder + "/sprites");
+    engine::Log::Info("[Startup] " + std::to_string(sprites) + " sprites read from " + folder);
     const int files = content::LoadGameSounds(folder + "/sounds");
     if (files > 0) engine::Log::Info("[Startup] " + std::to_string(files) + " sound files read");
 }

@@ -7,7 +7,7 @@
 
 #include "engine/platform/DataFolder.h"
 #include "game/core/Json.h"
-#include "BuildInfo.h"
+#include "engine/platform/ContentDir.h"
 
 namespace golf::content {
 namespace {
@@ -296,7 +296,7 @@ std::optional<CourseData> ParseCourse(const std::string& text, std::string& erro
     }
 }
 
-std::string CourseFolder() { return std::string(GOLF_CONTENT_DIR) + "/courses"; }
+std::string CourseFolder() { return engine::ContentPath("courses"); }
 
 std::optional<CourseData> LoadCourse(const std::string& name, std::string& error) {
     // a course name is a plain file name: no folder parts may reach the path

@@ -6,7 +6,7 @@
 #include "engine/platform/DataFolder.h"
 #include "game/tables/ItemSheet.h"
 #include "game/tables/ShopSheet.h"
-#include "BuildInfo.h"
+#include "engine/platform/ContentDir.h"
 
 namespace golf {
 namespace {
@@ -41,7 +41,7 @@ bool ReadIds(const nlohmann::json& j, const char* key, size_t members, Spreadshe
 
 }  // namespace
 
-std::string FeedSettings::DefaultPath() { return std::string(GOLF_CONTENT_DIR) + "/sheets/feed.json"; }
+std::string FeedSettings::DefaultPath() { return engine::ContentPath("sheets/feed.json"); }
 
 std::optional<FeedSettings> FeedSettings::Parse(const std::string& text, std::string& error) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);

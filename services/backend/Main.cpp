@@ -12,7 +12,7 @@
 #include "app/cli/CommandLine.h"
 #include "services/backend/Backend.h"
 #include "services/backend/HttpServer.h"
-#include "BuildInfo.h"
+#include "engine/platform/ContentDir.h"
 
 using namespace golf::backend;
 
@@ -29,7 +29,7 @@ std::string DefaultDataDir() {
 int main(int argc, char** argv) {
     int port = 47100;
     std::string db, dataDir = DefaultDataDir();
-    std::string titlePath = std::string(GOLF_CONTENT_DIR) + "/backend/title-data.json";
+    std::string titlePath = engine::ContentPath("backend/title-data.json");
     uint64_t seed = 0;
     bool testClock = false;
     CLI::App app("The game backend: HTTP and JSON on 127.0.0.1 over one SQLite file.", "golf-backend");

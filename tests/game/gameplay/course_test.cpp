@@ -21,7 +21,7 @@
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/GolfTeeManager.h"
 #include "game/core/Json.h"
-#include "BuildInfo.h"
+#include "engine/platform/ContentDir.h"
 
 namespace golf::content {
 namespace {
@@ -369,7 +369,7 @@ TEST_F(EasyWarmUpTest, TheCoursesEffectsAreParticleBurstsShownWhereTheyArePutFor
 // the sparks it leaves and the course's surfaces in their layers' colours. The picture is kept as
 // golf-EasyWarmUpFlight.png in the temporary folder.
 TEST_F(EasyWarmUpTest, AShotInFlightIsDrawnWithItsTrailFromTheTeesCamera) {
-    engine::LoadSpriteFolder(std::string(GOLF_CONTENT_DIR) + "/sprites");
+    engine::LoadSpriteFolder(engine::ContentPath("sprites"));
     ShotSession s;
     auto* renderer = s.Engine().GetOrAddSystem<engine::SoftwareRenderer>();
     renderer->SetSize(540, 960);
