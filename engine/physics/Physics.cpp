@@ -15,6 +15,8 @@ WorldImpl* Synced() {
     PhysicsWorld* w = PhysicsWorld::Get();
     if (!w) return nullptr;
     w->Sync();
+    // a query sees every trigger, near a moving object or not
+    w->Impl().UnparkTriggers();
     return &w->Impl();
 }
 

@@ -129,6 +129,7 @@ struct ColliderRecord {
     bool isMesh = false;
     bool warnedDynamicMesh = false;
     StaticBatch* batch = nullptr;  // the batch this static mesh is a part of (it has no object then)
+    btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};  // of `object`, where it was last placed
     int batchPart = -1;            // its part number there
 
     // where the collider's object sits in the body object's space (identity on the body's object)
@@ -273,6 +274,12 @@ struct WorldImpl {
     std::vector<std::pair<PairKey, PairRecord>> pairsScratch;
     std::vector<std::pair<PairKey, std::pair<Vector3, Vector3>>> approachScratch;
     std::vector<ContactDelivery> deliveriesScratch;
+    std::vector<std::pair<btVector3, btVector3>> moversScratch;  // padded bounds of what may move
+    bool anyParked = false;
+    // the standalone objects that are static triggers, and those that move; found again when a
+    // standalone object comes or goes
+    std::vector<ColliderRecord*> staticTriggers, movingStandalones;
+    bool standalonesChanged = true;
     uint64_t steps = 0;
     bool syncing = false;
 
@@ -302,6 +309,10 @@ struct WorldImpl {
     void TakeOutBatch(StaticBatch& b);
     void BuildBatch(StaticBatch& b);
     void BuildBatches();
+    // Static triggers that no moving object is near are kept out of Bullet's world, so that they
+    // cost nothing in its steps; they come back before anything could reach them.
+    void ParkFarTriggers(float dt);
+    void UnparkTriggers();
     void BuildBody(BodyRecord& b);
     void RemoveBodyFromWorld(BodyRecord& b, bool keepMotion);
     void PlaceStandalone(ColliderRecord& r, bool force);

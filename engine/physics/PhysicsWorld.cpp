@@ -378,7 +378,9 @@ void WorldImpl::AddStandalone(ColliderRecord& r) {
     r.poseKnown = true;
     world->addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     r.object = std::move(o);
+    r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), r.boundsMin, r.boundsMax);
     r.inWorld = true;
+    standalonesChanged = true;
 }
 
 void WorldImpl::RemoveStandalone(ColliderRecord& r) {
@@ -386,6 +388,7 @@ void WorldImpl::RemoveStandalone(ColliderRecord& r) {
     if (r.object) {
         if (r.inWorld) world->removeCollisionObject(r.object.get());
         r.object.reset();
+        standalonesChanged = true;
     }
     r.inWorld = false;
 }
@@ -414,7 +417,84 @@ void WorldImpl::PlaceStandalone(ColliderRecord& r, bool force) {
     btTransform pose = ObjectPose(t, r.localCenter);
     r.object->setWorldTransform(pose);
     r.object->setInterpolationWorldTransform(pose);
-    world->updateSingleAabb(r.object.get());
+    r.object->getCollisionShape()->getAabb(pose, r.boundsMin, r.boundsMax);
+    if (r.inWorld) world->updateSingleAabb(r.object.get());
+}
+
+// ---------------------------------------------------------------- parked triggers
+
+namespace {
+bool Overlaps(const btVector3& mnA, const btVector3& mxA, const btVector3& mnB, const btVector3& mxB) {
+    return mnA.x() <= mxB.x() && mxA.x() >= mnB.x() && mnA.y() <= mxB.y() && mxA.y() >= mnB.y() &&
+           mnA.z() <= mxB.z() && mxA.z() >= mnB.z();
+}
+
+void BoundsOf(const btCollisionObject& o, btVector3& mn, btVector3& mx) {
+    if (const btBroadphaseProxy* h = o.getBroadphaseHandle()) {
+        mn = h->m_aabbMin;
+        mx = h->m_aabbMax;
+        return;
+    }
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+}
+}  // namespace
+
+void WorldImpl::ParkFarTriggers(float dt) {
+    if (standalonesChanged) {
+        standalonesChanged = false;
+        staticTriggers.clear();
+        movingStandalones.clear();
+        for (auto& c : colliders) {
+            if (!c->object) continue;
+            if (c->info.motion != Motion::Static) movingStandalones.push_back(c.get());
+            else if (c->info.trigger) staticTriggers.push_back(c.get());
+        }
+    }
+    if (staticTriggers.empty()) return;
+    // where anything that moves may get to in this step: its bounds, grown by twice its motion and
+    // two units more
+    auto& movers = moversScratch;
+    movers.clear();
+    auto add = [&](const btCollisionObject& o, const btVector3& v) {
+        btVector3 mn, mx;
+        BoundsOf(o, mn, mx);
+        const btScalar pad = 2 * v.length() * std::max(dt, 0.0f) + 2;
+        movers.emplace_back(mn - btVector3(pad, pad, pad), mx + btVector3(pad, pad, pad));
+    };
+    // (a sleeping body counts too: its contacts with the triggers it rests in are kept)
+    for (auto& b : bodies)
+        if (b->body && b->inWorld) add(*b->body, b->body->getLinearVelocity());
+    for (ColliderRecord* c : movingStandalones)
+        if (c->inWorld)
+            add(*c->object, c->info.group && c->info.group->body ? c->info.group->body->getLinearVelocity()
+                                                                 : btVector3(0, 0, 0));
+    anyParked = false;
+    for (ColliderRecord* r : staticTriggers) {
+        bool near = false;
+        for (const auto& [a, b] : movers)
+            if (Overlaps(r->boundsMin, r->boundsMax, a, b)) {
+                near = true;
+                break;
+            }
+        if (near && !r->inWorld) {
+            world->addCollisionObject(r->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            r->inWorld = true;
+        } else if (!near && r->inWorld) {
+            world->removeCollisionObject(r->object.get());
+            r->inWorld = false;
+        }
+        anyParked = anyParked || !r->inWorld;
+    }
+}
+
+void WorldImpl::UnparkTriggers() {
+    if (!anyParked) return;
+    for (auto& r : colliders)
+        if (r->object && !r->inWorld) {
+            world->addCollisionObject(r->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            r->inWorld = true;
+        }
+    anyParked = false;
 }
 
 // ---------------------------------------------------------------- static batches
@@ -952,6 +1032,7 @@ void WorldImpl::Step(float dt) {
         rb->torque_ = rb->angularAcceleration_ = rb->angularImpulse_ = rb->angularVelocityChange_ = Vector3::zero();
     }
 
+    ParkFarTriggers(dt);
     world->getSolverInfo().m_restitutionVelocityThreshold = bounceThreshold;
     // a zero maximum of sub-steps makes Bullet take exactly one step of dt
     world->stepSimulation(dt, 0, dt);
