@@ -96,7 +96,7 @@ bool StartGame(engine::Engine& engine, const AppOptions& o, const Presentation& 
 
     engine.GetOrAddSystem<engine::Input>();  // first, so its frame start sees the events taken before
     switch (p.renderer) {
-        case RendererKind::Null: break;
+        case RendererKind::Null: engine.GetOrAddSystem<engine::NullRenderer>(); break;
         case RendererKind::Software: {
             out.image = engine.GetOrAddSystem<engine::SoftwareRenderer>();
             out.image->SetSize(p.width > 0 ? p.width : engine::Screen::kDefaultWidth,
