@@ -57,9 +57,8 @@ CREATE TABLE request_log (player_id TEXT NOT NULL, request_id TEXT NOT NULL, rep
 )SQL";
 
 // Version 2: match claims and their wait, fee times, statistics allowed by settled matches;
-// indexes for pruning; passwords hashed with crypto_pwhash (old SHA-256 rows are rehashed at
-// their next sign-in) and session tickets and identity tokens stored as keyed hashes (the old
-// plain hashes cannot be converted: those sessions and tokens end, and clients log in again).
+// indexes for pruning; the password scheme of each sign-in user ("sha256": salt + password of
+// the first schema, rehashed with crypto_pwhash at the next sign-in).
 const char* kSchemaV2 = R"SQL(
 ALTER TABLE matches ADD COLUMN claimed INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE matches ADD COLUMN paid_at_a INTEGER NOT NULL DEFAULT 0;
@@ -71,9 +70,15 @@ CREATE INDEX request_log_created ON request_log (created);
 CREATE INDEX sessions_expires ON sessions (expires);
 CREATE INDEX identity_tokens_expires ON identity_tokens (expires);
 ALTER TABLE identity_users ADD COLUMN scheme TEXT NOT NULL DEFAULT 'sha256';
+DELETE FROM statistics WHERE player_id IN (SELECT player_id FROM accounts WHERE deleted = 1);
+)SQL";
+
+// Version 3: session tickets and identity tokens are stored as keyed hashes (crypto_generichash
+// with the server's key). Plain hashes cannot be converted: those sessions and tokens end, and
+// their clients log in again.
+const char* kSchemaV3 = R"SQL(
 DELETE FROM sessions;
 DELETE FROM identity_tokens;
-DELETE FROM statistics WHERE player_id IN (SELECT player_id FROM accounts WHERE deleted = 1);
 )SQL";
 
 }  // namespace
@@ -162,7 +167,8 @@ void LogLine(const std::string& line) {
 }
 
 Backend::Backend(BackendOptions options, Clock& clock)
-    : options_(std::move(options)), clock_(clock), db_(options_.dbPath), catalog_(BuildCatalogFromTables()) {
+    : options_(std::move(options)), clock_(clock), db_(options_.dbPath), secrets_(options_.dbPath + ".key"),
+      catalog_(BuildCatalogFromTables()) {
     rng_.seed(options_.seed ? options_.seed : std::random_device{}());
     Migrate();
     if (!options_.titleData.empty()) {
@@ -318,16 +324,30 @@ void Backend::Migrate() {
     }
     if (v < 2) {
         Transaction tx(db_);
-        Stmt& n = db_.Prepare("SELECT (SELECT COUNT(*) FROM sessions), (SELECT COUNT(*) FROM identity_users)");
-        int64_t sessions = n.Step() ? n.Int(0) : 0, users = n.Int(1);
+        Stmt& n = db_.Prepare("SELECT COUNT(*) FROM identity_users");
+        int64_t users = n.Step() ? n.Int(0) : 0;
         n.Reset();
         db_.Exec(kSchemaV2);
         db_.SetUserVersion(2);
         tx.Commit();
-        if (sessions > 0 || users > 0)
-            LogLine("database schema 1 moved to 2: " + std::to_string(sessions) +
-                    " sessions ended (clients log in again); " + std::to_string(users) +
-                    " sign-in passwords are rehashed at their next sign-in");
+        v = 2;
+        if (users > 0)
+            LogLine("database schema 1 moved to 2: the passwords of " + std::to_string(users) +
+                    " sign-in users are rehashed at their next sign-in");
+    }
+    if (v < 3) {
+        Transaction tx(db_);
+        Stmt& n = db_.Prepare("SELECT (SELECT COUNT(*) FROM sessions) + (SELECT COUNT(*) FROM identity_tokens)");
+        int64_t ended = n.Step() ? n.Int(0) : 0;
+        n.Reset();
+        db_.Exec(kSchemaV3);
+        db_.SetUserVersion(3);
+        tx.Commit();
+        if (ended > 0)
+            LogLine("database schema moved to 3: " + std::to_string(ended) +
+                    " sessions and tokens stored as plain hashes ended; their clients log in again");
+    } else if (secrets_.Fresh()) {
+        LogLine("no key file beside the database: a new key was made, and the sessions and tokens of the old one end");
     }
 }
 
@@ -426,7 +446,7 @@ Reply Backend::Run(const Op& op, const std::string& opName, const std::string& p
 
 std::string Backend::SessionPlayer(const std::string& ticket, TimeMs now) {
     if (ticket.empty() || ticket.size() > 128) Fail(kNotAuthenticated, "no session ticket", 401);
-    std::string hash = Sha256Hex(ticket);
+    std::string hash = secrets_.HashHex(ticket);
     if (auto it = sessionCache_.find(hash); it != sessionCache_.end()) {
         if (it->second.expires > now) return it->second.player;
         sessionCache_.erase(it);
@@ -515,7 +535,7 @@ json Backend::Login(Ctx& ctx, const std::string& kind, const std::string& extId,
     db_.Prepare("DELETE FROM sessions WHERE expires <= ?").Bind(1, ctx.now).Exec();
     std::string ticket = RandomHex(32);
     db_.Prepare("INSERT INTO sessions (ticket_hash, player_id, expires) VALUES (?, ?, ?)")
-        .Bind(1, Sha256Hex(ticket)).Bind(2, player).Bind(3, ctx.now + options_.economy.sessionMs).Exec();
+        .Bind(1, secrets_.HashHex(ticket)).Bind(2, player).Bind(3, ctx.now + options_.economy.sessionMs).Exec();
     json payload = json::object();
     if (titleData) {
         json td = json::object();
@@ -529,7 +549,7 @@ json Backend::Login(Ctx& ctx, const std::string& kind, const std::string& extId,
 std::string Backend::VerifyToken(const std::string& kind, const std::string& token, TimeMs now, bool oneTime) {
     if (token.empty() || token.size() > 256) Fail(kInvalidIdentity, "missing " + kind + " token", 401);
     Stmt& s = db_.Prepare("SELECT user_id, used, expires FROM identity_tokens WHERE token_hash = ? AND kind = ?");
-    s.Bind(1, Sha256Hex(token)).Bind(2, kind);
+    s.Bind(1, secrets_.HashHex(token)).Bind(2, kind);
     if (!s.Step()) Fail(kInvalidIdentity, "unknown " + kind + " token", 401);
     std::string user = s.Text(0);
     bool used = s.Int(1) != 0;
@@ -538,7 +558,7 @@ std::string Backend::VerifyToken(const std::string& kind, const std::string& tok
     if (expires <= now) Fail(kInvalidIdentity, kind + " token expired", 401);
     if (oneTime) {
         if (used) Fail(kInvalidIdentity, kind + " auth code already used", 401);
-        db_.Prepare("UPDATE identity_tokens SET used = 1 WHERE token_hash = ?").Bind(1, Sha256Hex(token)).Exec();
+        db_.Prepare("UPDATE identity_tokens SET used = 1 WHERE token_hash = ?").Bind(1, secrets_.HashHex(token)).Exec();
     }
     return user;
 }

@@ -78,7 +78,7 @@ struct BackendOptions {
 
 class Backend {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr size_t kMaxBody = 256 * 1024;
 
     Backend(BackendOptions options, Clock& clock);
@@ -195,6 +195,7 @@ private:
     BackendOptions options_;
     Clock& clock_;
     Db db_;
+    SecretKey secrets_;
     Catalog catalog_;
     std::mt19937_64 rng_;
 

@@ -493,22 +493,46 @@ Reply Backend::HandleIdentity(const std::string& op, const std::string& body) {
         std::string name = ArgStr(a, "Name", false, 64);
         if (!ValidKey(user) || password.size() < 4) Fail(kInvalidArguments, "user id or password invalid");
         auto friends = StrList(a, "Friends");
+        // The password hash is slow on purpose: it runs here, between two short steps on the
+        // database thread, never on that thread.
+        struct Stored {
+            bool found = false;
+            std::string scheme, salt, hash, name;
+        } stored;
+        Reply read = Submit("Identity/" + op, [&, this] {
+            Stmt& s = db_.Prepare("SELECT scheme, salt, password_hash, name FROM identity_users WHERE kind = ? AND user_id = ?");
+            s.Bind(1, kind).Bind(2, user);
+            if (s.Step()) stored = {true, s.Text(0), s.Text(1), s.Text(2), s.Text(3)};
+            s.Reset();
+            return Reply{};
+        });
+        if (read.http != 200) return read;
+        std::string newHash;
+        if (stored.found) {
+            bool legacy = stored.scheme != "pwhash";
+            bool match = legacy ? LegacySha256Hex(stored.salt + password) == stored.hash : PasswordMatches(stored.hash, password);
+            if (!match) Fail(kInvalidIdentity, "wrong password", 401);
+            if (legacy) newHash = PasswordHash(password);
+        } else {
+            newHash = PasswordHash(password);
+        }
         return Submit("Identity/" + op, [&, this] {
         TimeMs now = clock_.Now();
-        Stmt& s = db_.Prepare("SELECT salt, password_hash, name FROM identity_users WHERE kind = ? AND user_id = ?");
-        s.Bind(1, kind).Bind(2, user);
-        if (s.Step()) {
-            std::string salt = s.Text(0), hash = s.Text(1), stored = s.Text(2);
-            s.Reset();
-            if (Sha256Hex(salt + password) != hash) Fail(kInvalidIdentity, "wrong password", 401);
-            if (name.empty()) name = stored;
+        if (stored.found) {
+            if (!newHash.empty()) {
+                db_.Prepare("UPDATE identity_users SET scheme = 'pwhash', salt = '', password_hash = ? WHERE kind = ? AND user_id = ?")
+                    .Bind(1, newHash).Bind(2, kind).Bind(3, user).Exec();
+                LogLine("the password of " + kind + " user '" + user + "' is now stored with crypto_pwhash");
+            }
+            if (name.empty()) name = stored.name;
             else db_.Prepare("UPDATE identity_users SET name = ? WHERE kind = ? AND user_id = ?").Bind(1, name).Bind(2, kind).Bind(3, user).Exec();
         } else {
-            s.Reset();
-            std::string salt = RandomHex(16);
             if (name.empty()) name = user;
-            db_.Prepare("INSERT INTO identity_users (kind, user_id, salt, password_hash, name) VALUES (?, ?, ?, ?, ?)")
-                .Bind(1, kind).Bind(2, user).Bind(3, salt).Bind(4, Sha256Hex(salt + password)).Bind(5, name).Exec();
+            // Two first sign-ins of one user at once: the first one registers, the other is refused.
+            if (db_.Prepare("INSERT INTO identity_users (kind, user_id, salt, password_hash, name, scheme) "
+                            "VALUES (?, ?, '', ?, ?, 'pwhash') ON CONFLICT (kind, user_id) DO NOTHING")
+                    .Bind(1, kind).Bind(2, user).Bind(3, newHash).Bind(4, name).Exec() == 0)
+                Fail(kInvalidIdentity, "this user registered at the same moment; sign in again", 409);
         }
         if (kind == "social")
             for (const auto& f : friends) {
@@ -519,7 +543,7 @@ Reply Backend::HandleIdentity(const std::string& op, const std::string& body) {
         std::string token = RandomHex(24);
         TimeMs life = kind == "social" ? options_.economy.accessTokenMs : options_.economy.authCodeMs;
         db_.Prepare("INSERT INTO identity_tokens (token_hash, kind, user_id, expires) VALUES (?, ?, ?, ?)")
-            .Bind(1, Sha256Hex(token)).Bind(2, kind).Bind(3, user).Bind(4, now + life).Exec();
+            .Bind(1, secrets_.HashHex(token)).Bind(2, kind).Bind(3, user).Bind(4, now + life).Exec();
         json reply = {{"UserId", user}, {"Name", name}};
         reply[kind == "social" ? "AccessToken" : "ServerAuthCode"] = token;
         return Reply{200, {{"data", reply}}};

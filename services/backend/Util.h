@@ -1,4 +1,4 @@
-// Small helpers of the backend: hashing of secrets, random ids, UTC time texts, the clock.
+// Small helpers of the backend: secrets (libsodium), random ids, UTC time texts, the clock.
 #pragma once
 
 #include <atomic>
@@ -9,9 +9,31 @@
 
 namespace golf::backend {
 
-std::string Sha256Hex(std::string_view data);
-// Hex text of n random bytes from the system's random source.
+// Starts libsodium; false when it cannot run (no random source).
+bool InitSecrets();
+// Hex text of n random bytes (randombytes_buf).
 std::string RandomHex(size_t bytes);
+// A password in the crypto_pwhash string form (Argon2id, interactive limits, its own salt).
+// Slow and memory-hungry by design: never call it on the database thread.
+std::string PasswordHash(std::string_view password);
+bool PasswordMatches(const std::string& stored, std::string_view password);
+// SHA-256 in hex, only to check passwords stored by the first schema (salt + password).
+std::string LegacySha256Hex(std::string_view data);
+
+// The server's key for keyed hashes of tickets and tokens (crypto_generichash), kept in a file
+// of its own beside the database. A missing or damaged file gets a new key: sessions and
+// tokens issued under the old one end, and their clients log in again.
+class SecretKey {
+public:
+    static constexpr size_t kBytes = 32;
+    explicit SecretKey(const std::string& path);
+    std::string HashHex(std::string_view data) const;
+    bool Fresh() const { return fresh_; }  // made now rather than read
+
+private:
+    unsigned char key_[kBytes] = {};
+    bool fresh_ = false;
+};
 
 // Milliseconds since the Unix epoch, UTC.
 using TimeMs = int64_t;
