@@ -1,6 +1,13 @@
 // Load on a real golf-backend: identical requests at once from several clients, and a server
 // killed with SIGKILL in the middle of a stream of writes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <set>
+
+#include "services/backend/HttpServer.h"
 
 #include "tests/integration/backend/BackendFixture.h"
 
@@ -21,6 +28,115 @@ LoginResult Login(BackendClient& c, const std::string& id) {
     auto r = Await<LoginResult>([&](auto ok, auto err) { c.LoginWithCustomID(id, true, false, ok, err); });
     EXPECT_TRUE(r.ok());
     return r.value.value_or(LoginResult{});
+}
+
+// A raw TCP connection to the server, for requests no client library would send.
+struct RawConnection {
+    int fd = -1;
+    explicit RawConnection(int port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~RawConnection() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool Send(const std::string& data) {
+        size_t sent = 0;
+        while (sent < data.size()) {
+            ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // Everything the server sends until it closes, or "" when it does not close in time.
+    std::optional<std::string> ReadToClose(double seconds) {
+        std::string got;
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            char buf[4096];
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return got;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return std::nullopt;
+    }
+};
+
+TEST(BackendLoad, PartialRequestsHoldUpNobodyAndAreDroppedAfterTheReadTimeOut) {
+    ServerProcess server(ServerProcess::FreshDb("partial"));
+    ASSERT_TRUE(server.Running());
+    auto normal = ClientFor(server.Port());
+    Login(*normal, "patient");
+    // Two hundred requests that stop half-way: in the header, or in the body.
+    std::vector<std::unique_ptr<RawConnection>> hanging;
+    for (int i = 0; i < 200; ++i) {
+        hanging.push_back(std::make_unique<RawConnection>(server.Port()));
+        ASSERT_GE(hanging.back()->fd, 0);
+        ASSERT_TRUE(hanging.back()->Send(i % 2 ? "POST /Client/GetTitleData HTTP/1.1\r\nHost: a\r\nContent-Le"
+                                               : "POST /Client/GetTitleData HTTP/1.1\r\nHost: a\r\nContent-Length: 40\r\n\r\n{\"Ke"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto start = std::chrono::steady_clock::now();
+    auto answered = Await<UserDataResult>([&](auto ok, auto err) { normal->GetUserData("", {"Score"}, ok, err); });
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(answered.ok());
+    EXPECT_LT(ms, 100.0) << "a normal request waited behind the partial ones";
+    // Each stalled request is answered with a time-out and closed.
+    int dropped = 0;
+    for (auto& h : hanging) {
+        auto got = h->ReadToClose(golf::backend::HttpServer::kReadTimeoutMs / 1000.0 + 3);
+        dropped += got && got->rfind("HTTP/1.1 408", 0) == 0;
+    }
+    EXPECT_EQ(dropped, 200);
+}
+
+TEST(BackendLoad, ABodyOverTheLimitIsRefusedFromItsHeaderAndTheClientSeesWhy) {
+    ServerProcess server(ServerProcess::FreshDb("oversize"));
+    ASSERT_TRUE(server.Running());
+    RawConnection c(server.Port());
+    ASSERT_GE(c.fd, 0);
+    ASSERT_TRUE(c.Send("POST /Client/GetTitleData HTTP/1.1\r\nHost: a\r\nContent-Length: 50000000\r\n\r\n"));
+    // The client goes on sending what it declared; the server reads and drops it until it has
+    // told the client, so the client gets the answer rather than a reset.
+    std::string chunk(64 * 1024, 'x');
+    bool sent = true;
+    for (int i = 0; i < 16 && sent; ++i) sent = c.Send(chunk);
+    EXPECT_TRUE(sent);
+    ::shutdown(c.fd, SHUT_WR);
+    auto got = c.ReadToClose(5);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->rfind("HTTP/1.1 413", 0), 0u) << got->substr(0, 200);
+    EXPECT_NE(got->find("\"code\":1108"), std::string::npos);
+    // Bad framing gets a clear status too.
+    struct Case {
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"POST /Client/GetTitleData HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 501"},
+        {"POST /Client/GetTitleData HTTP/1.1\r\nContent-Length: -4\r\n\r\n", "HTTP/1.1 400"},
+        {"GARBAGE\r\n\r\n", "HTTP/1.1 400"},
+        {"GET /Client/GetTitleData HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 405"},
+        {"POST /Nowhere/At HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", "HTTP/1.1 404"},
+        {"POST /Client/GetTitleData HTTP/1.1\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}", "HTTP/1.1 401"},
+    };
+    for (const auto& k : cases) {
+        RawConnection r(server.Port());
+        ASSERT_TRUE(r.Send(k.request));
+        ::shutdown(r.fd, SHUT_WR);
+        auto reply = r.ReadToClose(5);
+        ASSERT_TRUE(reply.has_value()) << k.request;
+        EXPECT_EQ(reply->rfind(k.status, 0), 0u) << k.request << " -> " << reply->substr(0, 80);
+    }
 }
 
 const std::string kPack = "Bundle-Ball-T2-0010000-10-0000200";  // 10 SNIPER balls for 2000 coins
