@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "content/courses/Courses.h"
+#include "content/courses/RoundScene.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -285,6 +286,7 @@ void RegisterCourseScenes() {
                 return;
             }
             BuildCourse(*course);
+            SetupRoundScene();
         });
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 // What the settings need of a round's mode and scoring rule; the rounds code derives the real ones.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,26 @@ public:
     int bestDistance = 0;
     int TotalDistance() const { return totalDistance; }
     int BestDistance() const { return bestDistance; }
+
+    // Nearest whole number, a half going to the even neighbour (250.5 -> 250, 251.5 -> 252).
+    static int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
+    // The last turn's distance, and the longest so far.
+    void SetBestDistance(float distance) {
+        const int a = RoundHalfEven(distance);
+        bestDistance = a;
+        totalDistance = totalDistance > a ? totalDistance : a;
+    }
+    // The longest turn's distance, and the sum of the turns.
+    void SetTotalDistance(float distance) {
+        const int a = RoundHalfEven(distance);
+        if (a >= bestDistance) bestDistance = a;
+        totalDistance += a;
+    }
+    void Reset() {
+        IsFields.clear();
+        totalDistance = 0;
+        bestDistance = 0;
+    }
 };
 
 // A scoring rule, found by its object's name ("LongHit", "AddOn").

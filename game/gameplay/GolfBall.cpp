@@ -12,6 +12,7 @@
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/GolfTeeManager.h"
+#include "game/gameplay/RoundServices.h"
 #include "game/gameplay/ShotMath.h"
 #include "game/gameplay/SoundManager.h"
 #include "game/gameplay/Surfaces.h"
@@ -379,7 +380,9 @@ void GolfBall::Shooting(const Vector3& windVector, Vector3 pullingPower, float a
         return;
     }
     ShootingInfoSnapshot info = MakeShootingInfo(windVector, pullingPower, arrowAngle);
-    if (IRoundLink::Current().IsServer()) {
+    // A networked ball sends the record over the match layer; otherwise it launches here.
+    if (auto* relay = GetGameObject()->GetComponent<IShotRelay>(); relay && relay->RelayShot(info)) {
+    } else if (IRoundLink::Current().IsServer()) {
         RpcShooting(info);
     } else {
         CmdShooting(info);

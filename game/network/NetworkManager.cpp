@@ -1,0 +1,232 @@
+#include "game/network/NetworkManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "game/core/GameSetting.h"
+#include "game/gameplay/GolfTeeManager.h"
+#include "game/gameplay/RoundServices.h"
+#include "game/network/Player.h"
+#include "game/network/SeatLinks.h"
+
+namespace golf {
+
+using engine::Log;
+
+namespace {
+class TestPlayServices : public ISeatServices {};
+}  // namespace
+
+namespace {
+class SeatServicesSlot : public engine::System {
+public:
+    ISeatServices* installed = nullptr;
+};
+}  // namespace
+
+ISeatServices& SeatServices() {
+    static TestPlayServices defaults;
+    if (engine::Engine* e = engine::Engine::Current())
+        if (auto* slot = e->GetSystem<SeatServicesSlot>(); slot && slot->installed) return *slot->installed;
+    return defaults;
+}
+
+void InstallSeatServices(ISeatServices* services) {
+    if (engine::Engine* e = engine::Engine::Current()) e->GetOrAddSystem<SeatServicesSlot>()->installed = services;
+}
+
+NetworkManager* NetworkManager::Instance() {
+    auto* slot = EngineSlot<NetworkManager>::Of();
+    if (!slot) return nullptr;
+    auto* m = dynamic_cast<NetworkManager*>(slot->Get());
+    return m && m->IsAlive() && !m->removed_ ? m : nullptr;
+}
+
+bool NetworkManager::IsDuplicate() const { return Instance() && Instance() != this; }
+
+void NetworkManager::Awake() {
+    auto* slot = EngineSlot<NetworkManager>::Of();
+    if (Instance() && Instance() != this) {
+        // The home scene's copy met again after a return: the first one keeps its state.
+        removed_ = true;
+        engine::GameObject::Destroy(GetGameObject());
+        return;
+    }
+    if (slot) *slot = engine::Ref<engine::Component>(this);
+    engine::GameObject::DontDestroyOnLoad(GetGameObject());
+    engine::NetworkManagerBase::Awake();
+}
+
+void NetworkManager::OnDestroy() {
+    if (removed_) return;
+    engine::NetworkManagerBase::OnDestroy();
+}
+
+void NetworkManager::Start() {
+    if (removed_) return;
+    if (engine::SceneManager::ActiveScene().Name() != mainSceneName) StartTestPlay();
+}
+
+void NetworkManager::StartTestPlay() {
+    gameType_ = EGameType::Testplay;
+    networkState_ = ENetworkState::Matching;
+    GolfTeeManager* tees = GolfTeeManager::Instance();
+    tees->SetActive("");
+    matchTeeName_ = tees->CurrentTeeName();
+    GameSetting::Instance()->SetMapDetaile(matchTeeName_, gameType_);
+    if (!StartHost()) {
+        Log::Error("[NetworkManager] the local host did not start");
+        return;
+    }
+    networkState_ = ENetworkState::InGame;
+}
+
+void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERuleType, const std::string& enterSceneName,
+                                   const std::string& enterTeeName) {
+    if (networkState_ != ENetworkState::None && networkState_ != ENetworkState::Main) return;
+    isDisconnectPlayer_ = false;
+    eloScore_ = SeatServices().ProfileScore();
+    // Every game started here plays the AddOn rule.
+    matchRuleType_ = ERuleType::AddOn;
+    if (gameType == EGameType::QuickMatch) {
+        gameType_ = EGameType::Multiplay;
+        matchModeType_ = EModeType::Multiplay;
+        isQuickMatch_ = true;
+        matchNameFilter_.clear();
+        enterMatchSceneName_.clear();
+        matchTeeName_.clear();
+    } else {
+        gameType_ = gameType;
+        enterMatchSceneName_ = enterSceneName;
+        matchTeeName_ = enterTeeName;
+        matchModeType_ = modeType;
+        isQuickMatch_ = false;
+        matchNameFilter_ = enterTeeName + "-";
+        GameSetting::Instance()->SetMapDetaile(enterTeeName, gameType_);
+    }
+    switch (gameType_) {
+        case EGameType::Singleplay:
+            SeatServices().CheckMaintenance([this] { StartSingleplayGame(); });
+            break;
+        case EGameType::Tutorial: StartSingleplayGame(); break;
+        default:
+            // Matches go through matchmaking, which is not part of this program yet; a computer or
+            // test game started here starts nothing.
+            break;
+    }
+}
+
+void NetworkManager::StartSingleplayGame() {
+    networkState_ = ENetworkState::Matching;
+    isEnterSceneReady_ = true;
+    if (!StartHost()) {
+        Log::Error("[NetworkManager] the local host did not start");
+        networkState_ = ENetworkState::Main;
+        return;
+    }
+    networkState_ = ENetworkState::LoadingScene;
+    if (!enterMatchSceneName_.empty() && !engine::SceneManager::LoadScene(enterMatchSceneName_)) {
+        Log::Error("[NetworkManager] no scene named " + enterMatchSceneName_);
+        Disconnect();
+        return;
+    }
+    networkState_ = ENetworkState::InGame;
+    isEnterSceneReady_ = false;
+    ClientChangedScene();
+    for (Player* p : GetAllConnectedPlayers()) p->OnEnterScene();
+}
+
+void NetworkManager::Disconnect() {
+    if (IsNetworkActive()) StopHost();
+    networkState_ = ENetworkState::Main;
+    if (!IsTestPlay() || gameType_ == EGameType::Tutorial) {
+        if (gameType_ != EGameType::Singleplay && gameType_ != EGameType::Tutorial) gameType_ = EGameType::None;
+    }
+}
+
+void NetworkManager::Update() {
+    if (engine::Input::BackPressed()) Disconnect();
+}
+
+void NetworkManager::OnStartServer() { Server().SpawnObjects(); }
+
+void NetworkManager::OnStopClient() { connectedPlayers_.clear(); }
+void NetworkManager::OnStopServer() { connectedPlayers_.clear(); }
+
+void NetworkManager::RegisterPlayer(Player* player) {
+    if (!player) return;
+    connectedPlayers_.erase(std::remove_if(connectedPlayers_.begin(), connectedPlayers_.end(),
+                                           [](const engine::Ref<Player>& p) { return !p; }),
+                            connectedPlayers_.end());
+    for (auto& p : connectedPlayers_)
+        if (p.Get() == player) return;
+    if (static_cast<int>(connectedPlayers_.size()) >= maxPlayerNum) {
+        Log::Warning("[NetworkManager] a seat beyond the game's two was not registered");
+        return;
+    }
+    connectedPlayers_.emplace_back(player);
+    if (ServerActive()) player->SetPlayerId(static_cast<int>(connectedPlayers_.size()) - 1);
+    // A course scene started directly is already entered: the seat asks for its golfer now.
+    if (gameType_ == EGameType::Testplay && networkState_ == ENetworkState::InGame) player->OnEnterScene();
+}
+
+int NetworkManager::ConnectPlayerCount() const {
+    int n = 0;
+    for (auto& p : connectedPlayers_)
+        if (p) ++n;
+    return n;
+}
+
+std::vector<Player*> NetworkManager::GetAllConnectedPlayers() const {
+    std::vector<Player*> out;
+    for (auto& p : connectedPlayers_)
+        if (p) out.push_back(p.Get());
+    return out;
+}
+
+Player* NetworkManager::GetPlayerByID(int id) const {
+    auto all = GetAllConnectedPlayers();
+    if (id < 0 || id >= static_cast<int>(all.size())) return nullptr;
+    return all[static_cast<size_t>(id)];
+}
+
+Player* NetworkManager::GetOwnerPlayer() const {
+    for (Player* p : GetAllConnectedPlayers())
+        if (p->hasAuthority()) return p;
+    return nullptr;
+}
+
+Player* NetworkManager::GetOtherPlayer() const {
+    for (Player* p : GetAllConnectedPlayers())
+        if (!p->hasAuthority()) return p;
+    return nullptr;
+}
+
+bool NetworkManager::IsAllPlayerReady() const {
+    auto all = GetAllConnectedPlayers();
+    if (all.empty()) return false;
+    for (Player* p : all)
+        if (!p->Ready()) return false;
+    return true;
+}
+
+bool NetworkManager::IsAllPlayerRematchReady() const {
+    auto all = GetAllConnectedPlayers();
+    if (all.empty()) return false;
+    for (Player* p : all)
+        if (!p->RematchReady()) return false;
+    return true;
+}
+
+bool NetworkManager::IsAllSceneChangeReady() const {
+    for (Player* p : GetAllConnectedPlayers())
+        if (!p->IsSceneChangedReady()) return false;
+    return true;
+}
+
+void NetworkManager::SetOwnerPlayerReady() {
+    if (Player* p = GetOwnerPlayer()) p->CallCmdSetReady();
+}
+
+}  // namespace golf

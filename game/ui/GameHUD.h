@@ -1,0 +1,106 @@
+#pragma once
+// The in-game HUD (UI id "gameInfo"): two player panels with the turn timer, the two distance
+// figures and the row of shot pips; it carries the wind indicator. UIAvatar (UI id "avatar") is
+// the caddie picture of the player whose turn it is and supplies the avatar's turn-time bonus.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
+#include "game/core/GameTypes.h"
+#include "game/ui/UIBase.h"
+#include "game/ui/UIWind.h"
+
+namespace golf {
+
+class UIAvatar : public UIBase {
+public:
+    struct AvatarInfo {
+        std::string name;
+        std::vector<std::shared_ptr<engine::Sprite>> sprites;  // 0 resting, 1 and 2 reactions
+    };
+    engine::Ref<engine::Image> avatarImage;
+    std::vector<AvatarInfo> infos;
+    int myAvatarIndex = -1, otherAvatarIndex = -1, currentAvatarIndex = -1;
+    float myTimeBonus = 0, otherTimeBonus = 0;
+
+    void Initialize() override;
+    int GetAvatarIndex(const std::string& avatarName) const;
+    void SetCurrentAvatar(bool isMyTurn);
+    void OnUpdate(EBallFlightType type, bool bPerfect);
+    void SetDefault();
+    float GetTimeBonus(float initTime, bool bMyTurn) const { return initTime + (bMyTurn ? myTimeBonus : otherTimeBonus); }
+
+private:
+    engine::Routine WaitForDefault(uint64_t generation);
+    uint64_t generation_ = 0;
+};
+
+class GameHUD : public UIBase {
+public:
+    enum class ECountColor { Gray = 0, Red = 1, Yellow = 2, Green = 3 };
+    struct ProfileAttribute {
+        engine::Ref<engine::GameObject> profileFrame;
+        engine::Ref<engine::Text> textDistance1, textDistanceValue1, textDistance2, textDistanceValue2;
+        engine::Ref<engine::Image> timerImage;
+        engine::Ref<engine::Text> timerText;
+        std::vector<engine::Ref<engine::Image>> ballCountImages;
+        void SetActiveTimer();
+        void SetDisableTimer();
+    };
+    // The labels of a rule: LongHit "DIST"/"BEST", any other "BEST"/"TOTAL".
+    static std::pair<const char*, const char*> Labels(ERuleType rule);
+    // Whole seconds the timer shows for a remaining time (halves to the even second).
+    static int ShownSecond(float remaining) { return static_cast<int>(std::nearbyint(std::max(0.0f, remaining))); }
+
+    std::array<ProfileAttribute, 2> profileList;
+    std::array<std::shared_ptr<engine::Sprite>, 4> countColorImage;
+    std::array<engine::Color, 4> countColors{engine::Color::FromBytes(150, 150, 150), engine::Color::FromBytes(230, 60, 50),
+                                             engine::Color::FromBytes(250, 210, 40), engine::Color::FromBytes(70, 200, 80)};
+    int warningTime = 10;
+    engine::Ref<UIAvatar> avatarComp;
+    ERuleType ruleType = ERuleType::None;  // the game's rule (labels)
+    bool isTestPlay = true;                // test play turns last 60 s
+    float mapRoundTime = 60;               // the map's turn time otherwise
+
+    int drawIndex = 0;
+    float initMaxTime = 60;
+    int ballCount = 0;
+    engine::Color originTimerColor = engine::Color::white();
+    int prevSec = -1;
+    bool isChangedTimerColor = false;
+
+    UIWind* WindComp() const { return windComp_.Get(); }
+    UIAvatar* Avatar() const { return avatarComp.Get(); }
+    float MaxTurnTime() const { return maxTurnTime_; }
+    void SetMaxTurnTime(float t) { maxTurnTime_ = t; }
+
+    void Initialize() override;
+    void SetRuleLabels(ERuleType rule);
+    void Reset();
+    // `ownSeats`: for each connected seat, whether this machine has authority over it.
+    void SetupProfileUI(const std::vector<bool>& ownSeats);
+    float SetCurrentTurnProfile(bool isAuthority);
+    void OnUpdateTimer(float currentTime);
+    void HideTimer();
+    void OnUpdateDistanceUI(int distValue1, int distValue2);
+    void OnUpdateDistanceUI(int profileIndex, const std::string& v1, const std::string& v2);
+    void DrawBallCount(const std::vector<bool>& isFields, bool bNext);
+    void DrawBallCount(const std::vector<bool>& isFields, int index);
+    void DrawBallCount(bool bField, int currentCount, bool bNext);
+    void DrawBallCount(bool isField);
+    void DrawBallCountIndex(int profileIndex, int arrayIndex, bool isSucces);
+    void DrawInitBallCount(int profileIndex, int arrayIndex);
+    // The pip colours of a panel, for reports and tests.
+    std::vector<ECountColor> PipColors(int profileIndex) const;
+
+private:
+    void SetPip(int profileIndex, int arrayIndex, ECountColor c);
+    engine::Ref<UIWind> windComp_;
+    float maxTurnTime_ = 60;
+    std::array<std::vector<ECountColor>, 2> pips_;
+};
+
+}  // namespace golf
