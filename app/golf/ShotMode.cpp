@@ -7,6 +7,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/golf/AppOptions.h"
 #include "app/golf/Startup.h"
+#include "app/golf/WindOption.h"
 #include "content/courses/ShotSession.h"
 #include "engine/core/Random.h"
 #include "engine/render/Renderer.h"
@@ -34,14 +35,12 @@ int ShotUsage(const std::string& what) {
 // The options only this mode reads.
 struct ShotOptions {
     std::string shot;  // --shot SIDE,RATE,ARROW (raw text, parsed below)
-    std::string wind;  // --wind X,Y,Z
 };
 ShotOptions g_options;
 
 void AddShotOptions(CLI::App& app) {
     app.add_option("--shot", g_options.shot, "play one shot, print its result as a JSON line")
         ->type_name("SIDE,RATE,ARROW");
-    app.add_option("--wind", g_options.wind, "the wind of a shot (default 0,0,0)")->type_name("X,Y,Z");
 }
 
 bool IsUnitStep(float v) { return v == -1.0f || v == 0.0f || v == 1.0f; }
@@ -56,8 +55,8 @@ int RunShot(const AppOptions& o) {
     if (std::fabs(in.side) > 50.0f) return ShotUsage("SIDE must lie between -50 and 50");
     if (in.rate < 0.5f || in.rate > 1.2f) return ShotUsage("RATE must lie between 0.5 and 1.2");
     if (in.arrow < -45.0f || in.arrow > 45.0f) return ShotUsage("ARROW must lie between -45 and 45");
-    if (!g_options.wind.empty()) {
-        auto wind = content::ParseTriple(g_options.wind);
+    if (!WindOptionText().empty()) {
+        auto wind = content::ParseTriple(WindOptionText());
         if (!wind) return ShotUsage("--wind needs three numbers X,Y,Z");
         if (!IsUnitStep(wind->x) || !IsUnitStep(wind->z)) return ShotUsage("wind X and Z must each be -1, 0 or 1");
         if (wind->y < 0.0f || wind->y > 100.0f) return ShotUsage("wind Y (the power) must lie between 0 and 100");

@@ -1,0 +1,94 @@
+// `golf --headless --bot`: plays a test round on a course through injected touches and prints one
+// JSON object a line (turnStart, shot, turnEnd, gameEnd, done); logs stay on stderr. Exit 0 when
+// the round ended, 1 when it got stuck (a "stuck" line says where), 2 for bad options. With
+// --screenshot FILE --at S the moment S of the round is drawn by the software renderer.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/cli/CommandLine.h"
+#include "app/golf/AppOptions.h"
+#include "app/golf/Startup.h"
+#include "app/golf/WindOption.h"
+#include "content/courses/RoundBot.h"
+#include "content/courses/ShotSession.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace golf::app {
+namespace {
+
+struct BotOptions {
+    bool bot = false;
+    std::string plan;
+    float swipe = 0;
+};
+BotOptions g_bot;
+
+void AddBotOptions(CLI::App& app) {
+    app.add_flag("--bot", g_bot.bot, "play a test round with injected touches, one JSON line per event");
+    app.add_option("--plan", g_bot.plan, "the bot's turns: SIDE,RATE,ARROW or timeout, separated by ';'")
+        ->type_name("PLAN");
+    app.add_option("--swipe", g_bot.swipe, "a camera swipe of PX pixels before each pull")->type_name("PX");
+}
+
+int BotUsage(const std::string& what) {
+    std::fprintf(stderr, "golf: %s\nusage: golf --headless --bot [--scene NAME] [--plan \"SIDE,RATE,ARROW;timeout;...\"] "
+                         "[--swipe PX] [--wind X,Y,Z] [--seed N] [--seconds LIMIT] [--screenshot FILE --at S]\n",
+                 what.c_str());
+    return 2;
+}
+
+int RunBot(const AppOptions& o) {
+    if (!o.headless) return BotUsage("--bot runs headless only");
+    content::RoundBot::Settings settings;
+    std::string error;
+    const std::string planText = g_bot.plan.empty() ? "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0" : g_bot.plan;
+    auto plan = content::ParseBotPlan(planText, error);
+    if (!plan) return BotUsage(error);
+    settings.plan = *plan;
+    if (!std::isfinite(g_bot.swipe) || std::fabs(g_bot.swipe) > 2000.0f) return BotUsage("--swipe must lie between -2000 and 2000");
+    settings.swipePixels = g_bot.swipe;
+    if (!WindOptionText().empty()) {
+        auto wind = content::ParseTriple(WindOptionText());
+        auto unit = [](float v) { return v == -1.0f || v == 0.0f || v == 1.0f; };
+        if (!wind || !unit(wind->x) || !unit(wind->z) || wind->y < 0.0f || wind->y > 100.0f)
+            return BotUsage("--wind needs X,Y,Z with X and Z each -1, 0 or 1 and Y from 0 to 100");
+        settings.wind = *wind;
+    }
+    const bool shot = !o.screenshot.empty();
+    // The shared --seconds keeps its default of 5 for other modes; a round needs longer.
+    const float limit = o.seconds == 5.0 ? 600.0f : static_cast<float>(o.seconds);
+    if (limit <= 0) return BotUsage("--seconds must be above 0");
+
+    engine::Engine engine;
+    Presentation p;
+    if (shot) p = Presentation{RendererKind::Software, ClockKind::Simulated, o.width, o.height, false};
+    StartedGame game;
+    AppOptions first = o;
+    if (first.scene.empty()) first.scene = "EasyWarmUp";
+    if (!StartGame(engine, first, p, game)) return 1;
+    if (!LoadFirstScene(engine, first)) return BotUsage("no scene named '" + first.scene + "'");
+
+    bool saved = false;
+    auto onFrame = [&] {
+        if (!shot || saved || engine.TimeSinceStart() + 1e-6 < o.at || !game.image) return;
+        saved = true;
+        game.image->RenderNow();
+        if (!game.image->SavePng(o.screenshot)) engine::Log::Error("[Bot] the screenshot could not be written");
+        else engine::Log::Info("[Bot] screenshot at " + std::to_string(engine.TimeSinceStart()) + " s: " + o.screenshot);
+    };
+    content::RoundBot bot(settings, [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    const auto outcome = bot.Run(engine, limit, onFrame);
+    engine.SendApplicationQuit();
+    return outcome == content::RoundBot::Outcome::Ended ? 0 : 1;
+}
+
+// Ahead of the screenshot and headless modes, which also want these options.
+ModeRegistrar g_botMode({"bot", 60, [](const AppOptions&) { return g_bot.bot; }, RunBot, AddBotOptions});
+
+}  // namespace
+}  // namespace golf::app

@@ -1,0 +1,293 @@
+#include "content/courses/RoundBot.h"
+
+#include <cmath>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
+#include "game/gameplay/CameraController.h"
+#include "game/gameplay/Golfer.h"
+#include "game/gameplay/GolfBall.h"
+#include "game/gameplay/InputControl.h"
+#include "game/gameplay/ShotController.h"
+#include "game/gameplay/ShotMath.h"
+#include "game/rounds/GameManager.h"
+#include "game/ui/GameHUD.h"
+
+namespace golf::content {
+
+using engine::Input;
+using engine::Vector2;
+using engine::Vector3;
+using nlohmann::json;
+
+std::optional<std::vector<BotTurn>> ParseBotPlan(const std::string& text, std::string& error) {
+    std::vector<BotTurn> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t semi = text.find(';', start);
+        std::string part = text.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+        BotTurn t;
+        if (part == "timeout") {
+            t.timeout = true;
+        } else {
+            float v[3];
+            char tail = 0;
+            if (std::sscanf(part.c_str(), "%f,%f,%f%c", &v[0], &v[1], &v[2], &tail) != 3 || !std::isfinite(v[0]) ||
+                !std::isfinite(v[1]) || !std::isfinite(v[2])) {
+                error = "plan turn '" + part + "' is neither SIDE,RATE,ARROW nor timeout";
+                return std::nullopt;
+            }
+            if (v[1] < 0.5f || v[1] > 1.2f) {
+                error = "plan turn '" + part + "': RATE must lie between 0.5 and 1.2";
+                return std::nullopt;
+            }
+            if (std::fabs(v[2]) > 45.0f) {
+                error = "plan turn '" + part + "': ARROW must lie between -45 and 45";
+                return std::nullopt;
+            }
+            if (std::fabs(v[0]) > 20.0f) {
+                error = "plan turn '" + part + "': SIDE must lie between -20 and 20";
+                return std::nullopt;
+            }
+            t.side = v[0];
+            t.rate = v[1];
+            t.arrow = v[2];
+        }
+        out.push_back(t);
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+    if (out.empty()) {
+        error = "the plan has no turn";
+        return std::nullopt;
+    }
+    return out;
+}
+
+RoundBot::RoundBot(Settings settings, std::function<void(const std::string&)> emit)
+    : settings_(std::move(settings)), emit_(std::move(emit)) {}
+
+namespace {
+json Vec(const Vector3& v) { return json::array({v.x, v.y, v.z}); }
+json Px(const Vector2& v) { return json::array({v.x, v.y}); }
+const char* PipName(GameHUD::ECountColor c) {
+    switch (c) {
+        case GameHUD::ECountColor::Gray: return "gray";
+        case GameHUD::ECountColor::Red: return "red";
+        case GameHUD::ECountColor::Yellow: return "yellow";
+        case GameHUD::ECountColor::Green: return "green";
+    }
+    return "gray";
+}
+}  // namespace
+
+RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, const std::function<void()>& onFrame) {
+    enum class Phase { WaitTurn, SwipePress, Swipe, SwipeRelease, Press, Drag, Settle, Hold, WaitShot, WaitEnd };
+    Phase phase = Phase::WaitTurn;
+    int turn = 0;
+    bool turnReady = false, turnEnded = false, gameEnded = false;
+    bool turnTimeout = false;
+    float turnDistance = 0;
+    EFieldType turnField = EFieldType::None;
+    std::vector<std::string> cameraStates;
+    bool shotLaunched = false;
+    EBallFlightType flight = EBallFlightType::None;
+    bool perfect = false;
+    Vector2 pressPx, releasePx, target;
+    int wait = 0;
+    BotTurn plan;
+    json shotLine;
+    bool havePull = false;
+    GameManager* hooked = nullptr;
+
+    const int maxFrames = static_cast<int>(std::ceil(secondsLimit / kFrame));
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        engine.Step(kFrame);
+        if (onFrame) onFrame();
+        GameManager* gm = GameManager::Instance();
+        if (gm && gm != hooked) {
+            hooked = gm;
+            gm->observers.onTurnReady = [&] { turnReady = true; };
+            gm->observers.onShot = [&](EBallFlightType t, bool p) {
+                shotLaunched = true;
+                flight = t;
+                perfect = p;
+            };
+            gm->observers.onCameraState = [&](int s) {
+                cameraStates.push_back(CameraController::ToString(static_cast<CameraController::ECameraState>(s)));
+            };
+            gm->observers.onTurnEnd = [&](Golfer*, float d, EFieldType f, bool timeout) {
+                turnEnded = true;
+                turnDistance = d;
+                turnField = f;
+                turnTimeout = timeout;
+            };
+            gm->observers.onGameEnd = [&] { gameEnded = true; };
+        }
+        if (!gm) continue;
+        Golfer* golfer = gm->CurrentGolfer();
+        UIController* ctrl = golfer && golfer->InputEvent() ? golfer->InputEvent()->Controller() : nullptr;
+
+        if (turnEnded) {
+            turnEnded = false;
+            if (havePull) {
+                shotLine["flightType"] = shot::ToString(flight);
+                shotLine["perfect"] = perfect;
+                shotLine["cameraStates"] = cameraStates;
+                emit_(shotLine.dump());
+            }
+            json e{{"event", "turnEnd"}, {"turn", turn}, {"golferId", golfer ? golfer->ID() : -1}, {"timeOut", turnTimeout}};
+            e["surface"] = static_cast<int>(turnField);
+            e["distance"] = turnDistance;
+            if (golfer) {
+                e["best"] = golfer->GetTurnInfo().BestDistance();
+                e["total"] = golfer->GetTurnInfo().TotalDistance();
+            }
+            if (GameHUD* hud = gm->HUD()) {
+                auto& p = hud->profileList[static_cast<size_t>(hud->drawIndex)];
+                e["hud"] = json::array({p.textDistanceValue1 ? p.textDistanceValue1->GetText() : "",
+                                        p.textDistanceValue2 ? p.textDistanceValue2->GetText() : ""});
+                json pips = json::array();
+                for (auto c : hud->PipColors(hud->drawIndex)) pips.push_back(PipName(c));
+                e["pips"] = pips;
+            }
+            emit_(e.dump());
+            phase = Phase::WaitTurn;
+            havePull = false;
+        }
+        if (gameEnded) {
+            emit_(json{{"event", "gameEnd"}, {"turns", turn}, {"roundCount", gm->RoundCount()}}.dump());
+            emit_(json{{"event", "done"}, {"frames", frame + 1}, {"seconds", (frame + 1) * kFrame}}.dump());
+            return Outcome::Ended;
+        }
+        switch (phase) {
+            case Phase::WaitTurn: {
+                if (!turnReady || !golfer || !ctrl) break;
+                turnReady = false;
+                ++turn;
+                if (settings_.wind) gm->SetWindVector(*settings_.wind);
+                plan = turn - 1 < static_cast<int>(settings_.plan.size()) ? settings_.plan[static_cast<size_t>(turn - 1)]
+                                                                            : BotTurn{};
+                emit_(json{{"event", "turnStart"}, {"turn", turn}, {"golferId", golfer->ID()},
+                           {"maxTurnTime", gm->HUD() ? gm->HUD()->MaxTurnTime() : 0.0f}, {"wind", Vec(gm->WindVector())}}
+                          .dump());
+                cameraStates.clear();
+                shotLaunched = false;
+                flight = EBallFlightType::None;
+                perfect = false;
+                if (plan.timeout) {
+                    phase = Phase::WaitEnd;
+                    break;
+                }
+                phase = settings_.swipePixels != 0 ? Phase::SwipePress : Phase::Press;
+                break;
+            }
+            case Phase::SwipePress: {
+                const Vector2 b = ctrl->BallImageScreenPosition();
+                target = Vector2{b.x, b.y + 300.0f * ctrl->PixelsPerUnit()};
+                Input::InjectTouchDown(target);
+                wait = 0;
+                phase = Phase::Swipe;
+                break;
+            }
+            case Phase::Swipe: {
+                ++wait;
+                Input::InjectTouchMove(Vector2{target.x + settings_.swipePixels * std::min(1.0f, wait / 10.0f), target.y});
+                if (wait >= 12) phase = Phase::SwipeRelease;
+                break;
+            }
+            case Phase::SwipeRelease:
+                Input::InjectTouchUp(Vector2{target.x + settings_.swipePixels, target.y});
+                phase = Phase::Press;
+                wait = 1;
+                break;
+            case Phase::Press: {
+                if (wait-- > 0) break;
+                pressPx = ctrl->BallImageScreenPosition();
+                Input::InjectTouchDown(pressPx);
+                const float ppu = ctrl->PixelsPerUnit();
+                const float dy = 100.0f * (0.5f + (plan.rate - 0.5f) / 0.17f) + 0.01f;
+                const float dx = plan.side / 0.04f;
+                target = Vector2{pressPx.x + dx * ppu, pressPx.y - dy * ppu};
+                wait = 0;
+                phase = Phase::Drag;
+                break;
+            }
+            case Phase::Drag: {
+                ++wait;
+                const float t = std::min(1.0f, wait / 6.0f);
+                Input::InjectTouchMove(Vector2::Lerp(pressPx, target, t));
+                if (wait >= 6) {
+                    wait = 0;
+                    phase = Phase::Settle;
+                }
+                break;
+            }
+            case Phase::Settle: {
+                // The pull rate is measured before each update moves the pulled ball, and a still
+                // pointer sends no update: one more small move lets the rate catch up.
+                if (++wait == 1) {
+                    target.x += 0.01f;
+                    Input::InjectTouchMove(target);
+                }
+                if (wait < 3) break;
+                const float step = UIController::PhaseSpeed(ctrl->arrowRotSpeed, ctrl->ballConcStat, ctrl->distYrate) *
+                                   engine::Time::FixedDeltaTime();
+                const int span = static_cast<int>(std::ceil(2.0f * engine::Mathf::PI / std::max(step, 1e-4f))) + 1;
+                int bestK = 1;
+                float bestErr = 1e9f;
+                for (int k = 1; k <= span; ++k) {
+                    const float a = -std::sin(ctrl->currentArrowRot + k * step) * ctrl->arrowMaxAngle;
+                    const float err = std::fabs(a - plan.arrow);
+                    if (err < bestErr - 1e-6f) {
+                        bestErr = err;
+                        bestK = k;
+                    }
+                }
+                wait = bestK - 1;
+                phase = Phase::Hold;
+                break;
+            }
+            case Phase::Hold: {
+                if (wait-- > 0) break;
+                releasePx = target;
+                shotLine = json{{"event", "shot"}, {"turn", turn}, {"press", Px(pressPx)}, {"release", Px(releasePx)},
+                                {"distYrate", ctrl->distYrate}, {"pullingPower", Vec(ctrl->GetPullingPosition())}};
+                Input::InjectTouchUp(target);
+                phase = Phase::WaitShot;
+                wait = 0;
+                break;
+            }
+            case Phase::WaitShot: {
+                // The release is seen in the next frame; report what the controller held then.
+                if (wait++ == 0) {
+                    shotLine["arrowAngle"] = ctrl->ArrowAngle();
+                    break;
+                }
+                const bool shotFired = golfer->LastRelease() == Golfer::EReleaseResult::Shot;
+                shotLine["shot"] = shotFired;
+                if (!shotFired) shotLine["reason"] = Golfer::ToString(golfer->LastRelease());
+                havePull = true;
+                phase = Phase::WaitEnd;
+                break;
+            }
+            case Phase::WaitEnd: break;
+        }
+    }
+    const char* where = "waiting";
+    switch (phase) {
+        case Phase::WaitTurn: where = "waiting for a turn"; break;
+        case Phase::WaitEnd: where = "waiting for the turn's end"; break;
+        default: where = "in the middle of a pull"; break;
+    }
+    GameManager* gm = GameManager::Instance();
+    emit_(json{{"event", "stuck"}, {"turn", turn}, {"where", where},
+               {"gameState", gm ? static_cast<int>(gm->GameState()) : -1}}
+              .dump());
+    return Outcome::Stuck;
+}
+
+}  // namespace golf::content

@@ -1,0 +1,45 @@
+#pragma once
+// Plays a test round through the real engine input: for each planned turn it presses on the ball
+// image, drags to the pull that gives the planned rate and side, and releases in the fixed step
+// where the swinging arrow is nearest the planned angle; a "timeout" turn lets the timer run out.
+// It reports each event as one JSON object. Frames are one fixed step each, so runs repeat.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/math/Vector.h"
+
+namespace golf::content {
+
+struct BotTurn {
+    bool timeout = false;
+    float side = 0, rate = 1.0f, arrow = 0;
+};
+
+// "SIDE,RATE,ARROW;timeout;..." -> turns; nothing (with the reason) when a part does not read.
+std::optional<std::vector<BotTurn>> ParseBotPlan(const std::string& text, std::string& error);
+
+class RoundBot {
+public:
+    struct Settings {
+        std::vector<BotTurn> plan;
+        float swipePixels = 0;                 // a camera swipe before each pull
+        std::optional<engine::Vector3> wind;   // every turn's wind, instead of the drawn one
+    };
+    enum class Outcome { Running, Ended, Stuck };
+
+    RoundBot(Settings settings, std::function<void(const std::string&)> emit);
+    // Runs the round in the engine's active course scene, one fixed step per frame, until it ends
+    // or `secondsLimit` of engine time have passed. `onFrame` runs after every frame.
+    Outcome Run(engine::Engine& engine, float secondsLimit, const std::function<void()>& onFrame = {});
+    static constexpr float kFrame = 0.02f;
+
+private:
+    struct Impl;
+    Settings settings_;
+    std::function<void(const std::string&)> emit_;
+};
+
+}  // namespace golf::content
