@@ -20,10 +20,11 @@ namespace {
 using End = HttpResponse::End;
 
 // Answers "/hold/<n>" with "<n>" once released (or, as a bound on a failing test, after a few
-// seconds); remembers which requests reached it.
+// seconds) and "/now" at once; remembers which held requests reached it.
 class HoldingServer {
 public:
     HoldingServer() {
+        server_.Get("/now", [](const httplib::Request&, httplib::Response& res) { res.set_content("now", "text/plain"); });
         server_.Get(R"(/hold/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             std::unique_lock lock(mutex_);
             seen_.insert(req.matches[1]);
@@ -40,6 +41,7 @@ public:
         server_.stop();
         thread_.join();
     }
+    std::string Now() const { return "http://127.0.0.1:" + std::to_string(port_) + "/now"; }
     std::string Url(int n) const { return "http://127.0.0.1:" + std::to_string(port_) + "/hold/" + std::to_string(n); }
     bool WaitSeen(size_t count) {
         std::unique_lock lock(mutex_);
@@ -89,6 +91,10 @@ protected:
 };
 
 TEST_F(HttpPool, ManyDownloadsAtOnceUseAFewWorkersAndEachEndsOnceWithItsOwnAnswer) {
+    // one download first, so that the server's threads and the client's workers all exist
+    bool warm = false;
+    Http::Get(server.Now(), 5.0f, [&](const HttpResponse& r) { warm = r.Ok(); });
+    ASSERT_TRUE(Pump(engine, [&] { return warm; }, 5.0));
     const size_t before = ThreadsOfThisProcess();
     constexpr int kDownloads = 40;
     std::vector<int> calls(kDownloads, 0);
@@ -100,8 +106,8 @@ TEST_F(HttpPool, ManyDownloadsAtOnceUseAFewWorkersAndEachEndsOnceWithItsOwnAnswe
         });
     ASSERT_TRUE(server.WaitSeen(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let any further workers start
-    // a handful of workers and one timer, not a thread or two per download
-    EXPECT_LE(ThreadsOfThisProcess(), before + 8);
+    // the same few workers, not a thread or two per download
+    EXPECT_LE(ThreadsOfThisProcess(), before + 1);
     EXPECT_EQ(Http::InFlight(), kDownloads);
     server.Release();
     ASSERT_TRUE(Pump(engine, [&] { return Http::InFlight() == 0; }, 10.0));
