@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/ServiceRegistry.h"
+
 namespace engine {
 
 int RandomSource::Range(int a, int b) {
@@ -24,10 +26,14 @@ Vector3 RandomSource::InsideUnitSphere() {
     }
 }
 
-RandomSource& Random::Shared() {
-    static RandomSource source(static_cast<uint32_t>(std::random_device{}()));
-    return source;
-}
+namespace {
+// The current engine's source: each engine draws its own sequence from its own seed.
+struct EngineRandom {
+    RandomSource source{static_cast<uint32_t>(std::random_device{}())};
+};
+}  // namespace
+
+RandomSource& Random::Shared() { return ServiceRegistry::Current().Get<EngineRandom>().source; }
 void Random::InitState(uint32_t seed) { Shared().Seed(seed); }
 int Random::Range(int a, int b) { return Shared().Range(a, b); }
 float Random::Range(float a, float b) { return Shared().Range(a, b); }

@@ -1,5 +1,5 @@
 #pragma once
-// Seedable random numbers. `Random` is the process-wide stream; `RandomSource` a private one.
+// Seedable random numbers. `Random` is the current engine's stream; `RandomSource` a private one.
 #include <cstdint>
 #include <random>
 

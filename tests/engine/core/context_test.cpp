@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/Random.h"
 #include "engine/core/ServiceRegistry.h"
 
 using namespace engine;
@@ -183,4 +184,29 @@ TEST(MainThreadQueue, TasksForAnEndedEngineAreDroppedUnrunWithWhatTheyHold) {
     EXPECT_TRUE(queue->Closed());
     EXPECT_EQ(queue->Drain(), 0u);
     EXPECT_FALSE(ran);
+}
+
+TEST(Random, EachEngineDrawsItsOwnSequenceFromItsOwnSeed) {
+    Engine a;
+    Engine b;
+    auto draws = [](Engine& e, int n) {
+        EngineScope scope(e);
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i) out.push_back(Random::Range(0, 1000000));
+        return out;
+    };
+    {
+        EngineScope scope(a);
+        Random::InitState(5);
+    }
+    Random::InitState(5);  // b
+    // draws in b between a's draws leave a's sequence as it would be alone
+    std::vector<int> first = draws(a, 3);
+    draws(b, 7);
+    std::vector<int> rest = draws(a, 3);
+    RandomSource alone(5);
+    std::vector<int> expected;
+    for (int i = 0; i < 6; ++i) expected.push_back(alone.Range(0, 1000000));
+    first.insert(first.end(), rest.begin(), rest.end());
+    EXPECT_EQ(first, expected);
 }
