@@ -81,6 +81,11 @@ DELETE FROM sessions;
 DELETE FROM identity_tokens;
 )SQL";
 
+// Version 4: settled matches found by their age, for pruning.
+const char* kSchemaV4 = R"SQL(
+CREATE INDEX matches_settled ON matches (state, settled);
+)SQL";
+
 }  // namespace
 
 std::string ErrorName(int code) {
@@ -297,10 +302,15 @@ void Backend::Checkpointer() {
         return;
     }
     sqlite3_busy_timeout(db, 100);
+    // A connection that has not read the database yet does not know it is in WAL mode, and its
+    // checkpoints would copy nothing.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     std::unique_lock<std::mutex> lock(checkpointMutex_);
     while (!stopping_) {
         checkpointWake_.wait_for(lock, std::chrono::milliseconds(200));
+        if (stopping_) break;
         lock.unlock();
+        Prune();
         // PASSIVE never blocks a writer; what it cannot copy now it copies next time.
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         lock.lock();
@@ -346,9 +356,35 @@ void Backend::Migrate() {
         if (ended > 0)
             LogLine("database schema moved to 3: " + std::to_string(ended) +
                     " sessions and tokens stored as plain hashes ended; their clients log in again");
+        v = 3;
     } else if (secrets_.Fresh()) {
         LogLine("no key file beside the database: a new key was made, and the sessions and tokens of the old one end");
     }
+    if (v < 4) {
+        Transaction tx(db_);
+        db_.Exec(kSchemaV4);
+        db_.SetUserVersion(4);
+        tx.Commit();
+    }
+}
+
+void Backend::Prune() {
+    Submit("prune", [this] {
+        TimeMs now = clock_.Now();
+        const auto& e = options_.economy;
+        // In slices, so that one pass never holds the database thread for long.
+        db_.Prepare("DELETE FROM request_log WHERE rowid IN (SELECT rowid FROM request_log WHERE created <= ? LIMIT 5000)")
+            .Bind(1, now - e.requestLogMs).Exec();
+        db_.Prepare("DELETE FROM sessions WHERE rowid IN (SELECT rowid FROM sessions WHERE expires <= ? LIMIT 5000)")
+            .Bind(1, now).Exec();
+        db_.Prepare("DELETE FROM identity_tokens WHERE rowid IN (SELECT rowid FROM identity_tokens WHERE expires <= ? LIMIT 5000)")
+            .Bind(1, now).Exec();
+        db_.Prepare("DELETE FROM matches WHERE id IN (SELECT id FROM matches WHERE state = 'settled' AND settled <= ? LIMIT 5000)")
+            .Bind(1, now - e.settledMatchKeepMs).Exec();
+        if (int n = SettleOverdueClaims(now); n > 0)
+            LogLine("settled " + std::to_string(n) + " matches whose lone claim waited its time");
+        return Reply{};
+    });
 }
 
 Reply Backend::ErrorReply(const ApiError& e) {
@@ -417,8 +453,8 @@ Reply Backend::Run(const Op& op, const std::string& opName, const std::string& p
     }
     bool logged = op.session && !requestId.empty();
     if (logged) {
-        Stmt& s = db_.Prepare("SELECT reply FROM request_log WHERE player_id = ? AND request_id = ?");
-        s.Bind(1, playerId).Bind(2, opName + ":" + requestId);
+        Stmt& s = db_.Prepare("SELECT reply FROM request_log WHERE player_id = ? AND request_id = ? AND created > ?");
+        s.Bind(1, playerId).Bind(2, opName + ":" + requestId).Bind(3, ctx.now - options_.economy.requestLogMs);
         if (s.Step()) {
             Reply r;
             r.body = json::parse(s.Text(0));
@@ -433,7 +469,7 @@ Reply Backend::Run(const Op& op, const std::string& opName, const std::string& p
         return r;
     }
     if (logged)
-        db_.Prepare("INSERT INTO request_log (player_id, request_id, reply, created) VALUES (?, ?, ?, ?)")
+        db_.Prepare("INSERT OR REPLACE INTO request_log (player_id, request_id, reply, created) VALUES (?, ?, ?, ?)")
             .Bind(1, playerId)
             .Bind(2, opName + ":" + requestId)
             .Bind(3, r.body.dump())

@@ -78,7 +78,7 @@ struct BackendOptions {
 
 class Backend {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr size_t kMaxBody = 256 * 1024;
 
     Backend(BackendOptions options, Clock& clock);
@@ -234,6 +234,10 @@ private:
     // Copies the WAL into the database file from a connection of its own, so that no request
     // waits for a checkpoint's disk flush.
     void Checkpointer();
+    // Removes what is no longer needed (replies older than the request log keeps them, expired
+    // sessions, identity tokens and auth codes, old settled matches) and settles claims whose
+    // wait has ended. Runs on the database thread, asked by the checkpoint thread.
+    void Prune();
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool stopping_ = false;

@@ -81,6 +81,11 @@ struct EconomySettings {
     int64_t aiScoreMinBelow = 11;
     int64_t aiScoreMaxBelow = 100;
 
+    // Storage. Replies kept for repeated request ids (far longer than any client's retries of
+    // one call, which end at its time-out); settled matches kept for their late questions.
+    int64_t requestLogMs = 3600 * 1000;
+    int64_t settledMatchKeepMs = 30LL * 24 * 3600 * 1000;
+
     // Sessions and identity stand-in.
     int64_t sessionMs = 24 * 3600 * 1000;
     int64_t accessTokenMs = 3600 * 1000;

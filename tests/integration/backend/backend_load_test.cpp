@@ -240,5 +240,45 @@ TEST(BackendLoad, SigkillLosesNothingAcknowledged) {
     EXPECT_EQ(Balls(inv), applied * 10);
 }
 
+// A long burst of writes, each with its own request id, while the server's clock moves on by
+// more than the request log keeps a reply: once pruning runs, the database file stops growing.
+TEST(BackendLoad, TheDatabaseStopsGrowingOncePruningRuns) {
+    const std::string db = ServerProcess::FreshDb("soak");
+    ServerProcess server(db);
+    ASSERT_TRUE(server.Running());
+    auto admin = ClientFor(server.Port());
+    auto setClock = [&](int64_t minutes) {
+        char utc[64];
+        std::snprintf(utc, sizeof utc, "2031-03-01T%02lld:%02lld:00.000Z", static_cast<long long>(minutes / 60),
+                      static_cast<long long>(minutes % 60));
+        ASSERT_TRUE((Await<nlohmann::json>([&](auto ok, auto err) { admin->Call("/Admin/SetClock", {{"Utc", utc}}, ok, err); }).ok()));
+    };
+    setClock(0);
+    std::vector<std::unique_ptr<BackendClient>> writers;
+    for (int i = 0; i < 4; ++i) {
+        ClientSettings s;
+        s.port = server.Port();
+        s.workers = 8;
+        writers.push_back(std::make_unique<BackendClient>(s));
+        Login(*writers.back(), "soak-" + std::to_string(i));
+    }
+    constexpr int kRounds = 8, kWritesPerRound = 600;
+    std::vector<uintmax_t> sizes;
+    for (int round = 0; round < kRounds; ++round) {
+        setClock(round * 61);  // each round's replies are past keeping by the next round
+        int answered = 0, failed = 0;
+        for (int i = 0; i < kWritesPerRound; ++i)
+            writers[i % writers.size()]->UpdateUserData({{"note", std::string(200, static_cast<char>('a' + i % 26))}}, "",
+                                                         [&] { ++answered; }, [&](const BackendError&) { ++failed; });
+        ASSERT_TRUE(Pump([&] { return answered + failed == kWritesPerRound; }, 60));
+        ASSERT_EQ(failed, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(450));  // two prunes and checkpoints
+        sizes.push_back(std::filesystem::file_size(db));
+    }
+    // Without pruning every round adds its six hundred replies (about 120 KB).
+    EXPECT_GT(sizes[1], sizes[0]) << "the first rounds did not write at all";
+    EXPECT_LE(sizes.back(), sizes[3] + 16 * 1024) << "grew from " << sizes[3] << " to " << sizes.back();
+}
+
 }  // namespace
 }  // namespace golf::backend::test

@@ -77,6 +77,18 @@ TEST_F(BackendFixture, ARepeatedRequestIdIsAppliedOnce) {
     EXPECT_EQ(sniper, 10);
 }
 
+TEST_F(BackendFixture, TheRequestLogKeepsRepliesForItsTimeOnly) {
+    Player p = NewPlayer("retry-late");
+    json warm = {{"FunctionName", "GetSingleRewardCoin"}, {"FunctionParameter", {{"Label", "EasyWarmUp"}, {"Count", -1}}}};
+    ASSERT_EQ(Raw("ExecuteScript", warm, p.ticket, "warm-1").http, 200);
+    Advance(economy.requestLogMs - 1);  // a resend inside the time gets the first reply
+    EXPECT_EQ(Raw("ExecuteScript", warm, p.ticket, "warm-1").body, Raw("ExecuteScript", warm, p.ticket, "warm-1").body);
+    json first = Raw("ExecuteScript", warm, p.ticket, "warm-1").body["data"]["FunctionResult"];
+    Advance(1);  // past it, the id is new again: the cooldown has ended, so the timer restarts
+    json late = Raw("ExecuteScript", warm, p.ticket, "warm-1").body["data"]["FunctionResult"];
+    EXPECT_NE(Text(first, "userData"), Text(late, "userData"));
+}
+
 // The free box's windows as the client computes them: [00:00, 12:00) and [12:00, 24:00) UTC,
 // an instant exactly on 00:00:00 or 12:00:00 belonging to the window before.
 TEST_F(BackendFixture, FreeBoxWindowsAtTheirBoundaries) {
