@@ -67,6 +67,8 @@ int RunBot(const AppOptions& o) {
     StartedGame game;
     AppOptions first = o;
     if (first.scene.empty()) first.scene = "EasyWarmUp";
+    // The same lines on every run: the random source starts from a fixed seed unless given one.
+    if (!first.seed) first.seed = 1u;
     if (!StartGame(engine, first, p, game)) return 1;
     if (!LoadFirstScene(engine, first)) return BotUsage("no scene named '" + first.scene + "'");
 

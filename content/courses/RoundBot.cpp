@@ -230,7 +230,7 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                 // The pull rate is measured before each update moves the pulled ball, and a still
                 // pointer sends no update: one more small move lets the rate catch up.
                 if (++wait == 1) {
-                    target.x += 0.01f;
+                    target.y -= 0.01f;
                     Input::InjectTouchMove(target);
                 }
                 if (wait < 3) break;
@@ -247,12 +247,17 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                         bestK = k;
                     }
                 }
+                // A release injected now is seen after the next frame's swing step: k steps ahead
+                // means k - 1 more frames of holding first.
                 wait = bestK - 1;
                 phase = Phase::Hold;
-                break;
             }
+                [[fallthrough]];
             case Phase::Hold: {
-                if (wait-- > 0) break;
+                if (wait > 0) {
+                    --wait;
+                    break;
+                }
                 releasePx = target;
                 shotLine = json{{"event", "shot"}, {"turn", turn}, {"press", Px(pressPx)}, {"release", Px(releasePx)},
                                 {"distYrate", ctrl->distYrate}, {"pullingPower", Vec(ctrl->GetPullingPosition())}};

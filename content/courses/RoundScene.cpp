@@ -113,7 +113,8 @@ UIController* BuildController(GameObject* group) {
     GameObject* circle = At("CenterCircle", screen, kBallPos, {700, 700});
     u::AddImage(circle, "Round/Ring", Color{1, 1, 1, 0.35f})->raycastTarget = false;
     for (int i = 0; i < 2; ++i) {
-        GameObject* ring = At(i == 0 ? "PowerCircle0" : "PowerCircle1", screen, kBallPos, {300, 300});
+        // Children of the middle circle, so that hiding it after a shot hides them too.
+        GameObject* ring = u::Rect(i == 0 ? "PowerCircle0" : "PowerCircle1", circle, {0.5f, 0.5f}, {0, 0}, {300, 300});
         ring->GetTransform()->SetLocalScale(Vector3{i == 0 ? 1.3f : 1.7f, i == 0 ? 1.3f : 1.7f, 1});
         auto* img = u::AddImage(ring, "Round/Ring", Color{1, 1, 1, 0});
         img->raycastTarget = false;
@@ -174,7 +175,7 @@ GameHUD* BuildHud(GameObject* group) {
     }
     for (size_t i = 0; i < 4; ++i) hud->countColorImage[i] = engine::SpriteLibrary::Find("Round/Disc");
     auto* wind = screen->AddComponent<UIWind>();
-    GameObject* windBox = u::Rect("Wind", screen, {0.5f, 1}, {0, -330}, {260, 180});
+    GameObject* windBox = u::Rect("Wind", screen, {1, 1}, {-170, -130}, {260, 220});
     u::AddImage(windBox, "Round/Panel");
     u::AddText(u::Rect("WindLabel", windBox, {0.5f, 1}, {0, -25}, {240, 40}), "WIND", 30, ink);
     GameObject* arrow = u::Rect("WindArrow", windBox, {0.5f, 0.5f}, {-55, -15}, {110, 110});

@@ -81,7 +81,7 @@ void Golfer::Setup() {
     if (IGolferRound* round = GolferRound())
         if (engine::Transform* respawn = round->RespawnTr()) {
             // The figure stands beside the ball, facing down the course.
-            GetTransform()->SetPosition(respawn->Position() + respawn->Rotation() * Vector3{-0.9f, 0, 0.1f});
+            GetTransform()->SetPosition(respawn->Position() + respawn->Rotation() * Vector3{-2.0f, 0, 0.2f});
             GetTransform()->SetRotation(respawn->Rotation());
         }
     if (camCtrl_) camCtrl_->SetupLocation();

@@ -495,6 +495,17 @@ void GameManager::RegisterGolfBall() {
     }
 }
 
+int GameManager::StartUpIndex(const std::vector<int>& scores) {
+    if (scores.empty()) return -1;
+    int best = 0, chosen = 0;
+    for (size_t id = 0; id < scores.size(); ++id)
+        if (scores[id] > best) {
+            best = scores[id];
+            chosen = static_cast<int>(id);
+        }
+    return (chosen + 1) % static_cast<int>(scores.size());
+}
+
 void GameManager::OnStartUpToServer() {
     ChangeGameState(EGameState::None);
     NetworkManager* nm = NM();
@@ -503,14 +514,12 @@ void GameManager::OnStartUpToServer() {
         Log::Warning("[GameManager] no seat to start the round with");
         return;
     }
-    int best = 0, chosen = 0;
-    for (int id = 0; id < count; ++id)
-        if (Player* p = nm->GetPlayerByID(id))
-            if (p->Info().score > best) {
-                best = p->Info().score;
-                chosen = id;
-            }
-    SendRpc(Ids::kRpcRpcOnStartUp, "RpcOnStartUp", static_cast<int32_t>((chosen + 1) % count));
+    std::vector<int> scores;
+    for (int id = 0; id < count; ++id) {
+        Player* p = nm->GetPlayerByID(id);
+        scores.push_back(p ? p->Info().score : 0);
+    }
+    SendRpc(Ids::kRpcRpcOnStartUp, "RpcOnStartUp", static_cast<int32_t>(StartUpIndex(scores)));
 }
 
 void GameManager::RpcOnStartUp(int32_t disableGolferIndex) {
@@ -580,7 +589,7 @@ void GameManager::ChangeTurn() {
         return;
     }
     if (Golfer* g = GetGolferByID(currentGolferIndex_)) g->OnEndTurn();
-    currentGolferIndex_ = ((currentGolferIndex_ + 1) % n + n) % n;
+    currentGolferIndex_ = NextGolferIndex(currentGolferIndex_, n);
     currentGolfer_ = golferList_[static_cast<size_t>(currentGolferIndex_)];
     Golfer* g = currentGolfer_.Get();
     if (!g) return;

@@ -61,6 +61,12 @@ public:
     void OnCameraState(int state) override;
     void OnTimeOut() override;
 
+    // The index the start-up's client call carries for seats with these profile scores: the seat
+    // after it plays first (the strictly highest score, the first seat on a tie). -1 with none.
+    static int StartUpIndex(const std::vector<int>& scores);
+    // The golfer after `current` of `count` (0 when there are none).
+    static int NextGolferIndex(int current, int count) { return count > 0 ? ((current + 1) % count + count) % count : 0; }
+
     // ---- round operations ----
     void ChangeGameState(EGameState state);
     void SetGameReady() { ChangeGameState(EGameState::Ready); }

@@ -55,7 +55,11 @@ std::optional<Dictionary> Dictionary::FromJson(const std::string& text) {
 
 std::string FloatText(float v) {
     if (!std::isfinite(v)) return "0";
-    char buf[32];
+    char buf[48];
+    if (v == std::trunc(v) && std::fabs(v) < 1e9f) {
+        std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(v));
+        return buf;
+    }
     for (int prec = 1; prec <= 9; ++prec) {
         std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
         if (std::strtof(buf, nullptr) == v) break;

@@ -1,0 +1,253 @@
+// Whole test rounds on the EasyWarmUp course through the real engine, the network layer on a local
+// host, the golfer, the shot controller and the ball, with touches injected into the engine input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content/courses/Courses.h"
+#include "content/courses/RoundBot.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "game/gameplay/Golfer.h"
+#include "game/gameplay/GolfBall.h"
+#include "game/gameplay/InputControl.h"
+#include "game/gameplay/ShotController.h"
+#include "game/network/NetworkManager.h"
+#include "game/network/Player.h"
+#include "game/rounds/GameManager.h"
+
+namespace golf::content {
+namespace {
+
+using engine::Input;
+using engine::Vector2;
+using nlohmann::json;
+
+std::vector<json> PlayRound(const std::string& planText, unsigned seed) {
+    engine::Engine engine;
+    engine.GetOrAddSystem<Input>();
+    engine::Random::InitState(seed);
+    RegisterCourseScenes();
+    EXPECT_TRUE(engine.LoadScene("EasyWarmUp"));
+    std::string error;
+    auto plan = ParseBotPlan(planText, error);
+    EXPECT_TRUE(plan) << error;
+    std::vector<json> lines;
+    RoundBot bot({*plan, 0, std::nullopt}, [&](const std::string& l) { lines.push_back(json::parse(l)); });
+    EXPECT_EQ(bot.Run(engine, 600), RoundBot::Outcome::Ended);
+    return lines;
+}
+
+std::vector<json> Events(const std::vector<json>& lines, const std::string& name) {
+    std::vector<json> out;
+    for (auto& l : lines)
+        if (l["event"] == name) out.push_back(l);
+    return out;
+}
+
+TEST(RoundSceneTest, AFourTurnTestRoundEndsInGameEndAndRepeatsExactly) {
+    const std::string plan = "0,1.0,0;20,1.1,25;timeout;-10,0.9,-5";
+    auto lines = PlayRound(plan, 3);
+    auto ends = Events(lines, "turnEnd");
+    ASSERT_EQ(ends.size(), 4u);
+    EXPECT_EQ(ends[2]["timeOut"], true);
+    for (int i : {0, 1, 3}) EXPECT_EQ(ends[static_cast<size_t>(i)]["timeOut"], false);
+    auto shots = Events(lines, "shot");
+    ASSERT_EQ(shots.size(), 3u);
+    for (auto& s : shots) EXPECT_EQ(s["shot"], true);
+    EXPECT_NEAR(shots[0]["distYrate"].get<float>(), 1.0f, 1e-3f);
+    EXPECT_NEAR(shots[1]["distYrate"].get<float>(), 1.1f, 1e-3f);
+    EXPECT_NEAR(shots[2]["pullingPower"][0].get<float>(), -10.0f, 0.05f);
+    // The arrow at release is within half a swing step of the planned angle.
+    EXPECT_NEAR(shots[0]["arrowAngle"].get<float>(), 0.0f, 3.0f);
+    EXPECT_NEAR(shots[2]["arrowAngle"].get<float>(), -5.0f, 3.0f);
+    ASSERT_EQ(Events(lines, "gameEnd").size(), 1u);
+    EXPECT_EQ(lines.back()["event"], "done");
+    // Every turn is a new turn start with the test play's 60 s and a drawn wind.
+    auto starts = Events(lines, "turnStart");
+    ASSERT_EQ(starts.size(), 4u);
+    for (auto& s : starts) EXPECT_EQ(s["maxTurnTime"], 60.0);
+    // The pips fill turn by turn; the time-out counts as a miss.
+    EXPECT_EQ(ends[2]["pips"][2], "red");
+    EXPECT_EQ(PlayRound(plan, 3), lines);
+}
+
+TEST(RoundSceneTest, StraightFullPullsOnTheFairwayAddUpUnderAddOn) {
+    auto ends = Events(PlayRound("0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", 5), "turnEnd");
+    ASSERT_EQ(ends.size(), 4u);
+    int sum = 0, best = 0;
+    for (auto& e : ends) {
+        if (e["surface"] != 12 && e["surface"] != 20) continue;
+        const int d = static_cast<int>(std::nearbyint(e["distance"].get<float>()));
+        sum += d;
+        best = std::max(best, d);
+        EXPECT_EQ(e["total"], sum);
+        EXPECT_EQ(e["best"], best);
+        EXPECT_EQ(e["hud"][1], std::to_string(sum));
+    }
+    EXPECT_GT(sum, 0);
+}
+
+// Drives single touches by hand on a loaded round.
+class RoundGateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.GetOrAddSystem<Input>();
+        engine::Random::InitState(1);
+        RegisterCourseScenes();
+        ASSERT_TRUE(engine.LoadScene("EasyWarmUp"));
+        ASSERT_TRUE(engine.RunUntil([&] { return (gm = GameManager::Instance()) && gm->IsPlayReady(); }, 10.0f, 0.02f));
+        golfer = gm->CurrentGolfer();
+        ASSERT_TRUE(golfer);
+        ctrl = golfer->InputEvent()->Controller();
+        ASSERT_TRUE(ctrl);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Step(0.02f);
+    }
+    // Presses at `from`, drags to `to` and holds there a moment (still held).
+    void Pull(Vector2 from, Vector2 to) {
+        Input::InjectTouchDown(from);
+        Frames(1);
+        for (int i = 1; i <= 4; ++i) {
+            Input::InjectTouchMove(Vector2::Lerp(from, to, i / 4.0f));
+            Frames(1);
+        }
+        Input::InjectTouchMove(to + Vector2{0, -0.01f});
+        Frames(2);
+    }
+    // The release frame, and the next one, in which the host's client calls arrive.
+    void Release(Vector2 at) {
+        Input::InjectTouchUp(at);
+        Frames(2);
+    }
+    Vector2 Ball() const { return ctrl->BallImageScreenPosition(); }
+    Vector2 Below(float units) const { return Ball() - Vector2{0, units * ctrl->PixelsPerUnit()}; }
+
+    engine::Engine engine;
+    GameManager* gm = nullptr;
+    Golfer* golfer = nullptr;
+    UIController* ctrl = nullptr;
+};
+
+TEST_F(RoundGateTest, AWeakPullFiresNothingAndHidesTheController) {
+    Pull(Ball(), Below(79.0f));
+    EXPECT_LT(ctrl->distYrate, 0.55f);
+    Release(Below(79.0f));
+    EXPECT_EQ(golfer->LastRelease(), Golfer::EReleaseResult::WeakPull);
+    EXPECT_EQ(gm->GameState(), EGameState::Ready);
+    EXPECT_FALSE(ctrl->arrowRectTr->GetGameObject()->ActiveSelf());
+    // The pull from just past the threshold is a shot.
+    Pull(Ball(), Below(80.0f));
+    EXPECT_GE(ctrl->distYrate, 0.55f);
+    Release(Below(80.0f));
+    EXPECT_EQ(golfer->LastRelease(), Golfer::EReleaseResult::Shot);
+}
+
+TEST_F(RoundGateTest, AReleaseOutsideTheReadyTurnFiresNothing) {
+    Pull(Ball(), Below(300));
+    gm->ChangeGameState(EGameState::Shooting);
+    Release(Below(300));
+    EXPECT_EQ(golfer->LastRelease(), Golfer::EReleaseResult::NotReady);
+    EXPECT_FALSE(golfer->InputEvent()->HasBall);
+}
+
+TEST_F(RoundGateTest, AReleaseAfterTheTimeRanOutFiresNothing) {
+    Pull(Ball(), Below(300));
+    gm->SetTimer(-0.2f);
+    Release(Below(300));
+    EXPECT_EQ(golfer->LastRelease(), Golfer::EReleaseResult::TimeUp);
+    GolfBall* ball = golfer->Ball();
+    ASSERT_TRUE(ball);
+    EXPECT_TRUE(ball->IsUsable());  // never launched
+}
+
+TEST_F(RoundGateTest, ASecondReleaseCannotRelaunchTheBallInFlight) {
+    Pull(Ball(), Below(300));
+    Release(Below(300));
+    ASSERT_EQ(golfer->LastRelease(), Golfer::EReleaseResult::Shot);
+    Frames(2);
+    GolfBall* ball = golfer->Ball();
+    ASSERT_FALSE(ball->IsUsable());
+    // Force the round back to Ready while the ball flies: the golfer still refuses a relaunch.
+    gm->ChangeGameState(EGameState::Ready);
+    golfer->InputEvent()->HasBall = true;
+    ctrl->distYrate = 1.0f;
+    EXPECT_FALSE(golfer->StartShooting());
+    EXPECT_EQ(golfer->LastRelease(), Golfer::EReleaseResult::InFlight);
+}
+
+TEST_F(RoundGateTest, ATouchThatBeginsOffTheBallSwipesAndNeverGrabs) {
+    const Vector2 off = Ball() + Vector2{0, 400 * ctrl->PixelsPerUnit()};
+    Pull(off, Ball());
+    EXPECT_FALSE(golfer->InputEvent()->HasBall);
+    Release(Ball());
+    EXPECT_EQ(golfer->LastRelease(), Golfer::EReleaseResult::NoGrab);
+}
+
+TEST_F(RoundGateTest, InputSwitchedOffMidTouchDropsTheTouch) {
+    Pull(Ball(), Below(300));
+    ASSERT_TRUE(golfer->InputEvent()->HasBall);
+    gm->SetEnableControl(false);
+    EXPECT_FALSE(golfer->InputEvent()->HasBall);
+    EXPECT_FALSE(ctrl->bActiveController);
+    // Switched on while still held: the held touch starts afresh as a swipe, not a grab.
+    gm->SetEnableControl(true);
+    Frames(2);
+    EXPECT_FALSE(golfer->InputEvent()->HasBall);
+    Release(Below(300));
+    EXPECT_NE(golfer->LastRelease(), Golfer::EReleaseResult::Shot);
+}
+
+TEST_F(RoundGateTest, CommandsWithNonFiniteValuesAreDropped) {
+    InputControl* ic = golfer->InputEvent();
+    const Vector2 before = ic->prevInputPos;
+    engine::LogCapture log;
+    ic->CmdUpdateInputPosition(Vector2{std::nanf(""), 0.5f});
+    ic->CmdCameraRotate(INFINITY);
+    EXPECT_EQ(log.Count("non-finite value was dropped"), 2u);
+    EXPECT_EQ(ic->prevInputPos.x, before.x);
+    // A pointer fraction outside the screen is clamped.
+    ic->CmdUpdateInputPosition(Vector2{1.7f, -0.2f});
+    EXPECT_EQ(ic->prevInputPos.x, 1.0f);
+    EXPECT_EQ(ic->prevInputPos.y, 0.0f);
+}
+
+TEST_F(RoundGateTest, ResyncKeepsWhatIsMissingOrUnreadable) {
+    const float timer = gm->CurrentTimer();
+    auto d = gm->SyncData();
+    sync::Dictionary partial;
+    partial.Set("Timer", "soon");
+    partial.Set("GameState", "Ready");
+    engine::LogCapture log;
+    gm->SetSyncData(partial);
+    EXPECT_TRUE(log.Contains("resync value of Timer 'soon' does not read"));
+    EXPECT_TRUE(log.Contains("resync data without RoundCount"));
+    EXPECT_NEAR(gm->CurrentTimer(), timer, 1e-6f);
+    EXPECT_EQ(*gm->SyncData().Find("GolferID"), *d.Find("GolferID"));
+    EXPECT_EQ(gm->GameState(), EGameState::Ready);
+}
+
+TEST_F(RoundGateTest, TheSeatsAndTheGolferAreBoundOnTheLocalHost) {
+    NetworkManager* nm = NetworkManager::Instance();
+    ASSERT_TRUE(nm);
+    EXPECT_EQ(nm->GameType(), EGameType::Testplay);
+    EXPECT_EQ(nm->ConnectPlayerCount(), 1);
+    EXPECT_EQ(nm->GetPlayerByID(0)->MyGolfer(), golfer);
+    EXPECT_EQ(nm->GetPlayerByID(1), nullptr);
+    EXPECT_EQ(nm->GetPlayerByID(-1), nullptr);
+    EXPECT_TRUE(golfer->IsInitialized());
+    EXPECT_EQ(golfer->ID(), 0);
+    EXPECT_EQ(golfer->BallList().size(), 4u);
+    EXPECT_EQ(*gm->SyncData().Find("BallIndex"), "1");
+    EXPECT_EQ(*gm->SyncData().Find("GameState"), "Ready");
+}
+
+}  // namespace
+}  // namespace golf::content
