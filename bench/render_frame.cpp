@@ -1,5 +1,8 @@
-// Frame time of the software renderer at 1080x1920: a screen of 500 widgets against an empty
-// frame that is only cleared and presented. The summary line gives both and their ratio.
+// Frame time of the software renderer at 1080x1920: a screen of 500 widgets and the course view,
+// beside an empty frame that is only cleared and presented, each on the renderer's worker bands
+// (the default) and on one thread. With a display (run under xvfb-run) the window path draws the
+// course view at 450x800 and reports frames per second. Every scene is built, laid out and drawn
+// once before timing. The summary lines give each figure against its goal.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,13 +25,22 @@ using namespace engine;
 
 namespace {
 
-double gEmptyMs = 0, gWidgetsMs = 0;
+double gEmptyMs = 0, gWidgetsMs = 0, gCourseMs = 0, gWindowFps = 0;
+bool gWindowTried = false;
 
 void PrintSummary() {
-    if (gEmptyMs <= 0 || gWidgetsMs <= 0) return;
-    std::printf("\nsoftware renderer 1080x1920: 500 widgets %.3f ms/frame, empty clear+present %.3f ms/frame, "
-                "ratio %.1f; goal under 16 ms: %s\n",
-                gWidgetsMs, gEmptyMs, gWidgetsMs / gEmptyMs, gWidgetsMs < 16.0 ? "met" : "missed");
+    if (gEmptyMs > 0 && gWidgetsMs > 0)
+        std::printf("\nsoftware renderer 1080x1920: 500 widgets %.3f ms/frame (empty clear+present %.3f, ratio %.1f); "
+                    "goal under 8 ms: %s\n",
+                    gWidgetsMs, gEmptyMs, gWidgetsMs / gEmptyMs, gWidgetsMs < 8.0 ? "met" : "missed");
+    if (gCourseMs > 0)
+        std::printf("software renderer 1080x1920: course view %.3f ms/frame; goal under 8 ms: %s\n", gCourseMs,
+                    gCourseMs < 8.0 ? "met" : "missed");
+    if (gWindowFps > 0)
+        std::printf("window 450x800: course view %.1f frames/s; goal 60: %s\n", gWindowFps,
+                    gWindowFps >= 60 ? "met" : "missed");
+    else if (gWindowTried)
+        std::printf("window 450x800: no display (run under xvfb-run to measure it)\n");
 }
 
 // Stands in for the window's upload: the frame leaves the renderer once per frame.
@@ -103,16 +115,20 @@ void BuildScreen() {
     }
 }
 
+// Threads of the renderer's bands: the benchmark's argument (0: its default).
+void UseThreads(SoftwareRenderer* r, const benchmark::State& state) { r->Frame().SetThreads(static_cast<int>(state.range(0))); }
+
 template <bool kWidgets>
 void Frame(benchmark::State& state) {
     Engine engine;
     auto* r = engine.GetOrAddSystem<SoftwareRenderer>();
+    UseThreads(r, state);
     r->SetSize(1080, 1920);
     r->SetAutoRender(false);
     if (kWidgets) BuildScreen();
     engine.Step(1.0f / 60);  // lifecycle and layout settle
     std::vector<uint32_t> presented;
-    r->RenderNow();  // warm the text cache
+    r->RenderNow();  // warm the text cache and the workers
     auto start = std::chrono::steady_clock::now();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -124,6 +140,7 @@ void Frame(benchmark::State& state) {
                 static_cast<double>(frames ? frames : 1);
     state.counters["items"] = r->Frame().Stats().uiItems;
     state.counters["ms_per_frame"] = ms;
+    if (state.range(0) != 0) return;
     (kWidgets ? gWidgetsMs : gEmptyMs) = ms;
     if (kWidgets && gEmptyMs > 0) state.counters["ratio_to_empty"] = ms / gEmptyMs;
 }
@@ -132,12 +149,8 @@ void BM_EmptyClearPresent(benchmark::State& s) { Frame<false>(s); }
 void BM_Screen500Widgets(benchmark::State& s) { Frame<true>(s); }
 
 // The 3D view alone: a rolling course of 20 000 triangles, the golfer, a ball with its trail and
-// effect billboards, seen from behind the tee.
-void BM_CourseView(benchmark::State& state) {
-    Engine engine;
-    auto* r = engine.GetOrAddSystem<SoftwareRenderer>();
-    r->SetSize(1080, 1920);
-    r->SetAutoRender(false);
+// effect billboards, seen from behind the tee. Steps the engine through the ball's flight.
+void BuildCourseView(Engine& engine) {
     auto* cam = GameObject::Create("Main Camera");
     cam->AddComponent<Camera>();
     cam->GetTransform()->SetPosition({0, 6, -15});
@@ -169,17 +182,61 @@ void BM_CourseView(benchmark::State& state) {
         ball->GetTransform()->SetPosition({t, 0.2f + 15 * t - 5 * t * t, 20 * t});
         engine.Step(1.0f / 60);
     }
+}
+
+void BM_CourseView(benchmark::State& state) {
+    Engine engine;
+    auto* r = engine.GetOrAddSystem<SoftwareRenderer>();
+    UseThreads(r, state);
+    r->SetSize(1080, 1920);
+    r->SetAutoRender(false);
+    BuildCourseView(engine);
     std::vector<uint32_t> presented;
+    r->RenderNow();  // the workers are started and the buffers sized before timing
+    auto start = std::chrono::steady_clock::now();
+    int64_t frames = 0;
     for (auto _ : state) {
         r->RenderNow();
         Present(r->Image(), presented);
+        ++frames;
     }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                static_cast<double>(frames ? frames : 1);
     state.counters["triangles"] = r->Frame().Stats().triangles;
+    state.counters["ms_per_frame"] = ms;
+    if (state.range(0) == 0) gCourseMs = ms;
 }
 
-BENCHMARK(BM_EmptyClearPresent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Screen500Widgets)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CourseView)->Unit(benchmark::kMillisecond);
+// The window path at 450x800: draw, upload to the window's texture and present, as the game's
+// window does every frame.
+void BM_WindowCourseView(benchmark::State& state) {
+    gWindowTried = true;
+    Engine engine;
+    auto* w = engine.GetOrAddSystem<WindowRenderer>();
+    if (!w->Open("bench", 450, 800)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    BuildCourseView(engine);
+    w->OnRender();
+    auto start = std::chrono::steady_clock::now();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        w->PollEvents();
+        w->OnRender();
+        ++frames;
+    }
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gWindowFps = frames / (s > 0 ? s : 1);
+    state.counters["frames_per_s"] = gWindowFps;
+    w->Close();
+}
+
+// Argument: threads of the renderer (0: its default bands on workers, 1: one thread).
+BENCHMARK(BM_EmptyClearPresent)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Screen500Widgets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CourseView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowCourseView)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 const int kSummary = (std::atexit(PrintSummary), 0);
 

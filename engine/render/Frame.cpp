@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -85,29 +86,68 @@ uint32_t Shade(const Color& c, float light) {
 
 bool SamePlace(float a, float b) { return std::fabs(a - b) < 1e-4f; }
 
+// Below this many pixels a frame is drawn in one piece: waking workers would cost more.
+constexpr long kBandedPixels = 200000;
+constexpr int kMaxThreads = 8;
+constexpr int kMinBandRows = 16;
+
 }  // namespace
+
+FrameRenderer::FrameRenderer() = default;
+FrameRenderer::~FrameRenderer() = default;
+
+void FrameRenderer::SetThreads(int threads) {
+    threads_ = std::max(0, threads);
+    pool_.reset();
+}
+
+int FrameRenderer::Bands(const RenderImage& img) {
+    if (static_cast<long>(img.width) * img.height < kBandedPixels) return 1;
+    int threads = threads_;
+    if (threads == 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    if (threads <= 1) return 1;
+    if (!pool_ || pool_->Workers() != threads - 1) pool_ = std::make_unique<BandPool>(threads - 1);
+    // A few bands per thread, so a band crowded with triangles does not hold the others up.
+    return std::clamp(threads * 3, 1, std::max(1, img.height / kMinBandRows));
+}
+
+void FrameRenderer::ForEachBand(const RenderImage& img, const std::function<void(const IRect&)>& job) {
+    const int bands = Bands(img);
+    stats_.bands = std::max(stats_.bands, bands);
+    if (bands <= 1) {
+        job(IRect::Of(img));
+        return;
+    }
+    pool_->Run(bands, [&](int i) {
+        const int y0 = static_cast<int>(static_cast<long>(img.height) * i / bands);
+        const int y1 = static_cast<int>(static_cast<long>(img.height) * (i + 1) / bands);
+        job(IRect{0, y0, img.width, y1});
+    });
+}
 
 void FrameRenderer::Render(RenderImage& img) {
     stats_ = {};
     std::vector<Camera*> cams = Camera::AllActive();
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    raster::Clear(img, raster::PackColor(cams.empty() ? emptyColor : cams.front()->backgroundColor));
+    // Each clear is done by the bands of the pass that follows it.
+    uint32_t clear = raster::PackColor(cams.empty() ? emptyColor : cams.front()->backgroundColor);
     for (size_t i = 0; i < cams.size(); ++i) {
-        if (i > 0 && cams[i]->clearBackground) raster::Clear(img, raster::PackColor(cams[i]->backgroundColor));
-        DrawCamera(img, *cams[i]);
+        if (i > 0 && cams[i]->clearBackground) clear = raster::PackColor(cams[i]->backgroundColor);
+        DrawCamera(img, *cams[i], i == 0 || cams[i]->clearBackground ? &clear : nullptr);
     }
-    if (drawUI) {
-        ui::CollectDrawList(img.width, img.height, items_);
-        DrawUI(img, items_);
-    }
+    if (drawUI) ui::CollectDrawList(img.width, img.height, items_);
+    else items_.clear();
+    if (drawUI || cams.empty()) DrawUI(img, items_, cams.empty() ? &clear : nullptr);
 }
 
-void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam) {
+void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam) { DrawCamera(img, cam, nullptr); }
+
+void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam, const uint32_t* clear) {
     if (img.width <= 0 || img.height <= 0) return;
     ++stats_.cameras;
-    depth_.assign(static_cast<size_t>(img.width) * img.height, 0.0f);
+    depth_.resize(static_cast<size_t>(img.width) * img.height);
+    opaque_.clear();
     transparent_.clear();
-    const IRect full = IRect::Of(img);
     const float fov = Mathf::Clamp(cam.fieldOfView, 1.0f, 179.0f);
     const float fy = 1.0f / std::tan(fov * 0.5f * Mathf::Deg2Rad);
     const float aspect = static_cast<float>(img.width) / img.height;
@@ -132,7 +172,10 @@ void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam) {
         for (int i = 0; i < n; ++i) sv[i] = proj(src[i]);
         for (int i = 1; i + 1 < n; ++i) {
             if ((rgba >> 24) == 255) {
-                raster::FillTriangle(img, depth_.data(), sv[0], sv[i], sv[i + 1], rgba, true, full);
+                opaque_.push_back({{sv[0], sv[i], sv[i + 1]},
+                                   rgba,
+                                   std::min({sv[0].y, sv[i].y, sv[i + 1].y}),
+                                   std::max({sv[0].y, sv[i].y, sv[i + 1].y})});
             } else {
                 Transparent t{};
                 t.kind = 0;
@@ -196,7 +239,7 @@ void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam) {
                 const raster::ScreenVertex& v1 = q[k == 0 ? 1 : 2];
                 const raster::ScreenVertex& v2 = q[k == 0 ? 2 : 3];
                 if ((rgba >> 24) == 255) {
-                    raster::FillTriangle(img, depth_.data(), q[0], v1, v2, rgba, true, full);
+                    opaque_.push_back({{q[0], v1, v2}, rgba, std::min({q[0].y, v1.y, v2.y}), std::max({q[0].y, v1.y, v2.y})});
                 } else {
                     Transparent t{};
                     t.kind = 0;
@@ -275,69 +318,108 @@ void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam) {
         }
     }
 
+    // Opaque pass: clear, depth reset and every opaque triangle, band by band.
+    float* const depth = depth_.data();
+    ForEachBand(img, [&](const IRect& band) {
+        for (int y = band.y0; y < band.y1; ++y) {
+            if (clear) std::fill_n(img.Row(y), img.width, *clear | 0xFF000000u);
+            std::fill_n(depth + static_cast<size_t>(y) * img.width, img.width, 0.0f);
+        }
+        const float top = band.y0 - 1.0f, bottom = band.y1 + 1.0f;
+        for (const Opaque& o : opaque_)
+            if (o.maxY >= top && o.minY <= bottom)
+                raster::FillTriangle(img, depth, o.v[0], o.v[1], o.v[2], o.rgba, true, band);
+    });
+
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
-    for (const Transparent& t : transparent_) {
-        if (t.kind == 0) {
-            raster::FillTriangle(img, depth_.data(), t.v[0], t.v[1], t.v[2], t.rgba, false, full);
-            continue;
-        }
-        // A billboard is hidden when its centre is behind what was drawn there.
+    // A billboard is hidden when its centre is behind what was drawn there; the opaque pass is
+    // complete, and the transparent one writes no depth.
+    for (Transparent& t : transparent_) {
+        if (t.kind != 1) continue;
         int cx = static_cast<int>(t.v[0].x), cy = static_cast<int>(t.v[0].y);
-        if (cx >= 0 && cy >= 0 && cx < img.width && cy < img.height &&
-            depth_[static_cast<size_t>(cy) * img.width + cx] > t.v[0].invZ)
-            continue;
-        if (t.sprite)
-            raster::BlitSprite(img, *t.sprite, t.sx, t.sy, t.sw, t.sh, 0, 0, 1, 1, t.tint, full);
-        else
-            raster::FillRect(img, IRect::Covering(t.sx, t.sy, t.sw, t.sh), raster::PackColor(t.tint));
+        t.hidden = cx >= 0 && cy >= 0 && cx < img.width && cy < img.height &&
+                   depth[static_cast<size_t>(cy) * img.width + cx] > t.v[0].invZ;
     }
+    if (transparent_.empty()) return;
+    ForEachBand(img, [&](const IRect& band) {
+        for (const Transparent& t : transparent_) {
+            if (t.kind == 0) {
+                raster::FillTriangle(img, depth, t.v[0], t.v[1], t.v[2], t.rgba, false, band);
+                continue;
+            }
+            if (t.hidden) continue;
+            if (t.sprite)
+                raster::BlitSprite(img, *t.sprite, t.sx, t.sy, t.sw, t.sh, 0, 0, 1, 1, t.tint, band);
+            else
+                raster::FillRect(img, IRect::Covering(t.sx, t.sy, t.sw, t.sh).Intersect(band),
+                                 raster::PackColor(t.tint));
+        }
+    });
 }
 
-void FrameRenderer::DrawUI(RenderImage& img, const std::vector<UIDrawItem>& items) {
+void FrameRenderer::DrawUI(RenderImage& img, const std::vector<UIDrawItem>& items) { DrawUI(img, items, nullptr); }
+
+void FrameRenderer::DrawUI(RenderImage& img, const std::vector<UIDrawItem>& items, const uint32_t* clear) {
     const IRect full = IRect::Of(img);
-    for (const UIDrawItem& it : items) {
+    // Clip rectangles, the count and the text masks are settled here, on the calling thread.
+    uiClips_.resize(items.size());
+    texts_.assign(items.size(), nullptr);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UIDrawItem& it = items[i];
         IRect clip = it.clip ? IRect::Covering(it.clipX, it.clipY, it.clipW, it.clipH).Intersect(full) : full;
-        if (clip.Empty() || !(it.w > 0) || !(it.h > 0) || it.color.a <= 0) continue;
+        if (clip.Empty() || !(it.w > 0) || !(it.h > 0) || it.color.a <= 0) clip = {};
+        uiClips_[i] = clip;
+        if (clip.Empty()) continue;
         ++stats_.uiItems;
-        if (it.kind == UIDrawItem::Text) {
-            const TextBitmap* b = TextRenderer::Shared().Render(it.text, it.fontSize, it.w, it.alignment);
-            if (!b || b->mask.empty()) continue;
-            float x = it.x;
-            if (it.alignment == 1) x += (it.w - b->width) * 0.5f;
-            else if (it.alignment == 2) x += it.w - b->width;
-            float y = b->height <= it.h ? it.y + (it.h - b->height) * 0.5f : it.y;
-            raster::BlitMask(img, b->mask.data(), b->width, b->height, static_cast<int>(std::lround(x)),
-                             static_cast<int>(std::lround(y)), it.color, clip);
-            continue;
-        }
-        const float rot = std::fmod(it.rotationDeg, 360.0f);
-        const bool turned = !SamePlace(rot, 0) && !SamePlace(std::fabs(rot), 360);
-        const float amount = Mathf::Clamp01(it.fillAmount);
-        if (turned || (it.fillMethod == 3 && amount < 1)) {
-            raster::GeneralFill fill{it.fillMethod, it.fillAmount, it.fillOrigin};
-            raster::DrawQuad(img, it.x, it.y, it.w, it.h, it.pivotX, it.pivotY, rot, it.sprite.get(), it.color, fill,
-                             clip);
-            continue;
-        }
-        // Axis aligned: a linear fill is just a smaller rectangle showing part of the sprite.
-        float x = it.x, y = it.y, w = it.w, h = it.h, u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        if (it.fillMethod == 1) {
-            if (amount <= 0) continue;
-            if (it.fillOrigin == 1) x += w * (1 - amount), u0 = 1 - amount;
-            else u1 = amount;
-            w *= amount;
-        } else if (it.fillMethod == 2) {
-            if (amount <= 0) continue;
-            if (it.fillOrigin == 1) v1 = amount;
-            else y += h * (1 - amount), v0 = 1 - amount;
-            h *= amount;
-        }
-        if (it.sprite)
-            raster::BlitSprite(img, *it.sprite, x, y, w, h, u0, v0, u1, v1, it.color, clip);
-        else
-            raster::FillRect(img, IRect::Covering(x, y, w, h).Intersect(clip), raster::PackColor(it.color));
+        if (it.kind == UIDrawItem::Text)
+            texts_[i] = TextRenderer::Shared().RenderShared(it.text, it.fontSize, it.w, it.alignment);
     }
+    ForEachBand(img, [&](const IRect& band) {
+        if (clear)
+            for (int y = band.y0; y < band.y1; ++y) std::fill_n(img.Row(y), img.width, *clear | 0xFF000000u);
+        for (size_t i = 0; i < items.size(); ++i) DrawItem(img, items[i], texts_[i].get(), uiClips_[i].Intersect(band));
+    });
+}
+
+void FrameRenderer::DrawItem(RenderImage& img, const UIDrawItem& it, const TextBitmap* b, const IRect& clip) {
+    if (clip.Empty()) return;
+    if (it.kind == UIDrawItem::Text) {
+        if (!b || b->mask.empty()) return;
+        float x = it.x;
+        if (it.alignment == 1) x += (it.w - b->width) * 0.5f;
+        else if (it.alignment == 2) x += it.w - b->width;
+        float y = b->height <= it.h ? it.y + (it.h - b->height) * 0.5f : it.y;
+        raster::BlitMask(img, b->mask.data(), b->width, b->height, static_cast<int>(std::lround(x)),
+                         static_cast<int>(std::lround(y)), it.color, clip);
+        return;
+    }
+    const float rot = std::fmod(it.rotationDeg, 360.0f);
+    const bool turned = !SamePlace(rot, 0) && !SamePlace(std::fabs(rot), 360);
+    const float amount = Mathf::Clamp01(it.fillAmount);
+    if (turned || (it.fillMethod == 3 && amount < 1)) {
+        raster::GeneralFill fill{it.fillMethod, it.fillAmount, it.fillOrigin};
+        raster::DrawQuad(img, it.x, it.y, it.w, it.h, it.pivotX, it.pivotY, rot, it.sprite.get(), it.color, fill,
+                         clip);
+        return;
+    }
+    // Axis aligned: a linear fill is just a smaller rectangle showing part of the sprite.
+    float x = it.x, y = it.y, w = it.w, h = it.h, u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (it.fillMethod == 1) {
+        if (amount <= 0) return;
+        if (it.fillOrigin == 1) x += w * (1 - amount), u0 = 1 - amount;
+        else u1 = amount;
+        w *= amount;
+    } else if (it.fillMethod == 2) {
+        if (amount <= 0) return;
+        if (it.fillOrigin == 1) v1 = amount;
+        else y += h * (1 - amount), v0 = 1 - amount;
+        h *= amount;
+    }
+    if (it.sprite)
+        raster::BlitSprite(img, *it.sprite, x, y, w, h, u0, v0, u1, v1, it.color, clip);
+    else
+        raster::FillRect(img, IRect::Covering(x, y, w, h).Intersect(clip), raster::PackColor(it.color));
 }
 
 }  // namespace engine

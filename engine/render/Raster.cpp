@@ -278,15 +278,15 @@ void FillTriangle(RenderImage& img, float* depth, const ScreenVertex& a, const S
     IRect bounds = clip.Intersect(IRect::Of(img));
     int yStart = std::max(bounds.y0, FirstCentre(std::max(v0.y, -1e7f)));
     int yEnd = std::min(bounds.y1, FirstCentre(std::min(v2.y, 1e7f)));
+    // Every edge is walked the same way (from its upper end, by its slope), so two triangles that
+    // share an edge agree on it to the bit: no pixel is left out or drawn twice between them.
     const float longDx = (v2.x - v0.x) / (v2.y - v0.y);
+    const float upperDx = v1.y - v0.y > 0 ? (v1.x - v0.x) / (v1.y - v0.y) : 0.0f;
+    const float lowerDx = v2.y - v1.y > 0 ? (v2.x - v1.x) / (v2.y - v1.y) : 0.0f;
     for (int y = yStart; y < yEnd; ++y) {
         const float yc = y + 0.5f;
         float xl = v0.x + (yc - v0.y) * longDx;
-        float xr;
-        if (yc < v1.y)
-            xr = v0.x + (yc - v0.y) * (v1.x - v0.x) / (v1.y - v0.y);
-        else
-            xr = v1.x + (yc - v1.y) * (v2.y - v1.y > 0 ? (v2.x - v1.x) / (v2.y - v1.y) : 0.0f);
+        float xr = yc < v1.y ? v0.x + (yc - v0.y) * upperDx : v1.x + (yc - v1.y) * lowerDx;
         if (xl > xr) std::swap(xl, xr);
         int x0 = std::max(bounds.x0, FirstCentre(std::max(xl, -1e7f)));
         int x1 = std::min(bounds.x1, FirstCentre(std::min(xr, 1e7f)));
@@ -300,11 +300,28 @@ void FillTriangle(RenderImage& img, float* depth, const ScreenVertex& a, const S
                 for (int x = x0; x < x1; ++x) p[x] = Blend(p[x], rgba, alpha);
             continue;
         }
-        float* d = depth + static_cast<size_t>(y) * img.width;
-        for (int x = x0; x < x1; ++x, z += dzdx) {
-            if (z <= d[x]) continue;
-            if (writeDepth) d[x] = z;
-            p[x] = alpha == 255 ? rgba : Blend(p[x], rgba, alpha);
+        // Each pixel's depth comes straight from the plane (not from a running sum), so every
+        // pixel of a span is independent and the loops below vectorise; both are selects rather
+        // than branches for the same reason.
+        float* d = depth + static_cast<size_t>(y) * img.width + x0;
+        uint32_t* q = p + x0;
+        const int n = x1 - x0;
+        if (writeDepth && alpha == 255) {
+            for (int i = 0; i < n; ++i) {
+                const float zi = z + static_cast<float>(i) * dzdx;
+                const float di = d[i];
+                const uint32_t keep = zi > di ? 0u : ~0u;
+                d[i] = zi > di ? zi : di;
+                q[i] = (q[i] & keep) | (rgba & ~keep);
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const float zi = z + static_cast<float>(i) * dzdx;
+                const bool nearer = zi > d[i];
+                const uint32_t c = alpha == 255 ? rgba : Blend(q[i], rgba, alpha);
+                if (writeDepth) d[i] = nearer ? zi : d[i];
+                q[i] = nearer ? c : q[i];
+            }
         }
     }
 }

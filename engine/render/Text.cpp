@@ -147,6 +147,11 @@ TextMetrics TextRenderer::Measure(const std::string& text, int fontSize, float m
 }
 
 const TextBitmap* TextRenderer::Render(const std::string& text, int fontSize, float maxWidth, int alignment) {
+    return RenderShared(text, fontSize, maxWidth, alignment).get();
+}
+
+std::shared_ptr<const TextBitmap> TextRenderer::RenderShared(const std::string& text, int fontSize, float maxWidth,
+                                                             int alignment) {
     if (text.empty()) return nullptr;
     TTF_Font* f = Font(fontSize);
     if (!f) return nullptr;
@@ -155,7 +160,7 @@ const TextBitmap* TextRenderer::Render(const std::string& text, int fontSize, fl
     auto it = cache_.find(key);
     if (it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
-        return &it->second.bitmap;
+        return it->second.bitmap;
     }
     auto lines = BreakLines(text, fontSize, maxWidth);
     const int skip = TTF_FontLineSkip(f);
@@ -190,16 +195,16 @@ const TextBitmap* TextRenderer::Render(const std::string& text, int fontSize, fl
     // Keep the cache within budget, dropping the least recently drawn texts.
     while (cacheBytes_ + bmp.mask.size() > kCacheBudget && !lru_.empty()) {
         auto old = cache_.find(lru_.back());
-        cacheBytes_ -= old->second.bitmap.mask.size();
+        cacheBytes_ -= old->second.bitmap->mask.size();
         cache_.erase(old);
         lru_.pop_back();
     }
     cacheBytes_ += bmp.mask.size();
     lru_.push_front(key);
     auto& e = cache_[key];
-    e.bitmap = std::move(bmp);
+    e.bitmap = std::make_shared<const TextBitmap>(std::move(bmp));
     e.lru = lru_.begin();
-    return &e.bitmap;
+    return e.bitmap;
 }
 
 void TextRenderer::InstallMeasurer() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     // The laid-out text, lines aligned within the widest (0 left, 1 centre, 2 right). Null when
     // no font or empty text. Valid until the next call.
     const TextBitmap* Render(const std::string& text, int fontSize, float maxWidth, int alignment);
+    // The same, kept alive by the caller even once the cache drops it (a frame drawn in bands
+    // looks its texts up first and draws them later).
+    std::shared_ptr<const TextBitmap> RenderShared(const std::string& text, int fontSize, float maxWidth,
+                                                   int alignment);
 
     // Makes engine::TextMeasurer use this renderer's font (when it has one).
     static void InstallMeasurer();
@@ -49,7 +54,7 @@ private:
     bool tried_ = false, ok_ = false;
     std::map<int, TTF_Font*> fonts_;
     struct Entry {
-        TextBitmap bitmap;
+        std::shared_ptr<const TextBitmap> bitmap;
         std::list<std::string>::iterator lru;
     };
     std::unordered_map<std::string, Entry> cache_;
