@@ -1,4 +1,4 @@
-// `golf --headless --bot`: plays a test round on a course through injected touches and prints one
+// `golf [--headless] --bot`: plays a test round on a course through injected touches and prints one
 // JSON object a line (turnStart, shot, turnEnd, gameEnd, done); logs stay on stderr. Exit 0 when
 // the round ended, 1 when it got stuck (a "stuck" line says where), 2 for bad options. With
 // --screenshot FILE --at S the moment S of the round is drawn by the software renderer.
@@ -40,7 +40,6 @@ int BotUsage(const std::string& what) {
 }
 
 int RunBot(const AppOptions& o) {
-    if (!o.headless) return BotUsage("--bot runs headless only");
     content::RoundBot::Settings settings;
     std::string error;
     const std::string planText = g_bot.plan.empty() ? "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0" : g_bot.plan;
@@ -64,6 +63,8 @@ int RunBot(const AppOptions& o) {
     engine::Engine engine;
     Presentation p;
     if (shot) p = Presentation{RendererKind::Software, ClockKind::Simulated, o.width, o.height, false};
+    // Without --headless the round is played in the window in real time, the same touches injected.
+    else if (!o.headless) p = Presentation{RendererKind::Window, ClockKind::RealTime, o.width, o.height};
     StartedGame game;
     AppOptions first = o;
     if (first.scene.empty()) first.scene = "EasyWarmUp";
@@ -86,6 +87,7 @@ int RunBot(const AppOptions& o) {
     });
     const auto outcome = bot.Run(engine, limit, onFrame);
     engine.SendApplicationQuit();
+    if (game.window) game.window->Close();
     return outcome == content::RoundBot::Outcome::Ended ? 0 : 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -93,7 +94,7 @@ TEST(BotProcessTest, ATooShortLimitReportsWhereItGotStuck) {
 TEST(BotProcessTest, BadOptionsGetTheUsageAndExitCodeTwo) {
     for (const char* args : {"--headless --bot --plan \"0,1.5,0\"", "--headless --bot --plan \"fast\"",
                              "--headless --bot --wind 2,5,0", "--headless --bot --scene Nowhere",
-                             "--headless --bot --swipe nan", "--bot"}) {
+                             "--headless --bot --swipe nan"}) {
         ProcessRun r = Golf(args);
         EXPECT_EQ(r.code, 2) << args << "\n" << r.err;
         EXPECT_TRUE(r.out.empty()) << args;
@@ -120,6 +121,31 @@ TEST(BotProcessTest, AScreenshotMidPullShowsTheController) {
         }
     EXPECT_GT(white, 200u);
     std::filesystem::remove(file);
+}
+
+TEST(BotProcessTest, InTheWindowADragOnTheBallFiresAShotAndTheTurnEnds) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run not installed";
+    const std::string cmd = "timeout 60 xvfb-run -a sh -c \"SDL_AUDIODRIVER=dummy " + std::string(GOLF_BIN) +
+                            " --bot --plan 0,1.0,0 --seconds 10 --size 270x480\" 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+        pclose(p);
+    }
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line, nullptr, false));
+    bool shot = false, ended = false;
+    for (auto& l : lines) {
+        if (l.is_discarded()) continue;
+        if (l["event"] == "shot" && l["shot"] == true) shot = true;
+        if (l["event"] == "turnEnd" && shot) ended = true;
+    }
+    EXPECT_TRUE(shot) << out;
+    EXPECT_TRUE(ended) << out;
 }
 
 }  // namespace
