@@ -86,6 +86,15 @@ const char* kSchemaV4 = R"SQL(
 CREATE INDEX matches_settled ON matches (state, settled);
 )SQL";
 
+// Version 5: per statistic, the number of rows in each value bucket (fine: 16 values, coarse:
+// 4096), so that a player's place costs a few bucket sums and a short count.
+const char* kSchemaV5 = R"SQL(
+CREATE TABLE stat_buckets (name TEXT NOT NULL, level INTEGER NOT NULL, bucket INTEGER NOT NULL, n INTEGER NOT NULL,
+  PRIMARY KEY (name, level, bucket));
+INSERT INTO stat_buckets (name, level, bucket, n) SELECT name, 0, value >> 4, COUNT(*) FROM statistics GROUP BY 1, 3;
+INSERT INTO stat_buckets (name, level, bucket, n) SELECT name, 1, value >> 12, COUNT(*) FROM statistics GROUP BY 1, 3;
+)SQL";
+
 }  // namespace
 
 std::string ErrorName(int code) {
@@ -364,6 +373,12 @@ void Backend::Migrate() {
         Transaction tx(db_);
         db_.Exec(kSchemaV4);
         db_.SetUserVersion(4);
+        tx.Commit();
+    }
+    if (v < 5) {
+        Transaction tx(db_);
+        db_.Exec(kSchemaV5);
+        db_.SetUserVersion(5);
         tx.Commit();
     }
 }
@@ -817,15 +832,55 @@ void Backend::SetScore(const std::string& player, int64_t score, TimeMs now) {
 }
 
 void Backend::SetStatistic(const std::string& player, const std::string& name, int64_t value, bool keepMax, TimeMs now) {
-    if (keepMax)
-        db_.Prepare("INSERT INTO statistics (player_id, name, value, updated) VALUES (?, ?, ?, ?) "
-                    "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, updated = excluded.updated "
-                    "WHERE excluded.value > statistics.value")
-            .Bind(1, player).Bind(2, name).Bind(3, value).Bind(4, now).Exec();
-    else
-        db_.Prepare("INSERT INTO statistics (player_id, name, value, updated) VALUES (?, ?, ?, ?) "
-                    "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, updated = excluded.updated")
-            .Bind(1, player).Bind(2, name).Bind(3, value).Bind(4, now).Exec();
+    Stmt& o = db_.Prepare("SELECT value FROM statistics WHERE player_id = ? AND name = ?");
+    o.Bind(1, player).Bind(2, name);
+    std::optional<int64_t> old;
+    if (o.Step()) old = o.Int(0);
+    o.Reset();
+    if (old && (*old == value || (keepMax && value <= *old))) {
+        if (!keepMax)
+            db_.Prepare("UPDATE statistics SET updated = ? WHERE player_id = ? AND name = ?")
+                .Bind(1, now).Bind(2, player).Bind(3, name).Exec();
+        return;
+    }
+    db_.Prepare("INSERT INTO statistics (player_id, name, value, updated) VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, updated = excluded.updated")
+        .Bind(1, player).Bind(2, name).Bind(3, value).Bind(4, now).Exec();
+    if (old) CountInBuckets(name, *old, -1);
+    CountInBuckets(name, value, 1);
+}
+
+void Backend::CountInBuckets(const std::string& name, int64_t value, int64_t delta) {
+    for (auto [level, shift] : {std::pair{0, kFineBucketShift}, std::pair{1, kCoarseBucketShift}})
+        db_.Prepare("INSERT INTO stat_buckets (name, level, bucket, n) VALUES (?, ?, ?, ?) "
+                    "ON CONFLICT (name, level, bucket) DO UPDATE SET n = n + excluded.n")
+            .Bind(1, name).Bind(2, level).Bind(3, value >> shift).Bind(4, delta).Exec();
+}
+
+void Backend::RemoveStatistics(const std::string& player) {
+    std::vector<std::pair<std::string, int64_t>> rows;
+    Stmt& s = db_.Prepare("SELECT name, value FROM statistics WHERE player_id = ?");
+    s.Bind(1, player);
+    while (s.Step()) rows.emplace_back(s.Text(0), s.Int(1));
+    for (const auto& [name, value] : rows) CountInBuckets(name, value, -1);
+    db_.Prepare("DELETE FROM statistics WHERE player_id = ?").Bind(1, player).Exec();
+}
+
+int64_t Backend::RowsRankedBefore(const std::string& name, int64_t value, int64_t updated, const std::string& player) {
+    // Whole coarse buckets above, whole fine buckets above inside the player's coarse one, then
+    // the rows of its fine bucket above it and the ties ranked before it.
+    int64_t coarse = value >> kCoarseBucketShift, fine = value >> kFineBucketShift;
+    Stmt& n = db_.Prepare(
+        "SELECT (SELECT IFNULL(SUM(n), 0) FROM stat_buckets WHERE name = ?1 AND level = 1 AND bucket > ?2) + "
+        "(SELECT IFNULL(SUM(n), 0) FROM stat_buckets WHERE name = ?1 AND level = 0 AND bucket > ?3 AND bucket < ?4) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value > ?5 AND value < ?6) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?5 AND updated < ?7) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?5 AND updated = ?7 AND player_id < ?8)");
+    n.Bind(1, name).Bind(2, coarse).Bind(3, fine).Bind(4, (coarse + 1) << (kCoarseBucketShift - kFineBucketShift))
+        .Bind(5, value).Bind(6, (fine + 1) << kFineBucketShift).Bind(7, updated).Bind(8, player);
+    int64_t pos = n.Step() ? n.Int(0) : 0;
+    n.Reset();
+    return pos;
 }
 
 const CatalogItem& Backend::RequireBundle(int row) const {

@@ -78,7 +78,7 @@ struct BackendOptions {
 
 class Backend {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     static constexpr size_t kMaxBody = 256 * 1024;
 
     Backend(BackendOptions options, Clock& clock);
@@ -153,6 +153,12 @@ private:
     int64_t Score(const std::string& player);
     void SetScore(const std::string& player, int64_t score, TimeMs now);
     void SetStatistic(const std::string& player, const std::string& name, int64_t value, bool keepMax, TimeMs now);
+    // Rank buckets of the statistics (kept with every change of a row).
+    static constexpr int kFineBucketShift = 4, kCoarseBucketShift = 12;
+    void CountInBuckets(const std::string& name, int64_t value, int64_t delta);
+    void RemoveStatistics(const std::string& player);
+    // How many rows of statistic `name` rank before (value, updated, player).
+    int64_t RowsRankedBefore(const std::string& name, int64_t value, int64_t updated, const std::string& player);
     const CatalogItem& RequireBundle(int row) const;
     void CheckCatalogVersion(const nlohmann::json& args, const char* key);
     // The "upgradelevel" of the player's driver `itemId`; "1" when not owned or not set.

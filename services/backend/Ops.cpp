@@ -306,6 +306,10 @@ void Backend::RegisterOps() {
         }
         return json::object();
     });
+    // Leaderboards: rank order is value (high first), then the earlier update, then the id. Each
+    // request reads only the rows it returns, through the statistics_rank index: a LIMIT for the
+    // page, a COUNT of the rows ranked before a player for the position, and for friends a join
+    // from the player's social identity (the friend set is the player and the friends).
     auto board = [this](bool around, bool friends) {
         return [this, around, friends](Ctx& c, const json& a) {
             CheckKeys(a, {"StatisticName", "StartPosition", "MaxResultsCount", "ProfileConstraints",
@@ -314,43 +318,102 @@ void Backend::RegisterOps() {
             if (name != "grade" && name != "best" && name != "total") Fail(kInvalidArguments, "unknown statistic '" + name + "'");
             int64_t max = ArgInt(a, "MaxResultsCount", false, around ? 11 : 10);
             int64_t start = ArgInt(a, "StartPosition", false, 0);
-            if (max < 1 || max > 100 || start < 0) Fail(kInvalidArguments, "invalid range");
-            std::vector<std::string> allowed;
-            if (friends) {
-                allowed.push_back(c.playerId);
-                Stmt& f = db_.Prepare(
-                    "SELECT DISTINCT i2.player_id FROM identities i1 JOIN identity_friends f ON f.user_id = i1.ext_id "
-                    "JOIN identities i2 ON i2.kind = 'social' AND i2.ext_id = f.friend_id "
-                    "WHERE i1.kind = 'social' AND i1.player_id = ?");
-                f.Bind(1, c.playerId);
-                while (f.Step()) allowed.push_back(f.Text(0));
-            }
-            struct Row { std::string id, name, avatar; int64_t value; };
-            std::vector<Row> rows;
-            Stmt& s = db_.Prepare(
-                "SELECT s.player_id, a.display_name, a.avatar_url, s.value FROM statistics s JOIN accounts a "
-                "ON a.player_id = s.player_id WHERE s.name = ? AND a.deleted = 0 ORDER BY s.value DESC, s.updated, s.player_id");
-            s.Bind(1, name);
-            while (s.Step()) {
-                std::string id = s.Text(0);
-                if (friends && std::find(allowed.begin(), allowed.end(), id) == allowed.end()) continue;
-                rows.push_back({id, s.Text(1), s.Text(2), s.Int(3)});
-            }
-            int64_t from = start;
-            if (around) {
-                std::string who = ArgStr(a, "BackendId", false);
-                if (who.empty()) who = c.playerId;
-                int64_t pos = static_cast<int64_t>(rows.size());
-                for (size_t i = 0; i < rows.size(); ++i)
-                    if (rows[i].id == who) pos = static_cast<int64_t>(i);
-                from = std::max<int64_t>(0, std::min<int64_t>(pos - max / 2, static_cast<int64_t>(rows.size()) - max));
-            }
+            if (max < 1 || max > 100 || start < 0 || start > 1000000) Fail(kInvalidArguments, "invalid range");
+            std::string who = around ? ArgStr(a, "BackendId", false) : std::string();
+            if (who.empty()) who = c.playerId;
             json list = json::array();
-            for (int64_t i = from; i < static_cast<int64_t>(rows.size()) && i < from + max; ++i) {
-                const Row& r = rows[static_cast<size_t>(i)];
-                list.push_back({{"BackendId", r.id}, {"DisplayName", r.name}, {"Position", i}, {"StatValue", r.value},
-                                {"Profile", {{"BackendId", r.id}, {"DisplayName", r.name}, {"AvatarUrl", r.avatar}}}});
+            auto add = [&](Stmt& s, int64_t position) {
+                std::string id = s.Text(0);
+                list.push_back({{"BackendId", id}, {"DisplayName", s.Text(2)}, {"Position", position}, {"StatValue", s.Int(1)},
+                                {"Profile", {{"BackendId", id}, {"DisplayName", s.Text(2)}, {"AvatarUrl", s.Text(3)}}}});
+            };
+            if (friends) {
+                // A handful of rows: the player's friends ranked among themselves.
+                static const std::string kRanked =
+                    "WITH f(player_id) AS (SELECT ?1 UNION SELECT i2.player_id FROM identities i1 "
+                    "JOIN identity_friends fr ON fr.user_id = i1.ext_id "
+                    "JOIN identities i2 ON i2.kind = 'social' AND i2.ext_id = fr.friend_id "
+                    "WHERE i1.kind = 'social' AND i1.player_id = ?1), "
+                    "r AS (SELECT s.player_id, s.value, a.display_name, a.avatar_url, "
+                    "ROW_NUMBER() OVER (ORDER BY s.value DESC, s.updated, s.player_id) - 1 AS pos "
+                    "FROM f JOIN statistics s ON s.player_id = f.player_id AND s.name = ?2 "
+                    "JOIN accounts a ON a.player_id = s.player_id AND a.deleted = 0) ";
+                int64_t from = start;
+                if (around) {
+                    Stmt& p = db_.Prepare(kRanked + "SELECT (SELECT pos FROM r WHERE player_id = ?3), (SELECT COUNT(*) FROM r)");
+                    p.Bind(1, c.playerId).Bind(2, name).Bind(3, who);
+                    p.Step();
+                    int64_t total = p.Int(1);
+                    int64_t pos = p.IsNull(0) ? total : p.Int(0);
+                    p.Reset();
+                    from = std::max<int64_t>(0, std::min<int64_t>(pos - max / 2, total - max));
+                }
+                Stmt& s = db_.Prepare(kRanked + "SELECT player_id, value, display_name, avatar_url, pos FROM r "
+                                                "WHERE pos >= ?3 ORDER BY pos LIMIT ?4");
+                s.Bind(1, c.playerId).Bind(2, name).Bind(3, from).Bind(4, max);
+                while (s.Step()) add(s, s.Int(4));
+                return json{{"Leaderboard", list}};
             }
+            static const std::string kRow =
+                "SELECT s.player_id, s.value, a.display_name, a.avatar_url FROM statistics s "
+                "JOIN accounts a ON a.player_id = s.player_id WHERE s.name = ?1 ";
+            if (!around) {
+                Stmt& s = db_.Prepare(kRow + "ORDER BY s.value DESC, s.updated, s.player_id LIMIT ?2 OFFSET ?3");
+                s.Bind(1, name).Bind(2, max).Bind(3, start);
+                int64_t position = start;
+                while (s.Step()) add(s, position++);
+                return json{{"Leaderboard", list}};
+            }
+            // The player's place is the number of rows ranked before its own; the page holds up
+            // to max rows around it and stays inside the board. A player without a row of its
+            // own sees the end of the board.
+            Stmt& me = db_.Prepare("SELECT value, updated FROM statistics WHERE player_id = ? AND name = ?");
+            me.Bind(1, who).Bind(2, name);
+            bool ranked = me.Step();
+            int64_t value = ranked ? me.Int(0) : 0, updated = ranked ? me.Int(1) : 0;
+            me.Reset();
+            if (!ranked) {
+                Stmt& n = db_.Prepare("SELECT IFNULL(SUM(n), 0) FROM stat_buckets WHERE name = ? AND level = 1");
+                n.Bind(1, name);
+                int64_t total = n.Step() ? n.Int(0) : 0;
+                n.Reset();
+                Stmt& last = db_.Prepare(kRow + "ORDER BY s.value, s.updated DESC, s.player_id DESC LIMIT ?2");
+                last.Bind(1, name).Bind(2, max);
+                while (last.Step()) add(last, 0);
+                std::reverse(list.begin(), list.end());
+                for (size_t i = 0; i < list.size(); ++i) list[i]["Position"] = total - static_cast<int64_t>(list.size() - i);
+                return json{{"Leaderboard", list}};
+            }
+            int64_t pos = RowsRankedBefore(name, value, updated, who);
+            // Rows from the player on, in rank order: its ties from it, then lower values.
+            auto collect = [&](const std::string& sql, int64_t limit, bool withUpdated) {
+                json rows = json::array();
+                if (limit <= 0) return rows;
+                std::swap(list, rows);
+                Stmt& q = db_.Prepare(kRow + sql);
+                q.Bind(1, name).Bind(2, value).Bind(5, limit);
+                if (withUpdated) q.Bind(3, updated).Bind(4, who);
+                while (q.Step()) add(q, 0);
+                std::swap(list, rows);
+                return rows;
+            };
+            json after = collect("AND s.value = ?2 AND (s.updated > ?3 OR (s.updated = ?3 AND s.player_id >= ?4)) "
+                                 "ORDER BY s.updated, s.player_id LIMIT ?5", max, true);
+            json lower = collect("AND s.value < ?2 ORDER BY s.value DESC, s.updated, s.player_id LIMIT ?5",
+                                 max - static_cast<int64_t>(after.size()), false);
+            for (auto& r : lower) after.push_back(std::move(r));
+            int64_t before = std::min<int64_t>(pos, std::max<int64_t>(max / 2, max - static_cast<int64_t>(after.size())));
+            int64_t keepAfter = std::min<int64_t>(static_cast<int64_t>(after.size()), max - before);
+            // Rows before the player, nearest first: its ties before it, then higher values.
+            json up = collect("AND s.value = ?2 AND (s.updated < ?3 OR (s.updated = ?3 AND s.player_id < ?4)) "
+                              "ORDER BY s.updated DESC, s.player_id DESC LIMIT ?5", before, true);
+            json higher = collect("AND s.value > ?2 ORDER BY s.value, s.updated DESC, s.player_id DESC LIMIT ?5",
+                                  before - static_cast<int64_t>(up.size()), false);
+            for (auto& r : higher) up.push_back(std::move(r));
+            list = json::array();
+            for (auto it = up.rbegin(); it != up.rend(); ++it) list.push_back(std::move(*it));
+            for (int64_t i = 0; i < keepAfter; ++i) list.push_back(after[static_cast<size_t>(i)]);
+            for (size_t i = 0; i < list.size(); ++i) list[i]["Position"] = pos - before + static_cast<int64_t>(i);
             return json{{"Leaderboard", list}};
         };
     };
@@ -583,7 +646,7 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
                 sessionCache_.clear();
                 if (n == 0) Fail(kAccountNotFound, "no such account", 404);
                 // A deleted player leaves the leaderboards at once.
-                db_.Prepare("DELETE FROM statistics WHERE player_id = ?").Bind(1, id).Exec();
+                RemoveStatistics(id);
                 return Reply{200, {{"data", json::object()}}};
             });
         }

@@ -553,5 +553,95 @@ TEST_F(BackendFixture, ADeletedAccountIsToldOnceAndItsIdThenStartsANewAccount) {
     EXPECT_EQ(Balance(Player{again["BackendId"], again["SessionTicket"]}, "GC"), 3000);
 }
 
+TEST_F(BackendFixture, LeaderboardPagesAroundAPlayerStayInsideTheBoard) {
+    // Twelve equal scores ranked by their time: the first account made stands first.
+    std::vector<Player> p;
+    for (int i = 0; i < 12; ++i) {
+        p.push_back(NewPlayer("board-" + std::to_string(i)));
+        Advance(1);
+    }
+    auto ids = [&](const json& board) {
+        std::vector<int> out;
+        for (const auto& row : board["Leaderboard"]) {
+            int found = -1;
+            for (int i = 0; i < 12; ++i)
+                if (p[i].id == row["BackendId"]) found = i;
+            EXPECT_EQ(row["Position"], found) << row.dump();  // positions follow the rank order
+            out.push_back(found);
+        }
+        return out;
+    };
+    struct Case {
+        int who, max;
+        std::vector<int> page;
+    } cases[] = {
+        {0, 5, {0, 1, 2, 3, 4}},
+        {5, 5, {3, 4, 5, 6, 7}},
+        {10, 5, {7, 8, 9, 10, 11}},
+        {11, 5, {7, 8, 9, 10, 11}},
+        {6, 4, {4, 5, 6, 7}},
+        {3, 20, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ids(Ok("GetLeaderboardAroundPlayer", {{"StatisticName", "grade"}, {"MaxResultsCount", c.max}, {"BackendId", p[c.who].id}}, p[0].ticket)),
+                  c.page) << c.who << " " << c.max;
+    EXPECT_EQ(ids(Ok("GetLeaderboard", {{"StatisticName", "grade"}, {"StartPosition", 3}, {"MaxResultsCount", 4}}, p[0].ticket)),
+              (std::vector<int>{3, 4, 5, 6}));
+    // Nobody has a "best" yet: the board is empty around anyone.
+    EXPECT_TRUE(Ok("GetLeaderboardAroundPlayer", {{"StatisticName", "best"}}, p[0].ticket)["Leaderboard"].empty());
+    // A deleted player leaves the board at once.
+    ASSERT_EQ(backend->HandleAdmin("DeleteAccount", json{{"BackendId", p[1].id}}.dump()).http, 200);
+    json top = Ok("GetLeaderboard", {{"StatisticName", "grade"}, {"MaxResultsCount", 3}}, p[0].ticket)["Leaderboard"];
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[1]["BackendId"], p[2].id);
+    EXPECT_EQ(top[1]["Position"], 1);
+}
+
+TEST_F(BackendFixture, APlayersPlaceIsItsRankAcrossValueBuckets) {
+    // Values on both sides of the 16- and 4096-wide bucket edges, with ties.
+    const std::vector<int64_t> values = {0, 1, 15, 16, 17, 4095, 4096, 4096, 4097, 8191, 8192, 65535, 65536,
+                                         100000, 100000, 100000, 999999, 15, 16, 4111, 4112, 0, 250000, 31};
+    std::vector<Player> p;
+    for (size_t i = 0; i < values.size(); ++i) p.push_back(NewPlayer("rank-" + std::to_string(i)));
+    backend.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::string sql = "INSERT INTO statistics (player_id, name, value, updated) VALUES ('" + p[i].id + "', 'best', " +
+                          std::to_string(values[i]) + ", " + std::to_string(i % 3) + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    // The buckets are built from the rows by the step that introduced them.
+    sqlite3_exec(db, "DROP TABLE stat_buckets; PRAGMA user_version=4", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    Open();
+    auto check = [&](const char* stat) {
+        json top = Ok("GetLeaderboard", {{"StatisticName", stat}, {"MaxResultsCount", 100}}, p[0].ticket)["Leaderboard"];
+        ASSERT_EQ(top.size(), p.size());
+        for (size_t i = 1; i < top.size(); ++i) EXPECT_GE(top[i - 1]["StatValue"], top[i]["StatValue"]);
+        for (const auto& row : top) {
+            json around = Ok("GetLeaderboardAroundPlayer", {{"StatisticName", stat}, {"MaxResultsCount", 3}, {"BackendId", row["BackendId"]}},
+                             p[0].ticket)["Leaderboard"];
+            bool found = false;
+            for (const auto& r : around)
+                if (r["BackendId"] == row["BackendId"]) {
+                    found = true;
+                    EXPECT_EQ(r["Position"], row["Position"]) << stat << " " << r.dump();
+                }
+            EXPECT_TRUE(found) << row.dump();
+            for (size_t i = 0; i < around.size(); ++i)  // the page is a slice of the board
+                EXPECT_EQ(around[i]["BackendId"], top[around[0]["Position"].get<size_t>() + i]["BackendId"]);
+        }
+    };
+    check("best");
+    // Scores move through the server's own writes, which keep the buckets as they go.
+    PlayComputer(p[3], "Rookie", true);
+    PlayComputer(p[5], "Rookie", false);
+    PlayComputer(p[5], "Rookie", false);
+    ASSERT_EQ(backend->HandleAdmin("DeleteAccount", json{{"BackendId", p[7].id}}.dump()).http, 200);
+    p.erase(p.begin() + 7);
+    check("grade");
+}
+
 }  // namespace
 }  // namespace golf::backend::test
