@@ -52,6 +52,8 @@ public:
     virtual void AddGolfer(Golfer* golfer) = 0;
     // The golfer whose turn it is (commands of any other golfer are dropped by the host).
     virtual bool IsCurrentGolfer(const Golfer* golfer) const = 0;
+    // The ball of the golfer whose turn it is.
+    virtual bool IsCurrentBall(const GolfBall* ball) const = 0;
     // Binds the golfer to the seat whose id it carries; false when no such seat is registered.
     virtual bool BindPlayer(Golfer* golfer, int playerId) = 0;
     // A new ball of this machine's own seat at the round's tee; null without an own seat.

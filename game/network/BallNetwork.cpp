@@ -33,11 +33,12 @@ bool GolfBallNetwork::RelayShot(const ShootingInfoSnapshot& info) {
 
 void GolfBallNetwork::CmdShooting(ShootingInfoSnapshot info) {
     IGolferRound* round = GolferRound();
-    if (round && !round->IsPlayReady()) {
-        engine::Log::Warning("[GolfBall] CmdShooting outside a ready turn was dropped");
+    GolfBall* ball = GetComponent<GolfBall>();
+    if (round && (!round->IsPlayReady() || !round->IsCurrentBall(ball))) {
+        engine::Log::Warning("[GolfBall] CmdShooting outside a ready turn or for another ball was dropped");
         return;
     }
-    if (auto* ball = GetComponent<GolfBall>()) ball->ShootingFromClient(info);
+    if (ball) ball->ShootingFromClient(info);
 }
 
 void GolfBallNetwork::RpcShooting(ShootingInfoSnapshot info) {

@@ -28,6 +28,9 @@ public:
     virtual int ProfileScore() const { return 0; }
     // Calls `proceed` when no maintenance or forced update stands in the way.
     virtual void CheckMaintenance(std::function<void()> proceed) { proceed(); }
+    // Stores the round's resync text on the backend; `stored` runs once it is kept. Without a
+    // player store nothing is stored and `stored` does not run.
+    virtual void UpdateSyncData(const std::string& /*json*/, std::function<void()> /*stored*/) {}
 };
 
 // The installed services of the current engine, or the test-play defaults.

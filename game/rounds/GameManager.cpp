@@ -256,6 +256,23 @@ void GameManager::SetSyncData(const sync::Dictionary& newDic) {
     Log::Info("Sync Game Data Complete !!!!");
 }
 
+std::string GameManager::UpdateBackendSyncData(std::function<void()> resultCallback) {
+    dicSyncData_.Set("Timer", sync::FloatText(timer_));
+    if (GolfBall* ball = CurrentBall()) {
+        dicSyncData_.Set("BallPosition", sync::VectorText(ball->RigidbodyPosition()));
+        dicSyncData_.Set("BallVelocity", sync::VectorText(ball->Velocity()));
+        dicSyncData_.Set("BallFrictionFactor", sync::FloatText(ball->FrictionFactor()));
+    }
+    if (Golfer* g = CurrentGolfer())
+        if (CameraController* cam = g->CameraCtrl()) {
+            dicSyncData_.Set("CameraEulerY", sync::FloatText(cam->GetEulerAngleY()));
+            dicSyncData_.Set("CameraPosition", sync::VectorText(cam->GetTransform()->Position()));
+        }
+    const std::string text = dicSyncData_.ToJson();
+    SeatServices().UpdateSyncData(text, std::move(resultCallback));
+    return text;
+}
+
 // ---- golfers and seats ---------------------------------------------------------------------
 
 void GameManager::AddGolfer(Golfer* golfer) {
@@ -605,7 +622,8 @@ void GameManager::SetupNextTurn(const Vector3& ballPosition, EFieldType fieldTyp
         return;
     }
     // Only the shot of this turn ends it, and only once.
-    if (gameState_ != EGameState::Shooting || turnEndSent_) {
+    GolfBall* ball = CurrentBall();
+    if (gameState_ != EGameState::Shooting || turnEndSent_ || !ball || !ball->IsStop()) {
         Log::Warning("[GameManager] a ball's rest outside its turn's shot was ignored");
         return;
     }

@@ -53,6 +53,7 @@ public:
     void SetDicSyncData(const std::string& key, const std::string& value) override;
     void AddGolfer(Golfer* golfer) override;
     bool IsCurrentGolfer(const Golfer* golfer) const override;
+    bool IsCurrentBall(const GolfBall* ball) const override { return ball && CurrentBall() == ball; }
     bool BindPlayer(Golfer* golfer, int playerId) override;
     GolfBall* CreateBallForOwner() override;
     engine::GameObject* ControllerCanvas() const override { return controllerCanvasObj.Get(); }
@@ -103,6 +104,8 @@ public:
     // Applies a dictionary of the other machine; a missing or unreadable key leaves its value
     // unchanged with a log line.
     void SetSyncData(const sync::Dictionary& newDic);
+    // Fills the live keys (timer, ball, camera) and uploads the dictionary; the text it sent.
+    std::string UpdateBackendSyncData(std::function<void()> resultCallback);
 
     // ---- replicated state ----
     void SetTimer(float value);

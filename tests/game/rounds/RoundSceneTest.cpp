@@ -14,6 +14,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/net/NetworkReader.h"
+#include "engine/net/NetworkWriter.h"
+#include "game/ui/UIBase.h"
 #include "game/gameplay/Golfer.h"
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/InputControl.h"
@@ -247,6 +250,100 @@ TEST_F(RoundGateTest, TheSeatsAndTheGolferAreBoundOnTheLocalHost) {
     EXPECT_EQ(golfer->BallList().size(), 4u);
     EXPECT_EQ(*gm->SyncData().Find("BallIndex"), "1");
     EXPECT_EQ(*gm->SyncData().Find("GameState"), "Ready");
+}
+
+TEST_F(RoundGateTest, ASeatIdFromTheWireOutsideTheSeatsIsIgnored) {
+    for (int32_t id : {7, -5, 2}) {
+        engine::NetworkWriter w;
+        w.WritePackedUInt32(1);
+        w.WritePackedInt32(id);
+        engine::NetworkReader r(w.Data());
+        engine::LogCapture log;
+        golfer->OnDeserialize(r, false);
+        EXPECT_TRUE(log.Contains("names no seat")) << id;
+        EXPECT_EQ(golfer->ID(), 0) << id;
+    }
+}
+
+TEST_F(RoundGateTest, ABallSetUpWithoutABallObjectLogsAndKeepsTheBall) {
+    GolfBall* before = golfer->Ball();
+    engine::GameObject* notABall = engine::GameObject::Create("Stone");
+    engine::LogCapture log;
+    golfer->RpcSetupGolfBall(nullptr);
+    golfer->RpcSetupGolfBall(notABall);
+    EXPECT_EQ(log.Count("without a ball object"), 2u);
+    EXPECT_EQ(golfer->Ball(), before);
+}
+
+TEST_F(RoundGateTest, TheHostEndsATurnOnlyOnceAndOnlyForItsShot) {
+    const int rounds = gm->RoundCount();
+    engine::LogCapture log;
+    gm->SetupNextTurn(engine::Vector3{0, 0, 100}, EFieldType::Fairway);  // no shot yet
+    Frames(2);
+    EXPECT_EQ(gm->RoundCount(), rounds);
+    EXPECT_TRUE(log.Contains("outside its turn's shot was ignored"));
+    Pull(Ball(), Below(300));
+    Release(Below(300));
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->RoundCount() == rounds + 1; }, 30.0f, 0.02f));
+    gm->ChangeGameState(EGameState::Shooting);  // a late second report of the same shot
+    gm->SetupNextTurn(engine::Vector3{0, 0, 100}, EFieldType::Fairway);
+    Frames(2);
+    EXPECT_EQ(gm->RoundCount(), rounds + 1);
+}
+
+TEST_F(RoundGateTest, ANewPullCancelsThePendingHideOfTheLastArrow) {
+    ctrl->SetActiveUI();
+    ctrl->SetDisableUI(ctrl->ArrowEulerAngle(), false);  // a shot: the arrow lingers, then hides
+    Frames(10);
+    ctrl->SetActiveUI();
+    Frames(60);
+    EXPECT_TRUE(ctrl->arrowRectTr->GetGameObject()->ActiveSelf());
+    ctrl->SetDisableUI(ctrl->ArrowEulerAngle(), false);
+    Frames(60);
+    EXPECT_FALSE(ctrl->arrowRectTr->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(RoundGateTest, TheArrowAngleIsTheSignedSwingFromRest) {
+    const std::pair<float, float> cases[] = {{90, 0}, {80, 10}, {135, -45}, {45, 45}, {-10, 100}, {450, 0}};
+    for (auto [euler, angle] : cases) {
+        ctrl->arrowRectTr->GetTransform()->SetLocalEulerAngles(engine::Vector3{0, 0, euler});
+        EXPECT_NEAR(ctrl->ArrowAngle(), angle, 1e-3f) << euler;
+    }
+}
+
+TEST_F(RoundGateTest, EqualBallScalesNeverDivideByZero) {
+    ctrl->maxBallScale = ctrl->minPulledBallScale;
+    Pull(Ball(), Below(300));
+    const float s = ctrl->pullingBallImage->GetTransform()->LocalScale().x;
+    EXPECT_TRUE(std::isfinite(s));
+    EXPECT_FLOAT_EQ(s, ctrl->maxBallScale);
+}
+
+TEST_F(RoundGateTest, TheUploadTextHoldsTheLiveKeysInTheirForms) {
+    gm->SetTimer(42.5f);
+    const std::string text = gm->UpdateBackendSyncData(nullptr);
+    auto d = sync::Dictionary::FromJson(text);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(*d->Find("Timer"), "42.5");
+    EXPECT_EQ(d->Find("BallPosition")->front(), '(');
+    EXPECT_TRUE(sync::StringToVector3(*d->Find("BallPosition")));
+    EXPECT_TRUE(sync::StringToVector3(*d->Find("CameraPosition")));
+    EXPECT_TRUE(sync::ParseFloat(*d->Find("CameraEulerY")));
+    EXPECT_EQ(*d->Find("CameraState"), "Ready");
+    EXPECT_EQ(*d->Find("BallState"), "Ready");
+    EXPECT_EQ(*d->Find("GolferID"), "0");
+    EXPECT_EQ(*d->Find("RoundCount"), "0");
+}
+
+TEST(RoundSceneTest, ACourseWithoutALoadingScreenStillStartsItsRound) {
+    engine::Engine engine;
+    engine.GetOrAddSystem<Input>();
+    RegisterCourseScenes();
+    ASSERT_TRUE(engine.LoadScene("EasyWarmUp"));
+    for (auto* l : engine::FindObjectsOfType<UILoading>()) engine::GameObject::Destroy(l->GetGameObject());
+    engine::LogCapture log;
+    EXPECT_TRUE(engine.RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsPlayReady(); }, 10.0f, 0.02f));
+    EXPECT_TRUE(log.Contains("no loading screen"));
 }
 
 }  // namespace
