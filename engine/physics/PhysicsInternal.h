@@ -189,6 +189,8 @@ struct BodyRecord {
     bool builtKinematic = false;
     bool builtContinuous = false;
     float builtSleep = -1;
+    PhysicsMaterial builtMaterial;  // last given to Bullet, when `materialKnown`
+    bool materialKnown = false;
     // the transform as the world last wrote it, to tell a teleport from code
     Vector3 writtenPos;
     Quaternion writtenRot;

@@ -719,6 +719,8 @@ void WorldImpl::BuildBody(BodyRecord& b) {
     b.body = std::make_unique<btRigidBody>(ci);
     btRigidBody* body = b.body.get();
     ApplyMaterial(*body, mat);
+    b.builtMaterial = mat;
+    b.materialKnown = true;
     body->setUserPointer(&b.info);
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body->setGravity(btVector3(0, 0, 0));
@@ -898,7 +900,11 @@ void WorldImpl::Sync() {
         // a course holds many colliders that never move: only the transforms' versions are
         // compared, and the world pose, scale and owning body are worked out again only when one
         // of them changed
-        const ChainState chain = CompareChain(r, tr);
+        // (most are objects at the top of the scene, whose one link is checked here at once)
+        const ChainState chain = r.chain.size() == 1 && r.chain[0].t == tr && !tr->Parent() &&
+                                         r.chain[0].version == tr->Version()
+                                     ? ChainState::Same
+                                     : CompareChain(r, tr);
         const bool moved = chain != ChainState::Same;
         const bool reowned = r.epoch != bodyEpoch;
         if (moved || reowned) {
@@ -966,7 +972,14 @@ void WorldImpl::Sync() {
 
     for (auto& b : bodies) {
         if (b->dirty || !b->body) BuildBody(*b);
-        if (b->body && !b->parts.empty()) ApplyMaterial(*b->body, b->parts[0]->component->material);
+        if (b->body && !b->parts.empty()) {
+            const PhysicsMaterial& m = b->parts[0]->component->material;
+            if (!b->materialKnown || !SameMaterial(b->builtMaterial, m)) {
+                ApplyMaterial(*b->body, m);
+                b->builtMaterial = m;
+                b->materialKnown = true;
+            }
+        }
     }
 
     // bodies moved by code

@@ -101,6 +101,30 @@ TEST_F(PhysicsTest, EachSharedMeshKeepsItsOwnMaterial) {
     EXPECT_GT(peakB, 2.5f);
 }
 
+// Materials set on a body or on a shared mesh after both are in the world still decide the rebound.
+TEST_F(PhysicsTest, MaterialsChangedAfterTheFirstStepAreUsed) {
+    for (int changed = 0; changed < 2; ++changed) {
+        engine = std::make_unique<Engine>();
+        GameObject* ground = Strip("Ground", -20, 20, 0, 0.0f);
+        Rigidbody* ball = Ball("Ball", {0, 4, 0}, 0.2f);
+        auto* sphere = ball->GetGameObject()->GetComponent<SphereCollider>();
+        sphere->material.bounciness = 1.0f;
+        StepOnce();
+        if (changed == 0) sphere->material.bounciness = 0.0f;
+        else ground->GetComponent<MeshCollider>()->material.bounciness = 1.0f;
+        float peak = 0;
+        bool down = false;
+        for (int i = 0; i < 150; ++i) {
+            StepOnce();
+            down = down || ball->position().y < 0.5f;
+            if (down) peak = std::max(peak, ball->position().y);
+        }
+        ASSERT_TRUE(down);
+        if (changed == 0) EXPECT_LT(peak, 0.5f) << "the ball's own bounciness was dropped to 0";
+        else EXPECT_GT(peak, 2.5f) << "the ground's bounciness was raised to 1";
+    }
+}
+
 TEST_F(PhysicsTest, ASharedMeshThatMovesOrGoesAwayIsSeenAtOnce) {
     GameObject* first = Strip("A", -20, 0, 0);
     GameObject* second = Strip("B", 0, 20, 0);
