@@ -306,7 +306,7 @@ json Backend::ScriptGetRewardBox(Ctx& c, const json& a) {
         }
     } else if (box == "TutorialBox") {
         ArgInt(a, "Count", false);
-        if (stored || ReadOnly(c.playerId, timeKey)) {
+        if (ReadOnly(c.playerId, timeKey)) {  // given once: any stored time, readable or not
             r["result"] = "errortime";
         } else {
             granted = &RequireBundle(e.tutorialBundle);

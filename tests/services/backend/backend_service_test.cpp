@@ -643,5 +643,38 @@ TEST_F(BackendFixture, APlayersPlaceIsItsRankAcrossValueBuckets) {
     check("grade");
 }
 
+TEST_F(BackendFixture, FirstSchemaPasswordsAreRehashedAndPlainHashedSessionsEnd) {
+    Player p = NewPlayer("old-schema");
+    auto signIn = [&](const char* password) {
+        return backend->HandleIdentity("SocialSignIn", json{{"UserId", "veteran"}, {"Password", password}}.dump());
+    };
+    ASSERT_EQ(signIn("fresh-password").http, 200);
+    backend.reset();
+    // What a server of the first schema left: a salted SHA-256 password and a session stored
+    // under its plain hash.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    std::string sql = "UPDATE identity_users SET scheme = 'sha256', salt = 'NaCl', password_hash = '" +
+                      LegacySha256Hex("NaClold-password") + "' WHERE user_id = 'veteran'; DROP TABLE stat_buckets; DROP INDEX matches_settled; PRAGMA user_version=2";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Open();
+    EXPECT_EQ(ErrorCode(Raw("GetUserInventory", json::object(), p.ticket)), kNotAuthenticated);  // logs in again
+    EXPECT_EQ(ErrorCode(signIn("wrong-password")), kInvalidIdentity);
+    ASSERT_EQ(signIn("old-password").http, 200);
+    backend.reset();
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT scheme, password_hash FROM identity_users WHERE user_id = 'veteran'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "pwhash");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).rfind("$argon2id$", 0), 0u);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    Open();
+    EXPECT_EQ(signIn("old-password").http, 200);
+    EXPECT_EQ(ErrorCode(signIn("fresh-password")), kInvalidIdentity);
+}
+
 }  // namespace
 }  // namespace golf::backend::test
