@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include <sqlite3.h>
+
 #include "services/backend/HttpServer.h"
 
 #include "tests/integration/backend/BackendFixture.h"
@@ -278,6 +280,55 @@ TEST(BackendLoad, TheDatabaseStopsGrowingOncePruningRuns) {
     // Without pruning every round adds its six hundred replies (about 120 KB).
     EXPECT_GT(sizes[1], sizes[0]) << "the first rounds did not write at all";
     EXPECT_LE(sizes.back(), sizes[3] + 16 * 1024) << "grew from " << sizes[3] << " to " << sizes.back();
+}
+
+// Scores far apart: the favourite gains little for a win and the outsider loses nothing, with no
+// turn-round at the large gaps. The scores are set in the database while the server is down.
+TEST(BackendLoad, TheScoreChangeAtLargeGapsFollowsTheGap) {
+    const std::string db = ServerProcess::FreshDb("gaps");
+    auto server = std::make_unique<ServerProcess>(db);
+    ASSERT_TRUE(server->Running());
+    std::vector<std::string> ids;
+    for (const char* name : {"fav", "outsider", "club", "champ"}) {
+        auto c = ClientFor(server->Port());
+        ids.push_back(Login(*c, std::string("gap-") + name).BackendId);
+    }
+    server.reset();
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    for (auto [id, score] : {std::pair{ids[1], 0}, std::pair{ids[3], 2000}}) {
+        std::string sql = "UPDATE user_data SET value = '" + std::to_string(score) + "' WHERE player_id = '" + id + "' AND key = 'Score'";
+        ASSERT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_close(handle);
+    server = std::make_unique<ServerProcess>(db);
+    ASSERT_TRUE(server->Running());
+    struct Case {
+        int winner, loser;
+        int64_t winnerAfter, loserAfter;  // the old formula gave 1045 / 0 and 2045 / 955
+    } cases[] = {{0, 1, 1005, 0}, {3, 2, 2005, 1000}};
+    for (const auto& k : cases) {
+        auto w = ClientFor(server->Port()), l = ClientFor(server->Port());
+        Login(*w, k.winner == 0 ? "gap-fav" : "gap-champ");
+        Login(*l, k.loser == 1 ? "gap-outsider" : "gap-club");
+        auto script = [&](BackendClient& c, const char* fn, nlohmann::json args) {
+            return Await<ExecuteScriptResult>([&](auto ok, auto err) { c.ExecuteScript(fn, args, true, ok, err); }).value.value();
+        };
+        script(*w, "UpdateOtherPlayInfo", {{"OtherBackendId", ids[k.loser]}, {"OtherPlayerScore", 0}, {"MapName", "Rookie"}});
+        script(*l, "UpdateOtherPlayInfo", {{"OtherBackendId", ids[k.winner]}, {"OtherPlayerScore", 0}, {"MapName", "Rookie"}});
+        script(*w, "PayToEntryFee", {{"MapName", "Rookie"}});
+        script(*l, "PayToEntryFee", {{"MapName", "Rookie"}});
+        bool lossDone = false;
+        ExecuteScriptResult loss;
+        l->ExecuteScript("GetRewardCoin", {{"Win", false}, {"MapName", "Rookie"}}, true,
+                         [&](const ExecuteScriptResult& r) { loss = r, lossDone = true; }, [&](const BackendError&) { lossDone = true; });
+        ExecuteScriptResult win = script(*w, "GetRewardCoin", {{"Win", true}, {"MapName", "Rookie"}});
+        ASSERT_TRUE(Pump([&] { return lossDone; }, 10));
+        EXPECT_EQ(win.Int("score"), k.winnerAfter);
+        EXPECT_EQ(win.Int("otherScore"), k.loserAfter);
+        EXPECT_EQ(loss.Int("score"), k.loserAfter);
+        EXPECT_EQ(win.Int("coin"), 360);
+    }
 }
 
 }  // namespace
