@@ -201,13 +201,14 @@ UIPopup* BuildPopup(GameObject* parent, const std::string& id, const std::string
     return p;
 }
 
-GameObject* BuildGolferTemplate() {
-    GameObject* golfer = GameObject::Create("Golfer");
+GameObject* BuildGolferTemplate(bool tutorial) {
+    GameObject* golfer = GameObject::Create(tutorial ? "TutorialGolfer" : "Golfer");
     golfer->SetActive(false);
     auto* id = golfer->AddComponent<engine::NetworkIdentity>();
-    id->SetAssetId("Golfer");
+    id->SetAssetId(tutorial ? "TutorialGolfer" : "Golfer");
     id->SetLocalPlayerAuthority(true);
-    golfer->AddComponent<Golfer>();
+    if (tutorial) golfer->AddComponent<TutorialGolfer>();
+    else golfer->AddComponent<Golfer>();
     golfer->AddComponent<InputControl>();
     // A simple figure: legs and body, head, and a club held towards the ball.
     auto part = [&](const char* name, Vector3 pos, Vector3 euler, std::function<void(engine::MeshRenderer&)> mesh, Color c) {
@@ -218,13 +219,14 @@ GameObject* BuildGolferTemplate() {
         mesh(*mr);
         mr->color = c;
     };
-    part("Body", {0, 0.85f, 0}, {}, [](engine::MeshRenderer& m) { engine::mesh::Cylinder(m, 0.2f, 1.7f, 10); },
+    part("Body", {0, 0, 0}, {}, [](engine::MeshRenderer& m) { engine::mesh::Cylinder(m, 0.22f, 1.5f, 10); },
          Color::FromBytes(220, 60, 60));
-    part("Head", {0, 1.95f, 0}, {}, [](engine::MeshRenderer& m) { engine::mesh::Sphere(m, 0.22f, 10); },
+    part("Head", {0, 1.72f, 0}, {}, [](engine::MeshRenderer& m) { engine::mesh::Sphere(m, 0.22f, 10); },
          Color::FromBytes(240, 200, 160));
-    part("Cap", {0, 2.12f, 0.08f}, {}, [](engine::MeshRenderer& m) { engine::mesh::Cylinder(m, 0.2f, 0.1f, 10); },
+    part("Cap", {0, 1.86f, 0}, {}, [](engine::MeshRenderer& m) { engine::mesh::Cylinder(m, 0.23f, 0.12f, 10); },
          Color::FromBytes(40, 60, 160));
-    part("Club", {0.45f, 0.55f, 0}, {0, 0, 55}, [](engine::MeshRenderer& m) { engine::mesh::Cylinder(m, 0.03f, 1.3f, 6); },
+    // From the hands down towards the ball on the golfer's right.
+    part("Club", {0.25f, 0.95f, 0}, {0, 0, -120}, [](engine::MeshRenderer& m) { engine::mesh::Cylinder(m, 0.03f, 1.3f, 6); },
          Color::FromBytes(200, 200, 210));
     return golfer;
 }
@@ -263,7 +265,8 @@ void SetupRoundScene() {
         ball->AddComponent<engine::NetworkIdentity>()->SetAssetId("GolfBall");
         ball->AddComponent<GolfBallNetwork>();
     }
-    GameObject* golferTemplate = BuildGolferTemplate();
+    GameObject* golferTemplate = BuildGolferTemplate(false);
+    GameObject* tutorialTemplate = BuildGolferTemplate(true);
     GameObject* playerTemplate = GameObject::Create("Player");
     playerTemplate->SetActive(false);
     auto* pid = playerTemplate->AddComponent<engine::NetworkIdentity>();
@@ -272,6 +275,7 @@ void SetupRoundScene() {
     auto* player = playerTemplate->AddComponent<Player>();
     player->ballTemplate = Ref<GameObject>(ball);
     player->golferTemplate = Ref<GameObject>(golferTemplate);
+    player->tutorialGolferTemplate = Ref<GameObject>(tutorialTemplate);
 
     // The in-game UI group.
     GameObject* group = u::MakeCanvas("GameScreenGroup", 0);
@@ -306,7 +310,7 @@ void SetupRoundScene() {
     nmObject->SetActive(false);
     auto* nm = nmObject->AddComponent<NetworkManager>();
     nm->playerPrefab = Ref<GameObject>(playerTemplate);
-    nm->spawnPrefabs = {Ref<GameObject>(ball), Ref<GameObject>(golferTemplate)};
+    nm->spawnPrefabs = {Ref<GameObject>(ball), Ref<GameObject>(golferTemplate), Ref<GameObject>(tutorialTemplate)};
     nmObject->SetActive(true);
 }
 

@@ -100,11 +100,16 @@ TEST(RoundSceneTest, StraightFullPullsOnTheFairwayAddUpUnderAddOn) {
 // Drives single touches by hand on a loaded round.
 class RoundGateTest : public ::testing::Test {
 protected:
+    // Seats whose golfer is the tutorial's (set before the round's first frame).
+    virtual bool TutorialGolfers() const { return false; }
     void SetUp() override {
         engine.GetOrAddSystem<Input>();
         engine::Random::InitState(1);
         RegisterCourseScenes();
         ASSERT_TRUE(engine.LoadScene("EasyWarmUp"));
+        if (TutorialGolfers())
+            for (engine::GameObject* go : engine.AllObjects())
+                if (auto* p = go->GetComponent<Player>()) p->golferTemplate = p->tutorialGolferTemplate;
         ASSERT_TRUE(engine.RunUntil([&] { return (gm = GameManager::Instance()) && gm->IsPlayReady(); }, 10.0f, 0.02f));
         golfer = gm->CurrentGolfer();
         ASSERT_TRUE(golfer);
@@ -333,6 +338,40 @@ TEST_F(RoundGateTest, TheUploadTextHoldsTheLiveKeysInTheirForms) {
     EXPECT_EQ(*d->Find("BallState"), "Ready");
     EXPECT_EQ(*d->Find("GolferID"), "0");
     EXPECT_EQ(*d->Find("RoundCount"), "0");
+}
+
+class TutorialGateTest : public RoundGateTest {
+protected:
+    bool TutorialGolfers() const override { return true; }
+    TutorialGolfer* Tutorial() const { return dynamic_cast<TutorialGolfer*>(golfer); }
+};
+
+TEST_F(TutorialGateTest, TheTutorialsSwitchesAllowPartsOfTheGesture) {
+    TutorialGolfer* t = Tutorial();
+    ASSERT_TRUE(t);
+    // Pulling not allowed: touches are not processed at all.
+    Pull(Ball(), Below(300));
+    EXPECT_FALSE(t->InputEvent()->HasBall);
+    Release(Below(300));
+    EXPECT_EQ(gm->GameState(), EGameState::Ready);
+    // Pulling allowed but the ball not: every touch only turns the camera.
+    t->IsUsePulling = true;
+    Pull(Ball(), Below(300));
+    EXPECT_FALSE(t->InputEvent()->HasBall);
+    Release(Below(300));
+    EXPECT_EQ(gm->GameState(), EGameState::Ready);
+    // Both allowed: the shot.
+    t->IsUsableBall = true;
+    Pull(Ball(), Below(300));
+    EXPECT_TRUE(t->InputEvent()->HasBall);
+    Release(Below(300));
+    EXPECT_EQ(gm->GameState(), EGameState::Shooting);
+    // While the ball flies the tutorial golfer takes no input.
+    Input::InjectTouchDown(Ball());
+    Frames(2);
+    EXPECT_FALSE(t->InputEvent()->HasBall);
+    Input::InjectTouchUp(Ball());
+    Frames(1);
 }
 
 TEST(RoundSceneTest, ACourseWithoutALoadingScreenStillStartsItsRound) {
