@@ -5,6 +5,7 @@
 
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/SignIn.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/account/PlayerData.h"
@@ -71,7 +72,7 @@ bool TextOf(engine::GameObject* go, std::string& out) {
 void StepWaitingForBackend(engine::Engine& engine, float dt) {
     // Wait (up to a while) for replies rather than letting simulated time pass without them.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (account::RequestsInFlight() > 0 && engine::MainThreadQueue::Pending() == 0 &&
+    while (account::RequestsInFlight() + engine::SignInRequestsInFlight() > 0 && engine::MainThreadQueue::Pending() == 0 &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     engine.Step(dt);

@@ -3,9 +3,12 @@
 #include "content/scenes/AccountArt.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "game/account/HomeScreens.h"
 #include "game/account/LoginManager.h"
 #include "game/account/PlayerData.h"
 #include "game/ui/StockPopups.h"
+#include "game/ui/ScreenGroup.h"
 #include "game/ui/UIBase.h"
 
 namespace golf::content {
@@ -65,6 +68,7 @@ GameObject* MakePlayerData() {
     const float tiers[] = {0, 1100, 1300, 1600, 2000, 2500};
     for (int t = 0; t < 6; ++t) s->rankInfoArr.push_back({Sprite(RankSpriteName(t)), tiers[t]});
     s->defualtProfilePictures = {Sprite("Account/Portrait0"), Sprite("Account/Portrait1")};
+    s->SetPlayerPicture(s->defualtProfilePictures[0]);  // the store woke before its pictures were set
     for (int f = 0; f < 4; ++f) s->pictureFrames.push_back(Sprite("Account/Frame" + std::to_string(f)));
     // Match maps: the same names, fees and score limits as the backend's economy.
     s->mapUIDatas = {
@@ -129,6 +133,344 @@ UIBase* MakeLoginScreen(GameObject* parent) {
     manager->loginPopup = Ref<UIPopup>(lp);
     root->SetActive(false);
     return s;
+}
+
+}  // namespace golf::content
+
+// ====================================================================== home, menus, popups
+
+namespace golf::content {
+
+namespace {
+const Color kCard = Color::FromBytes(245, 246, 240);
+const Color kBar = Color::FromBytes(18, 40, 26, 235);
+const Color kGold = Color::FromBytes(250, 200, 40);
+const Color kLight = Color::FromBytes(230, 240, 230);
+
+engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 pos,
+                    engine::Vector2 size, int font, Color color,
+                    engine::Text::Alignment align = engine::Text::Alignment::Center) {
+    return u::AddText(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), text, font, color, align);
+}
+
+engine::Image* Picture(GameObject* parent, const std::string& name, const std::string& sprite, engine::Vector2 pos,
+                       engine::Vector2 size, Color color = Color::white()) {
+    auto* img = u::AddImage(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), sprite, color);
+    img->raycastTarget = false;
+    return img;
+}
+
+// A plain panel that takes taps (so what lies under it does not).
+GameObject* Panel(GameObject* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size, Color color) {
+    GameObject* go = u::Rect(name, parent, {0.5f, 0.5f}, pos, size);
+    u::AddImage(go, "UI/Panel", color);
+    return go;
+}
+
+// A whole-screen popup root with a dimmer that swallows taps, and its centred panel.
+GameObject* PopupRoot(const std::string& name, GameObject* parent, engine::Vector2 size, GameObject** panelOut) {
+    GameObject* root = u::Stretch(name, parent);
+    u::AddImage(u::Stretch("Dim", root), "UI/White", kDim);
+    *panelOut = Panel(root, "Panel", {0, 0}, size, kPanel);
+    return root;
+}
+
+MapUIView* MakeCard(GameObject* parent, UIHome* home, int index, const PlayerData::MapUIData& row, bool match,
+                    engine::Vector2 pos, engine::Vector2 size) {
+    GameObject* card = Panel(parent, "Card" + std::to_string(index), pos, size, kCard);
+    auto* view = card->AddComponent<MapUIView>();
+    view->mapUIIndex = index;
+    view->mapName = row.enterTeeName;
+    view->uIHome = Ref<UIHome>(home);
+    auto* button = card->AddComponent<engine::Button>();
+    button->onClick.Add([view] { view->OnClick(); });
+    const float w = size.x, h = size.y;
+    const float picH = (w - 40) * 0.625f;
+    auto* pic = Picture(card, "Picture", MapCardSpriteName(row.name), {0, h / 2 - 20 - picH / 2}, {w - 40, picH});
+    view->mapNameImage = Ref<engine::Image>(pic);
+    view->mapRankSprite = engine::SpriteLibrary::Find(RankSpriteName(std::min(5, row.entryrestrictionspoint / 300)));
+    float y = h / 2 - 40 - picH - 40;
+    auto* name = Label(card, "Name", row.name, {0, y}, {w - 30, 60}, match ? 44 : 40, kInk);
+    auto* course = Label(card, "Course", "", {0, y - 60}, {w - 30, 50}, 32, kGrey);
+    GameObject* reward = u::Rect("Reward", card, {0.5f, 0.5f}, {0, y - 125}, {w - 40, 60});
+    Label(reward, "Label", "REWARD", {-(w - 40) / 4, 0}, {(w - 40) / 2, 60}, 30, kGrey);
+    Picture(reward, "Coin", "Account/Coin", {30, 0}, {44, 44});
+    auto* rewardText = Label(reward, "Value", "", {(w - 40) / 4 + 40, 0}, {(w - 40) / 2 - 40, 60}, 34, kInk);
+    view->textCourse = Ref<engine::Text>(course);
+    view->textReward = Ref<engine::Text>(rewardText);
+    view->lockAlphaTexts = {Ref<engine::Text>(name), Ref<engine::Text>(course), Ref<engine::Text>(rewardText)};
+    view->lockAlphaImages = {Ref<engine::Image>(pic)};
+    if (match) {
+        GameObject* fee = u::Rect("EntryFee", card, {0.5f, 0.5f}, {0, -h / 2 + 70}, {w - 40, 80});
+        u::AddImage(fee, "UI/Button", kGreen)->raycastTarget = false;
+        Label(fee, "Label", "ENTRY", {-70, 0}, {160, 70}, 32, Color::white());
+        Picture(fee, "Coin", "Account/Coin", {30, 0}, {48, 48});
+        view->textEntryfee = Ref<engine::Text>(Label(fee, "Value", "", {110, 0}, {140, 70}, 36, Color::white()));
+        view->objectEntryfee = Ref<GameObject>(fee);
+    }
+    GameObject* lock = u::Rect("Lock", card, {0.5f, 0.5f}, {0, -h / 2 + 70}, {w - 40, 80});
+    u::AddImage(lock, "UI/Button", kGrey)->raycastTarget = false;
+    Picture(lock, "Icon", "Account/Lock", {-(w - 40) / 2 + 50, 0}, {52, 52});
+    view->textEntryrestrictionspoint = Ref<engine::Text>(Label(lock, "Limit", "", {-20, 0}, {150, 70}, 32, Color::white()));
+    view->textTimer = Ref<engine::Text>(Label(lock, "Timer", "", {(w - 40) / 2 - 100, 0}, {180, 70}, 30, kGold));
+    view->objectLock = Ref<GameObject>(lock);
+    lock->SetActive(false);
+    return view;
+}
+
+GameObject* MapPanel(GameObject* home, const std::string& name, const std::string& title, UIHome* ui) {
+    GameObject* panel = u::Rect(name, home, {0.5f, 0.5f}, {0, -20}, {1080, 1500});
+    u::AddImage(panel, "UI/White", Color::FromBytes(24, 62, 40));
+    Label(panel, "Title", title, {0, 680}, {600, 90}, 56, Color::white());
+    u::MakeButton("BackButton", panel, "BACK", {-390, 680}, {220, 90}, kGrey, [ui] { ui->SetHideChildeScreen(); });
+    return panel;
+}
+}  // namespace
+
+UIHome* MakeHomeScreen(GameObject* parent) {
+    auto* store = PlayerData::Existing();
+    GameObject* home = u::Rect("home", parent, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+    auto* ui = home->AddComponent<UIHome>();
+    ui->id = "home";
+    u::AddImage(home, "UI/Backdrop");
+
+    // Reward-box slots, reward points, the free box and the video box.
+    Label(home, "SlotsTitle", "REWARD BOXES", {0, 690}, {700, 60}, 36, kLight);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* slot = Panel(home, "Slot" + std::to_string(i + 1), {-390.0f + 260.0f * i, 540}, {240, 230},
+                                 Color::FromBytes(20, 50, 32, 230));
+        Picture(slot, "Box", "Account/Box1", {0, 25}, {130, 130});
+        ui->rewardBoxTexts.emplace_back(Label(slot, "State", "EMPTY", {0, -80}, {230, 50}, 30, Color::white()));
+    }
+    GameObject* points = Panel(home, "RewardPointBox", {-265, 330}, {500, 150}, Color::FromBytes(20, 50, 32, 230));
+    Picture(points, "Box", "Account/Box3", {-180, 0}, {110, 110});
+    ui->textRewardPoint = Ref<engine::Text>(Label(points, "Text", "POINTS 0/10", {60, 0}, {360, 80}, 36, Color::white()));
+    GameObject* free = Panel(home, "FreeBox", {265, 330}, {500, 150}, Color::FromBytes(20, 50, 32, 230));
+    Picture(free, "Box", "Account/Box2", {-180, 0}, {110, 110});
+    ui->textFreeBox = Ref<engine::Text>(Label(free, "Text", "FREE BOX", {60, 0}, {380, 80}, 32, Color::white()));
+    auto* video = u::MakeButton("VideoBoxButton", home, "", {0, 160}, {760, 120}, Color::FromBytes(200, 120, 40),
+                                [ui] { ui->VideoAdd(); });
+    ui->textVideoBox = Ref<engine::Text>(video->GetGameObject()->GetTransform()->Find("Label")->GetGameObject()->GetComponent<engine::Text>());
+    ui->textVideoBox->text = "VIDEO BOX";
+
+    // The two ways to play.
+    u::MakeButton("SinglePlayButton", home, "SINGLE PLAY", {-265, -140}, {500, 320}, kBlue, [ui] { ui->SetActiveSingleMapUI(); });
+    u::MakeButton("MatchButton", home, "1 VS 1", {265, -140}, {500, 320}, kGreen, [ui] { ui->SetActiveMapUI(); });
+    Label(home, "Hint", "Long drives, real opponents", {0, -400}, {900, 60}, 34, kLight);
+
+    // Single-play maps: a two-by-two grid.
+    GameObject* single = MapPanel(home, "SingleMapPanel", "SINGLE PLAY", ui);
+    if (store)
+        for (int i = 0; i < static_cast<int>(store->singleMapUIData.size()) && i < 4; ++i)
+            ui->singleUIViews.emplace_back(MakeCard(single, ui, i, store->singleMapUIData[static_cast<size_t>(i)], false,
+                                                    {i % 2 ? 260.0f : -260.0f, i < 2 ? 260.0f : -400.0f}, {500, 620}));
+    ui->objectSingleMapUI = Ref<GameObject>(single);
+
+    // Match maps: the rule toggles and a horizontal row of cards.
+    GameObject* match = MapPanel(home, "MatchMapPanel", "1 VS 1", ui);
+    auto* group = match->AddComponent<engine::ToggleGroup>();
+    auto makeToggle = [&](const char* name, const char* label, float x, bool on) {
+        GameObject* go = u::Rect(name, match, {0.5f, 0.5f}, {x, 560}, {420, 100});
+        auto* bg = u::AddImage(go, "UI/Button", kGrey);
+        GameObject* check = u::Stretch("On", go);
+        auto* onImg = u::AddImage(check, "UI/Button", kGold);
+        onImg->raycastTarget = false;
+        Label(go, "Label", label, {0, 0}, {400, 90}, 40, Color::white());
+        auto* t = go->AddComponent<engine::Toggle>();
+        t->targetGraphic = Ref<engine::Graphic>(bg);
+        t->graphic = Ref<engine::Graphic>(onImg);
+        t->SetGroup(group);
+        t->SetIsOnWithoutNotify(on);
+        return t;
+    };
+    ui->toggleLongHit = Ref<engine::Toggle>(makeToggle("LongHitToggle", "LONG HIT", -220, true));
+    ui->toggleAddUp = Ref<engine::Toggle>(makeToggle("AddUpToggle", "ADD UP", 220, false));
+    GameObject* viewport = u::Rect("MapScroll", match, {0.5f, 0.5f}, {0, -100}, {1080, 900});
+    viewport->SetTag("Ignore Raycaster");  // dragging the row must not swipe the screens
+    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
+    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    const int n = store ? static_cast<int>(store->mapUIDatas.size()) : 0;
+    const float cardW = 440, gap = 20;
+    GameObject* content = u::Rect("Content", viewport, {0, 0.5f}, {0, 0}, {n * (cardW + gap) + gap, 880});
+    content->GetComponent<engine::RectTransform>()->pivot = {0, 0.5f};
+    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
+    scroll->content = Ref<engine::RectTransform>(content->GetComponent<engine::RectTransform>());
+    scroll->vertical = false;
+    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    for (int i = 0; i < n; ++i) {
+        auto* card = MakeCard(content, ui, i, store->mapUIDatas[static_cast<size_t>(i)], true, {0, 0}, {cardW, 820});
+        auto* rt = card->GetComponent<engine::RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0.5f};
+        rt->anchoredPosition = {gap + cardW / 2 + i * (cardW + gap), 0};
+        card->GetGameObject()->SetTag("Ignore Raycaster");
+        ui->mapUIViews.emplace_back(card);
+    }
+    ui->mapUIScroller = Ref<engine::ScrollRect>(scroll);
+    ui->objectMapUI = Ref<GameObject>(match);
+    single->SetActive(false);
+    match->SetActive(false);
+    return ui;
+}
+
+UIBase* MakeSideScreen(GameObject* parent, const std::string& id, const std::string& title, const std::string& line,
+                       float x) {
+    GameObject* go = u::Rect(id, parent, {0.5f, 0.5f}, {x, 0}, {1080, 1920});
+    auto* s = go->AddComponent<UIBase>();
+    s->id = id;
+    u::AddImage(go, "UI/Backdrop", Color::FromBytes(200, 220, 210));
+    Label(go, "Title", title, {0, 640}, {900, 100}, 64, Color::white());
+    Label(go, "Line", line, {0, 540}, {900, 60}, 34, kLight);
+    return s;
+}
+
+UISideMenuTop* MakeTopBar(GameObject* parent) {
+    GameObject* bar = u::Rect("SideMenuTop", parent, {0.5f, 1}, {0, -100}, {1080, 200});
+    u::AddImage(bar, "UI/White", kBar);
+    auto* top = bar->AddComponent<UISideMenuTop>();
+    top->id = "sideMenuTop";
+    GameObject* profile = u::Rect("Profile", bar, {0.5f, 0.5f}, {-340, 0}, {380, 180});
+    auto* pb = profile->AddComponent<engine::Button>();
+    u::AddImage(profile, "UI/White", Color(1, 1, 1, 0.02f));
+    pb->onClick.Add([top] { top->OnProfileClick(); });
+    top->imagePlayerProfile = Ref<engine::Image>(Picture(profile, "Picture", "Account/Portrait0", {-115, 0}, {130, 130}));
+    top->imagePictureFrame = Ref<engine::Image>(Picture(profile, "Frame", "Account/Frame0", {-115, 0}, {148, 148}));
+    top->nameText = Ref<engine::Text>(Label(profile, "Name", "", {80, 38}, {230, 56}, 34, Color::white(), engine::Text::Alignment::Left));
+    top->imageRank = Ref<engine::Image>(Picture(profile, "Rank", RankSpriteName(0), {-10, -32}, {64, 64}));
+    top->scoreText = Ref<engine::Text>(Label(profile, "Score", "0", {100, -32}, {180, 56}, 36, kGold, engine::Text::Alignment::Left));
+    auto counter = [&](const char* name, const char* icon, float x, float w) {
+        GameObject* go = u::Rect(name, bar, {0.5f, 0.5f}, {x, 0}, {w, 90});
+        u::AddImage(go, "UI/Button", Color::FromBytes(10, 25, 15));
+        auto* b = go->AddComponent<engine::Button>();
+        b->onClick.Add([top] { top->OnShopClick(); });
+        Picture(go, "Icon", icon, {-w / 2 + 40, 0}, {56, 56});
+        return Label(go, "Value", "0", {25, 0}, {w - 80, 80}, 40, Color::white());
+    };
+    top->JewelryText = Ref<engine::Text>(counter("Jewels", "Account/Jewel", 60, 220));
+    top->CoinText = Ref<engine::Text>(counter("Coins", "Account/Coin", 300, 240));
+    GameObject* gear = u::Rect("SettingsButton", bar, {0.5f, 0.5f}, {475, 0}, {96, 96});
+    u::AddImage(gear, "Account/Gear");
+    gear->AddComponent<engine::Button>()->onClick.Add([top] { top->OnSettingButtonClick(); });
+    return top;
+}
+
+UISideMenuBottom* MakeBottomBar(GameObject* parent, const std::vector<UIBase*>& screens) {
+    GameObject* bar = u::Rect("SideMenuBottom", parent, {0.5f, 0}, {0, 100}, {1080, 200});
+    u::AddImage(bar, "UI/White", kBar);
+    auto* bottom = bar->AddComponent<UISideMenuBottom>();
+    bottom->id = "sideMenuBottom";
+    for (auto* s : screens) bottom->screens.emplace_back(s);
+    bottom->imageButtons.emplace_back();  // tab numbers start at 1
+    const char* names[] = {"BagTab", "HomeTab", "ShopTab", "LeaderboardTab"};
+    const char* icons[] = {"bag", "home", "shop", "leaderboard"};
+    const char* labels[] = {"BAG", "HOME", "SHOP", "RANK"};
+    for (int i = 0; i < 4; ++i) {
+        GameObject* tab = u::Rect(names[i], bar, {0.5f, 0.5f}, {-405.0f + 270.0f * i, 0}, {262, 190});
+        u::AddImage(tab, "UI/White", Color(1, 1, 1, 0.02f));
+        GameObject* sel = u::Rect("Selected", tab, {0.5f, 0.5f}, {0, 0}, {250, 180});
+        auto* selImg = u::AddImage(sel, "UI/Button", Color::FromBytes(60, 140, 80));
+        selImg->raycastTarget = false;
+        bottom->imageButtons.emplace_back(selImg);
+        Picture(tab, "Icon", std::string("Account/Tab/") + icons[i], {0, 25}, {80, 80});
+        Label(tab, "Label", labels[i], {0, -55}, {250, 50}, 32, Color::white());
+        auto* b = tab->AddComponent<engine::Button>();
+        switch (i) {
+            case 0: b->onClick.Add([bottom] { bottom->OnBagButtonClick(); }); break;
+            case 1: b->onClick.Add([bottom] { bottom->OnHomeButtonClick(); }); break;
+            case 2: b->onClick.Add([bottom] { bottom->OnShopButtonClick(); }); break;
+            default: b->onClick.Add([bottom] { bottom->OnLeaderboardButtonClick(); }); break;
+        }
+        if (i == 0) {
+            GameObject* badge = u::Rect("Badge", tab, {0.5f, 0.5f}, {70, 60}, {40, 40});
+            u::AddImage(badge, "UI/Spinner", Color::FromBytes(230, 50, 50))->raycastTarget = false;
+            bottom->objectBadgeGroup = Ref<GameObject>(badge);
+            badge->SetActive(false);
+        }
+    }
+    return bottom;
+}
+
+void AddAccountPopups(GameObject* popups, MainScreenGroup* group, UISideMenuTop* top, UIHome* home) {
+    // Options.
+    GameObject* panel = nullptr;
+    GameObject* optRoot = PopupRoot("optionPopup", popups, {860, 1160}, &panel);
+    auto* opt = optRoot->AddComponent<OptionPopup>();
+    opt->id = "optionPopup";
+    opt->animType = UIPopup::EAnimType::Scale;
+    Label(panel, "Title", "OPTIONS", {0, 480}, {700, 100}, 60, kInk);
+    auto* sound = u::MakeButton("SoundButton", panel, "SOUND ON", {0, 320}, {600, 120}, kGreen, [opt] { opt->OnSoundToggleClick(); });
+    auto* vib = u::MakeButton("VibrationButton", panel, "VIBRATION ON", {0, 170}, {600, 120}, kGreen, [opt] { opt->OnVibrationClick(); });
+    opt->soundText = Ref<engine::Text>(sound->GetGameObject()->GetTransform()->Find("Label")->GetGameObject()->GetComponent<engine::Text>());
+    opt->vibrationText = Ref<engine::Text>(vib->GetGameObject()->GetTransform()->Find("Label")->GetGameObject()->GetComponent<engine::Text>());
+    GameObject* links = u::Rect("LinkButtons", panel, {0.5f, 0.5f}, {0, -60}, {700, 300});
+    Label(links, "Hint", "Keep your progress:", {0, 120}, {700, 60}, 34, kGrey);
+    u::MakeButton("SocialLinkButton", links, "LINK SOCIAL", {0, 30}, {600, 110}, kBlue, [opt] { opt->OnSocialButtonClick(); });
+    u::MakeButton("PlatformLinkButton", links, "LINK PLATFORM", {0, -100}, {600, 110}, kBlue, [opt] { opt->OnPlatformButtonClick(); });
+    opt->linkButtons = Ref<GameObject>(links);
+    u::MakeButton("TutorialButton", panel, "TUTORIAL", {0, -300}, {600, 110}, kGrey, [opt] { opt->OnTutorialButtonClick(); });
+    u::MakeButton("CloseButton", panel, "CLOSE", {0, -450}, {400, 110}, kGrey, [opt] { opt->OnCloseButtonClick(); });
+    optRoot->SetActive(false);
+    group->arrPopup.emplace_back(opt);
+    top->settingPopup = Ref<UIPopup>(opt);
+    home->optionPopup = Ref<GameObject>(optRoot);
+
+    // The profile card.
+    GameObject* ppanel = nullptr;
+    GameObject* proot = PopupRoot("profilePopup", popups, {900, 1400}, &ppanel);
+    auto* prof = proot->AddComponent<ProfilePopup>();
+    prof->id = "profilePopup";
+    GameObject* ctx = u::Stretch("Context", ppanel);
+    prof->contextObj = Ref<GameObject>(ctx);
+    prof->imagePicture = Ref<engine::Image>(Picture(ctx, "Picture", "Account/Portrait0", {-260, 520}, {180, 180}));
+    prof->imagePictureFrame = Ref<engine::Image>(Picture(ctx, "Frame", "Account/Frame0", {-260, 520}, {205, 205}));
+    prof->textName = Ref<engine::Text>(Label(ctx, "Name", "", {80, 560}, {480, 70}, 48, kInk, engine::Text::Alignment::Left));
+    prof->imageRank = Ref<engine::Image>(Picture(ctx, "Rank", RankSpriteName(0), {-120, 470}, {80, 80}));
+    prof->textScore = Ref<engine::Text>(Label(ctx, "Score", "", {130, 470}, {400, 70}, 44, kInk, engine::Text::Alignment::Left));
+    const char* stats[] = {"GAMES", "WON", "WIN RATE", "WIN STREAK", "BEST LONG HIT", "BEST ADD ON"};
+    engine::Ref<engine::Text>* fields[] = {&prof->textTotalGames, &prof->textGameWon, &prof->textWinPercent,
+                                           &prof->textWinStreak, &prof->textLongHit, &prof->textAddOn};
+    for (int i = 0; i < 6; ++i) {
+        float y = 320.0f - 80.0f * i;
+        Label(ctx, std::string("Stat") + std::to_string(i), stats[i], {-160, y}, {460, 70}, 38, kGrey, engine::Text::Alignment::Left);
+        *fields[i] = Ref<engine::Text>(Label(ctx, std::string("StatValue") + std::to_string(i), "0", {250, y}, {260, 70}, 40, kInk,
+                                              engine::Text::Alignment::Right));
+    }
+    GameObject* driver = Panel(ctx, "Driver", {0, -300}, {800, 260}, Color::FromBytes(40, 48, 60));
+    prof->imageDriver = Ref<engine::Image>(Picture(driver, "Image", "Account/Item/driver/0", {-280, 0}, {200, 200}));
+    prof->textDriverName = Ref<engine::Text>(Label(driver, "Name", "Driver", {90, 60}, {500, 70}, 42, Color::white(), engine::Text::Alignment::Left));
+    prof->textDriverRank = Ref<engine::Text>(Label(driver, "Grade", "", {90, -5}, {500, 60}, 38, kInk, engine::Text::Alignment::Left));
+    prof->textDriverUpgradeLevel = Ref<engine::Text>(Label(driver, "Level", "", {90, -70}, {500, 60}, 36, kLight, engine::Text::Alignment::Left));
+    auto* ok = u::MakeButton("ConfirmButton", ppanel, "OK", {0, -600}, {360, 110}, kGreen, [prof] { prof->OnCloseButtonClick(); });
+    auto* on = u::MakeButton("MatchOnButton", ppanel, "MATCH", {0, -600}, {360, 110}, kBlue, [prof] { prof->OnMatchButtonClick(); });
+    auto* off = u::MakeButton("MatchOffButton", ppanel, "PLAYING", {0, -600}, {360, 110}, kGrey, nullptr);
+    prof->confirmButtonObj = Ref<GameObject>(ok->GetGameObject());
+    prof->matchOnButtonObj = Ref<GameObject>(on->GetGameObject());
+    prof->matchOffButtonObj = Ref<GameObject>(off->GetGameObject());
+    on->GetGameObject()->SetActive(false);
+    off->GetGameObject()->SetActive(false);
+    proot->SetActive(false);
+    group->arrPopup.emplace_back(prof);
+    top->profilePopup = Ref<ProfilePopup>(prof);
+
+    // The friend-match banner, parked above the top edge.
+    GameObject* banner = u::Rect("friendMatchPopup", popups, {0.5f, 1}, {0, 170}, {1040, 300});
+    u::AddImage(banner, "UI/Panel", kPanel);
+    auto* fm = banner->AddComponent<FriendMatchPopup>();
+    fm->id = "friendMatchPopup";
+    fm->messageText = Ref<engine::Text>(Label(banner, "Name", "", {0, 90}, {960, 70}, 46, kInk));
+    Label(banner, "Line", "invites you to a match", {0, 20}, {960, 60}, 36, kGrey);
+    u::MakeButton("YesButton", banner, "PLAY", {-220, -85}, {360, 100}, kGreen, [fm] { fm->OnYesButtonClick(); });
+    u::MakeButton("NoButton", banner, "LATER", {220, -85}, {360, 100}, kGrey, [fm] { fm->OnNoButtonClick(); });
+    group->arrPopup.emplace_back(fm);
+
+    // The stand-in advert's screen, over everything while a video plays.
+    GameObject* ad = u::Stretch("AdvertScreen", popups);
+    auto* adScreen = ad->AddComponent<AdvertScreen>();
+    GameObject* adPanel = u::Stretch("Panel", ad);
+    u::AddImage(adPanel, "UI/White", Color::FromBytes(15, 15, 25));
+    Label(adPanel, "Title", "YOUR ADVERT HERE", {0, 100}, {900, 100}, 64, Color::white());
+    adScreen->countdown = Ref<engine::Text>(Label(adPanel, "Countdown", "", {0, -40}, {600, 80}, 44, kGold));
+    adScreen->panel = Ref<GameObject>(adPanel);
+    adPanel->SetActive(false);
 }
 
 }  // namespace golf::content

@@ -4,9 +4,15 @@
 // home screen with its side menus and popups.
 #include "engine/core/GameObject.h"
 
+#include <string>
+#include <vector>
+
 namespace golf {
 class MainScreenGroup;
 class UIBase;
+class UIHome;
+class UISideMenuTop;
+class UISideMenuBottom;
 }
 
 namespace golf::content {
@@ -15,5 +21,14 @@ namespace golf::content {
 engine::GameObject* MakePlayerData();
 // The "login" screen: the login popup, drawn over the start-up logo, and the login manager.
 UIBase* MakeLoginScreen(engine::GameObject* parent);
+// The home screen ("home") with its boxes, play buttons and map panels.
+UIHome* MakeHomeScreen(engine::GameObject* parent);
+// A screen beside home ("bag", "shop", "leaderboard") at x; its content comes with its own screen.
+UIBase* MakeSideScreen(engine::GameObject* parent, const std::string& id, const std::string& title,
+                       const std::string& line, float x);
+UISideMenuTop* MakeTopBar(engine::GameObject* parent);
+UISideMenuBottom* MakeBottomBar(engine::GameObject* parent, const std::vector<UIBase*>& screens);
+// The options, profile and friend-match popups and the advert placeholder.
+void AddAccountPopups(engine::GameObject* popups, MainScreenGroup* group, UISideMenuTop* top, UIHome* home);
 
 }  // namespace golf::content

@@ -5,6 +5,7 @@
 
 #include "content/scenes/AccountScene.h"
 #include "content/scenes/UiArt.h"
+#include "game/account/HomeScreens.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -154,13 +155,15 @@ void BuildMainScene() {
     group->canvas3D = Ref<engine::Canvas>(canvas3D->GetComponent<engine::Canvas>());
     group->canvasGroups.emplace_back(layer);
 
-    // Screens. "home" is the screen shown first; the home screen's content lands on it later.
-    GameObject* home = u::Stretch("home", groupObject);
-    auto* homeScreen = home->AddComponent<UIBase>();
-    homeScreen->id = "home";
-    u::AddImage(home, "UI/Backdrop");
-    home->SetActive(false);
-    group->arrScreen.emplace_back(homeScreen);
+    // Screens side by side: bag, home (shown first), shop and leaderboard, under the two bars.
+    UIBase* bag = MakeSideScreen(groupObject, "bag", "BAG", "Your drivers, balls and avatars", -1080);
+    UIHome* homeScreen = MakeHomeScreen(groupObject);
+    UIBase* shop = MakeSideScreen(groupObject, "shop", "SHOP", "Offers of the day", 1080);
+    UIBase* board = MakeSideScreen(groupObject, "leaderboard", "LEADERBOARD", "The longest drivers", 2160);
+    homeScreen->GetGameObject()->SetActive(false);
+    for (UIBase* s : {static_cast<UIBase*>(homeScreen), bag, shop, board}) group->arrScreen.emplace_back(s);
+    UISideMenuTop* top = MakeTopBar(groupObject);
+    MakeBottomBar(groupObject, {bag, homeScreen, shop, board});
     group->arrScreen.emplace_back(MakeLoadingScreen(groupObject));
 
     // The start-up logo over everything until the start-up load has finished.
@@ -186,6 +189,7 @@ void BuildMainScene() {
     // while the logo is up). The start-up load moves the bar.
     group->arrScreen.emplace_back(MakeLoginScreen(groupObject));
     GameObject* popups = u::Stretch("Popups", groupObject);
+    AddAccountPopups(popups, group, top, homeScreen);  // under the error and notice popups
     group->arrPopup.emplace_back(MakeErrorPopup(popups));
     group->arrPopup.emplace_back(PlainPopup("waitingPopup", popups, "Please wait...", false));
     group->arrPopup.emplace_back(PlainPopup("coinNotEnoughPopup", popups, "Not enough coins.", true));

@@ -9,6 +9,12 @@
 
 namespace engine {
 
+namespace {
+int g_inFlight = 0;
+}  // namespace
+
+int SignInRequestsInFlight() { return g_inFlight; }
+
 SignInSettings& SignInSettings::Current() {
     static SignInSettings s;
     return s;
@@ -45,9 +51,11 @@ void SocialSdk::LogInWithReadPermissions(const std::vector<std::string>&, std::f
     if (!client_) return fail("no backend for the social sign-in");
     if (s.socialUser.empty()) return fail("no social user (--social-user)");
     if (password.empty()) return fail("no password (GOLF_SIGNIN_PASSWORD is not set)");
+    ++g_inFlight;
     client_->SocialSignIn(
         s.socialUser, password, "", s.socialFriends,
         [this, cb](const backend::SignInResult& r) {
+            --g_inFlight;
             accessToken_ = r.Token;
             userId_ = r.UserId;
             name_ = r.Name;
@@ -57,6 +65,7 @@ void SocialSdk::LogInWithReadPermissions(const std::vector<std::string>&, std::f
             if (cb) cb(out);
         },
         [cb](const backend::BackendError& e) {
+            --g_inFlight;
             Log::Warning("[SocialSdk] sign-in refused: " + e.Report());
             LoginResult out;
             out.error = e.Report();
@@ -88,15 +97,18 @@ void PlatformSignIn::Authenticate(bool silent, std::function<void(bool)> cb) {
         });
         return;
     }
+    ++g_inFlight;
     client_->PlatformSignIn(
         user, password, "",
         [this, cb](const backend::SignInResult& r) {
+            --g_inFlight;
             authCode_ = r.Token;
             name_ = r.Name;
             imageUrl_.clear();
             if (cb) cb(true);
         },
         [cb](const backend::BackendError& e) {
+            --g_inFlight;
             Log::Warning("[PlatformSignIn] sign-in refused: " + e.Report());
             if (cb) cb(false);
         });

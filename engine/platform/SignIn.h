@@ -25,6 +25,9 @@ struct SignInSettings {
     static std::string Password();
 };
 
+// Sign-in requests sent to the identity endpoints and not yet answered (headless runs wait for them).
+int SignInRequestsInFlight();
+
 // The social network's SDK as the login manager uses it.
 class SocialSdk {
 public:

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,5 +96,76 @@ inline ClientRun RunClient(const std::vector<std::string>& args, const std::stri
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+}  // namespace golf::account::test
+
+namespace golf::account::test {
+
+// `golf --headless --ui-script -` with its standard input and output on pipes: the test sends one
+// command at a time and reads its JSON line, so it can act between commands (restart the backend,
+// write into a mailbox).
+class ScriptedClient {
+public:
+    ScriptedClient(const std::vector<std::string>& args, const std::string& password = "") {
+        int in[2], out[2];
+        // Close-on-exec: processes started later (a backend) must not hold the client's input open.
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) dup2(devnull, STDERR_FILENO);
+            close(in[1]);
+            close(out[0]);
+            if (!password.empty()) setenv("GOLF_SIGNIN_PASSWORD", password.c_str(), 1);
+            else unsetenv("GOLF_SIGNIN_PASSWORD");
+            std::vector<std::string> all = {GOLF_CLIENT_BIN, "--headless", "--ui-script", "-"};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        from_ = fdopen(out[0], "r");
+    }
+    ~ScriptedClient() {
+        if (to_ >= 0) close(to_);
+        if (from_) fclose(from_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Sends one command and waits for its JSON line (null when the client ended).
+    nlohmann::json Run(const std::string& command) {
+        std::string line = command + "\n";
+        if (write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return nullptr;
+        char buf[8192];
+        while (from_ && fgets(buf, sizeof buf, from_)) {
+            auto j = nlohmann::json::parse(buf, nullptr, false);
+            if (!j.is_discarded() && j.contains("step")) return j;
+        }
+        return nullptr;
+    }
+    // Closes the input and returns the exit code.
+    int Finish() {
+        close(to_);
+        to_ = -1;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1;
+    FILE* from_ = nullptr;
+};
 
 }  // namespace golf::account::test

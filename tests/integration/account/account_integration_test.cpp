@@ -104,3 +104,48 @@ TEST_F(AccountIT, StoppedBackendGivesTheRetryPopup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AccountIT, ADeletedAccountsDeviceStartsAnewAsAGuest) {
+    Backend b((dir / "b.db").string());
+    auto first = RunClient(Until(b, "phone", {"--login", "guest"}));
+    ASSERT_EQ(first.exitCode, 0);
+    ASSERT_TRUE(b.Admin("DeleteAccount", {{"BackendId", first.Last()["backendId"]}}));
+    // The player confirms the notice and chooses guest again: a new account on the same device.
+    ScriptedClient c({"--backend", b.Address(), "--data-dir", (dir / "phone").string(), "--timeout", "30"});
+    const std::string g = "MainScreenGroup/";
+    for (const std::string& cmd : std::vector<std::string>{
+             "wait-until " + g + "Popups/errorPopup/Panel/Message text=Your account has been deleted 20",
+             "tap " + g + "Popups/errorPopup/Panel/ConfirmButton", "wait-until " + g + "login/LoginPopup active 5", "wait 0.5",
+             "tap " + g + "login/LoginPopup/Background/GuestLoginButton", "wait-until " + g + "LogoScreen inactive 20"}) {
+        auto j = c.Run(cmd);
+        ASSERT_TRUE(j.is_object() && j.value("ok", false)) << cmd << " -> " << j.dump();
+    }
+    EXPECT_EQ(c.Finish(), 0);
+    auto again = RunClient(Until(b, "phone"));
+    ASSERT_EQ(again.exitCode, 0) << again.Last().dump();
+    EXPECT_NE(again.Last()["backendId"], first.Last()["backendId"]);
+}
+
+TEST_F(AccountIT, TheRetryPopupReachesHomeOnceTheBackendIsBack) {
+    Backend b((dir / "b.db").string());
+    int port = b.Port();
+    b.Stop();
+    ScriptedClient c({"--backend", "127.0.0.1:" + std::to_string(port), "--data-dir", (dir / "phone").string(), "--login",
+                      "guest", "--timeout", "40"});
+    const std::string g = "MainScreenGroup/";
+    auto j = c.Run("wait-until " + g + "Popups/errorPopup active 20");
+    ASSERT_TRUE(j.value("ok", false)) << j.dump();
+    b.Start(port);
+    ASSERT_EQ(b.Port(), port);
+    for (const std::string& cmd : std::vector<std::string>{"tap " + g + "Popups/errorPopup/Panel/ConfirmButton",
+                                                           "wait-until " + g + "LogoScreen inactive 20",
+                                                           "expect-text " + g + "SideMenuTop/Coins 3000"}) {
+        j = c.Run(cmd);
+        ASSERT_TRUE(j.is_object() && j.value("ok", false)) << cmd << " -> " << j.dump();
+    }
+    EXPECT_EQ(c.Finish(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#pragma once
+// The main scene's account screens: the home screen with its map cards, the side menus (the top
+// bar with balances and the own profile card, the bottom tab bar that slides and swipes between
+// the four screens), and the options, profile and friend-match popups. They hold no account
+// state: everything they show is read from the player store when they draw.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "game/account/PlayerData.h"
+#include "game/ui/StockPopups.h"
+#include "game/ui/UIBase.h"
+
+namespace golf {
+
+class UIHome;
+
+// Subscriptions to the store's events that end with their owner.
+class StoreListener {
+public:
+    ~StoreListener() { Clear(); }
+    void Listen(engine::Event<>& e, std::function<void()> fn) { subs_.push_back({&e, e.Add(std::move(fn))}); }
+    void Clear();
+
+private:
+    std::vector<std::pair<engine::Event<>*, engine::Event<>::Id>> subs_;
+};
+
+// One map card: a row of the store's single or match map table.
+class MapUIView : public engine::Component {
+public:
+    int mapUIIndex = 0;
+    std::string mapName;
+    std::shared_ptr<engine::Sprite> mapRankSprite;
+    engine::Ref<engine::Image> ribbonImage, mapNameImage;
+    engine::Ref<UIHome> uIHome;
+    engine::Ref<engine::Text> textCourse;
+    std::string CourseFormat = "{0} ~ {1} yds";
+    engine::Ref<engine::Text> textReward, textEntryfee, textEntryrestrictionspoint;
+    std::string EntryrestrictionspointFormat = "{0} +";
+    engine::Ref<engine::GameObject> objectEntryfee, objectLock;
+    std::vector<engine::Ref<engine::Text>> lockAlphaTexts;
+    std::vector<engine::Ref<engine::Image>> lockAlphaImages;
+    std::vector<engine::Ref<engine::Text>> lockColorTexts;
+    engine::Color lockColorEnable = engine::Color(0, 0, 0, 0), lockColorDisable = engine::Color(0, 0, 0, 0);
+    engine::Ref<engine::Text> textTimer;
+    std::string TimerFormat = "{0}H:{1:D2}M";
+    MapSpriteData spriteData;
+    EGameType eCurGameType = EGameType::None;
+    bool isLock = true;
+    PlayerData::MapUIData mapUIData;
+
+    void UpdateMapUI(EGameType gameType);
+    void SetLock();
+    const MapSpriteData& SpriteData() const { return spriteData; }
+    void OnClick();
+    void Update() override;
+};
+
+class UIHome : public UIBase {
+public:
+    engine::Ref<ErrorPopup> messagePopup;
+    engine::Ref<engine::Toggle> toggleLongHit, toggleAddUp;
+    engine::Ref<engine::GameObject> objectSingleMapUI, objectMapUI;
+    std::vector<engine::Ref<MapUIView>> singleUIViews, mapUIViews;
+    engine::Ref<engine::ScrollRect> mapUIScroller;
+    engine::Ref<engine::GameObject> optionPopup;
+    std::vector<engine::Ref<engine::Text>> rewardBoxTexts;      // one per reward-box slot
+    engine::Ref<engine::Text> textRewardPoint, textFreeBox, textVideoBox;
+    engine::Ref<engine::GameObject> objectVideoAddTimer;
+    bool isMathced = false;
+    float elapseVideoAddTime = 0, tickVideoAddTime = 1;
+
+    void Initialize() override;
+    void OnEnable() override { OnSingleMapUIUpdate(); }
+    void Update() override;
+    void OnSingleMapUIUpdate();
+    void OnMapUIUpdate();
+    void OnUpdateMapLock();
+    void OnUpdateMapScroll() {
+        OnMapUIUpdate();
+        OnSingleMapUIUpdate();
+    }
+    void SetActiveMapUI();
+    void SetActiveSingleMapUI();
+    void SetHideChildeScreen();
+    void SetupMapScroll();
+    void On1vs1(int selectedIndex);
+    void OnSingle(int selectedIndex);
+    void OnOptionButtonClick();
+    void UpdateRewardBox();
+    void UpdateRewardPointBox();
+    void UpdateVideoAddTimer();
+    void VideoAdd();
+    const MapSpriteData* GetMapSpriteData(const std::string& teeName) const;
+    ERuleType SelectedRule() const;
+
+private:
+    StoreListener listener_;
+};
+
+// The top bar: jewels and coins (both open the shop), the settings button, the own profile card.
+class UISideMenuTop : public UIBase {
+public:
+    engine::Ref<engine::Text> JewelryText, CoinText, scoreText, nameText;
+    engine::Ref<engine::Image> imagePlayerProfile, imageRank, imagePictureFrame;
+    engine::Ref<UIPopup> settingPopup;
+    engine::Ref<class ProfilePopup> profilePopup;
+    engine::Ref<class UISideMenuBottom> uISideMenuBottom;
+
+    void OnEnable() override;
+    void Start() override;
+    void UpdateJewelry();
+    void UpdateCoin();
+    void SetProfileInfo();
+    void UpdateRank();
+    void UpdatePictureFrame();
+    void OnSettingButtonClick();
+    void OnProfileClick();
+    void OnShopClick();
+
+private:
+    StoreListener listener_;
+};
+
+// The bottom tab bar: tabs slide screens in, a horizontal swipe drags them.
+class UISideMenuBottom : public UIBase {
+public:
+    static constexpr float switchingPosition = 425.0f;
+    static constexpr float swipeDistance = 30.0f;
+    float screenTransitionSpeed = 0.3f;
+    std::vector<engine::Ref<engine::Image>> imageButtons;  // by tab number 1..4 (0 unused)
+    std::vector<engine::Ref<UIBase>> screens;              // bag, home, shop, leaderboard
+    std::vector<engine::Ref<engine::ScrollRect>> listScrollRect;
+    engine::Ref<engine::GameObject> objectBadgeGroup;
+    int displayedIndex = 1;
+    bool isSwipe = false;
+
+    // A press moved this far sideways is a swipe.
+    static bool PastDeadZone(float pointerX, float startX) { return std::abs(pointerX - startX) >= swipeDistance; }
+    // On release: whether the screens switch (a quick flick, or dragged past the threshold).
+    static bool ShouldSwitch(float heldSeconds, float screenX, float prevInputDist) {
+        if (heldSeconds < 0.15f) return screenX < -switchingPosition || screenX > switchingPosition || prevInputDist > 20;
+        return screenX > switchingPosition || screenX < -switchingPosition;
+    }
+
+    void Setup() override;
+    void Start() override;
+    void Update() override;
+    void ShowButton(int index, bool isShowScreen);
+    void ShowScreen(int index);
+    void OnHomeButtonClick();
+    void OnBagButtonClick() { ShowButton(1, true); }
+    void OnShopButtonClick() { ShowButton(3, true); }
+    void OnLeaderboardButtonClick() { ShowButton(4, true); }
+    void UpdateBadge();
+
+private:
+    float Width(int index) const;
+    float X(int index) const;
+    void SetX(int index, float x);
+    void MoveTo(int index, float x);
+    void OnSwitchingScreen(float x);
+    void OnReturnToScreenPosition(float x);
+    void ParkOthers();
+    void OnMouseSwipe();
+    bool IsSwipe(engine::Vector2 pos) const;
+
+    float startScreenPosX_ = 0, startPosX_ = 0, inputPosX_ = 0, prevInputDist_ = 0;
+    double swipeTime_ = 0;
+    bool pressed_ = false;
+    float sideScreenWidthList_[2] = {0, 0};
+    StoreListener listener_;
+};
+
+class OptionPopup : public UIPopup {
+public:
+    engine::Ref<engine::Text> soundText, vibrationText;
+    engine::Ref<engine::GameObject> linkButtons;  // shown for guests only
+
+    void Initialize() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnCloseButtonClick() { Hide(false); }
+    void OnSoundToggleClick();
+    void OnVibrationClick();
+    void OnSocialButtonClick();
+    void OnPlatformButtonClick();
+    void OnTutorialButtonClick();
+
+private:
+    void Redraw();
+    bool wasDisplayed_ = false;
+};
+
+class ProfilePopup : public UIPopup {
+public:
+    engine::Ref<engine::GameObject> contextObj, confirmButtonObj, matchOnButtonObj, matchOffButtonObj;
+    engine::Ref<engine::Image> imagePictureFrame, imagePicture, imageRank, imageDriver;
+    engine::Ref<engine::Text> textName, textScore, textTotalGames, textGameWon, textWinPercent, textWinStreak,
+        textLongHit, textAddOn, textDriverName, textDriverRank, textDriverUpgradeLevel;
+    std::string selectedBackendId;
+
+    void OnDraw(const PlayerInfo* info, const std::string& driverId);
+    void SetOtherPlayerProfile(const PlayerInfo* info, const std::string& backendId, const std::string& driverId,
+                               const std::string& driverUpgradeLevel, const std::string& state);
+    void OnMatchButtonClick();
+    void OnCloseButtonClick() { Hide(false); }
+    void OnDisable() override { selectedBackendId.clear(); }
+
+private:
+    void DrawInfo(const PlayerInfo& info, const std::string& driverId, const std::string& upgradeLevel);
+};
+
+// The banner that slides in when a friend invites the player to a match.
+class FriendMatchPopup : public UIPopup {
+public:
+    float originPosY = 0;
+    void Initialize() override;
+    void Show(bool isPlayAnim, const std::string& message) override;
+    using UIPopup::Show;
+    void UpdateAnimation(bool isShow);
+    void OnYesButtonClick();
+    void OnNoButtonClick() { UpdateAnimation(false); }
+    bool Shown() const { return shown_; }
+
+private:
+    engine::Routine Slide(float target);
+    engine::RoutineHandle slide_;
+    bool shown_ = false;
+};
+
+// The placeholder advert screen: visible while a stand-in advert network shows a video.
+class AdvertScreen : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> panel;
+    engine::Ref<engine::Text> countdown;
+    void LateUpdate() override;
+};
+
+}  // namespace golf

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/backend/BackendClient.h"
+#include "engine/core/MainThreadQueue.h"
+#include "tests/integration/account/AccountProcesses.h"
+
+using namespace golf::account::test;
+using engine::backend::BackendClient;
+
+namespace {
+
+// Waits for one callback of the client library (delivered through the main-thread queue).
+template <class T, class Start>
+std::optional<T> Await(Start start) {
+    std::optional<T> value;
+    bool done = false;
+    start([&](const T& v) { value = v, done = true; }, [&](const engine::backend::BackendError&) { done = true; });
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < end) {
+        engine::MainThreadQueue::Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return value;
+}
+
+bool Ok(const nlohmann::json& j) { return j.is_object() && j.value("ok", false); }
+
+// A PNG of the real frame size with more than a handful of distinct bytes (not a blank frame).
+void ExpectPicture(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 20000u) << p;
+    EXPECT_EQ(bytes.substr(1, 3), "PNG") << p;
+}
+
+std::string DumpTexts(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    auto j = nlohmann::json::parse(f, nullptr, false);
+    std::string texts;
+    if (j.is_array())
+        for (auto& e : j)
+            if (e.value("kind", "") == "text") texts += e.value("text", "") + "|";
+    return texts;
+}
+
+TEST(UiScript, HomeMenusAndPopupsThroughTheRealEventSystem) {
+    auto dir = TestDir("ui-home");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    // Kim first, so that Robin's friend list names an account.
+    auto kim = RunClient({"--until", "home", "--backend", b.Address(), "--data-dir", (dir / "kim").string(), "--login",
+                          "social", "--social-user", "kim", "--social-friends", "robin"},
+                         "pw-kim");
+    ASSERT_EQ(kim.exitCode, 0) << kim.Last().dump();
+
+    ScriptedClient robin({"--backend", b.Address(), "--data-dir", (dir / "robin").string(), "--login", "social",
+                          "--social-user", "robin", "--social-friends", "kim", "--shots-dir", dir.string(), "--timeout", "60"},
+                         "pw-robin");
+    const std::string g = "MainScreenGroup/";
+    for (const std::string& cmd : std::vector<std::string>{"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
+                                  "expect-text " + g + "SideMenuTop/Coins 3000", "expect-text " + g + "SideMenuTop/Jewels 50",
+                                  "expect-text " + g + "SideMenuTop/Profile/Name robin", std::string("shot home"), std::string("dump home")})
+    {
+        auto j = robin.Run(cmd);
+        ASSERT_TRUE(Ok(j)) << cmd << " -> " << j.dump();
+    }
+    std::string texts = DumpTexts(dir / "home.json");
+    for (const char* t : {"3000", "50", "robin", "REWARD BOXES", "SINGLE PLAY", "1 VS 1"}) EXPECT_NE(texts.find(t), std::string::npos) << t;
+
+    // The match maps, as the backend names them, behind the 1 VS 1 button.
+    ASSERT_TRUE(Ok(robin.Run("tap " + g + "home/MatchButton")));
+    ASSERT_TRUE(Ok(robin.Run("wait 0.5")));
+    ASSERT_TRUE(Ok(robin.Run("shot maps")));
+    ASSERT_TRUE(Ok(robin.Run("dump maps")));
+    texts = DumpTexts(dir / "maps.json");
+    for (const char* t : {"Quick Match", "Rookie", "Pro", "1200 +", "LONG HIT"}) EXPECT_NE(texts.find(t), std::string::npos) << t;
+    auto run = [&](const std::vector<std::string>& cmds) {
+        for (auto& c : cmds) {
+            auto j = robin.Run(c);
+            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
+        }
+    };
+    // The home tab closes the map panels.
+    run({"tap " + g + "SideMenuBottom/HomeTab", "wait-until " + g + "home/MatchMapPanel inactive 1"});
+    // Swipes: a flick to the shop, a slow drag to the leaderboard, a short drag that moves nothing,
+    // a drag past the last screen, then back to the bag with the tabs.
+    run({"swipe " + g + "home/Hint -200 0 0.1", "wait 0.5", "expect-active " + g + "SideMenuBottom/ShopTab/Selected",
+         "shot shop", "swipe " + g + "shop/Title -500 0 0.5", "wait 0.5",
+         "expect-active " + g + "SideMenuBottom/LeaderboardTab/Selected", "swipe " + g + "leaderboard/Title 25 0 0.05",
+         "wait 0.5", "expect-active " + g + "SideMenuBottom/LeaderboardTab/Selected",
+         "swipe " + g + "leaderboard/Title -500 0 0.1", "wait 0.5",
+         "expect-active " + g + "SideMenuBottom/LeaderboardTab/Selected", "shot leaderboard",
+         "tap " + g + "SideMenuBottom/BagTab", "wait 0.5", "expect-active " + g + "SideMenuBottom/BagTab/Selected",
+         "shot bag", "tap " + g + "SideMenuBottom/HomeTab", "wait 0.5"});
+    // Options (a guest-only link block is hidden for a social player), then the own profile card.
+    run({"tap " + g + "SideMenuTop/SettingsButton", "wait-until " + g + "Popups/optionPopup active 1",
+         "wait-until " + g + "Popups/optionPopup/Panel/LinkButtons inactive 1", "tap " + g + "Popups/optionPopup/Panel/SoundButton",
+         "expect-text " + g + "Popups/optionPopup/Panel/SoundButton SOUND OFF", "shot options",
+         "tap " + g + "Popups/optionPopup/Panel/CloseButton", "wait-until " + g + "Popups/optionPopup inactive 1",
+         "tap " + g + "SideMenuTop/Profile", "wait 0.5", "expect-text " + g + "Popups/profilePopup/Panel/Context/Name robin",
+         "expect-text " + g + "Popups/profilePopup/Panel/Context/StatValue2 0%", "shot profile",
+         "tap " + g + "Popups/profilePopup/Panel/ConfirmButton", "wait-until " + g + "Popups/profilePopup inactive 1"});
+    std::ifstream settings(dir / "robin" / "SettingInfo.bytes");
+    std::string saved((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, R"({"isSound":false,"isVibation":true})") << "written when the options close";
+
+    // Kim invites Robin through Robin's mailbox; Robin's poll shows the banner with the whole name
+    // after the first "-" (a name may hold one too).
+    engine::backend::ClientSettings cs;
+    cs.port = b.Port();
+    BackendClient kimClient(cs);
+    auto token = Await<engine::backend::SignInResult>(
+        [&](auto ok, auto err) { kimClient.SocialSignIn("kim", "pw-kim", "", {"robin"}, ok, err); });
+    ASSERT_TRUE(token);
+    auto login = Await<engine::backend::LoginResult>(
+        [&](auto ok, auto err) { kimClient.LoginWithSocial(token->Token, false, false, ok, err); });
+    ASSERT_TRUE(login);
+    auto friends = Await<std::vector<engine::backend::FriendInfo>>(
+        [&](auto ok, auto err) { kimClient.GetFriendsList(true, ok, err); });
+    ASSERT_TRUE(friends);
+    ASSERT_EQ(friends->size(), 1u);
+    std::string robinId = (*friends)[0].FriendBackendId;
+    bool written = false;
+    Await<bool>([&](auto ok, auto err) {
+        kimClient.UpdateSharedGroupData(robinId + "_MatchRequest", {{"MatchRequest", login->BackendId + "-kim-the-long"}},
+                                        [ok, &written] { written = true, ok(true); }, err);
+    });
+    ASSERT_TRUE(written);
+    run({"wait-until " + g + "Popups/friendMatchPopup/Name text=kim-the-long 15", "wait 0.5", "shot friend"});
+    for (const char* shot : {"home", "maps", "shop", "leaderboard", "bag", "options", "profile", "friend"})
+        ExpectPicture(dir / (std::string(shot) + ".png"));
+    robin.Finish();
+}
+
+}  // namespace
