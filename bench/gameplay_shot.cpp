@@ -136,8 +136,9 @@ void BM_IdleCourseFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleCourseFrame);
 
-// The three in one run, alternating shot by shot, with the two ratios. The goals: a full shot
-// within 1.3 times the merged-mesh world, and 1,000 full shots a second.
+// The three in one run, alternating shot by shot, with the two ratios (ratio_course: against the
+// world with the course's own shapes; ratio_merged: against the single merged mesh). The goals: a
+// full shot within 1.3 times the merged-mesh world, and 1,000 full shots a second on one core.
 void BM_ShotOverBareBullet(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Session s;

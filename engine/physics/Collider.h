@@ -2,7 +2,9 @@
 // Collision shapes of a game object. A collider belongs to the nearest Rigidbody on its own object
 // or above it; without one it is static. A body collides on the layer of the Rigidbody's object.
 // Values are public and are picked up by the physics world before its next step or query;
-// changing the shape of a collider rebuilds its body and keeps the body's motion.
+// changing the shape of a collider rebuilds its body and keeps the body's motion. A static trigger
+// that no body or moving collider can reach within a step is left out of that step (it is back
+// before anything reaches it, and for every query).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -125,8 +127,11 @@ protected:
 };
 
 // A static triangle mesh in the object's local space (scaled by its scale). Seams between the
-// triangles are smoothed so that a body rolling across them does not hop. On an object with a
-// Rigidbody the mesh only works as a trigger or with a kinematic body.
+// triangles are smoothed so that a body rolling across them does not hop; seams between two meshes
+// are not. On an object with a Rigidbody the mesh only works as a trigger or with a kinematic body.
+// The world keeps all static, solid meshes that collide with the same layers in one shared Bullet
+// mesh (fewer objects for a moving body to be tested against); contacts, rays and overlaps still
+// name each mesh's own collider, layer, material and triangles.
 class MeshCollider final : public CloneableComponent<MeshCollider, Collider> {
 public:
     // Three indices per triangle into `vertices`. Bad indices or a count not divisible by three

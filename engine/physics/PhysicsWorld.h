@@ -31,7 +31,9 @@ public:
     void Sync();
 
     uint64_t StepCount() const;
-    int BodyCount() const;     // collision objects in the Bullet world
+    // Collision objects in the Bullet world: bodies, standalone colliders, one per shared batch of
+    // static meshes, and only the static triggers that something moving is near.
+    int BodyCount() const;
     int ContactCount() const;  // touching pairs (collisions and triggers) after the last step
 
     physics_detail::WorldImpl& Impl() { return *impl_; }
