@@ -131,6 +131,7 @@ struct ColliderRecord {
     StaticBatch* batch = nullptr;  // the batch this static mesh is a part of (it has no object then)
     btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};  // of `object`, where it was last placed
     int batchPart = -1;            // its part number there
+    bool movesByItself = false;    // a static mesh that was moved: kept out of batches from then on
 
     // where the collider's object sits in the body object's space (identity on the body's object)
     Vector3 partPos;

@@ -395,14 +395,13 @@ void WorldImpl::RemoveStandalone(ColliderRecord& r) {
 
 void WorldImpl::PlaceStandalone(ColliderRecord& r, bool force) {
     if (r.batch) {
-        // a part that moved: the batch is built again before Bullet next looks at it
         const Transform* t = r.transform;
         if (!force && r.poseKnown && t->Position() == r.lastPos && t->Rotation() == r.lastRot) return;
-        r.lastPos = t->Position();
-        r.lastRot = t->Rotation();
-        r.poseKnown = true;
-        TakeOutBatch(*r.batch);
-        r.batch->dirty = true;
+        // a static mesh that moves becomes an object of its own, so that the shared mesh is not
+        // built again each time it moves (its batch is built again without it)
+        LeaveBatch(r);
+        r.movesByItself = true;
+        AddStandalone(r);
         return;
     }
     if (!r.object) return;
@@ -500,17 +499,14 @@ void WorldImpl::UnparkTriggers() {
 // ---------------------------------------------------------------- static batches
 
 bool WorldImpl::Batchable(const ColliderRecord& r) {
+    // Bullet numbers the triangles of a part of a mesh with 21 bits; a bigger mesh stays on its own
     return r.isMesh && r.shape && r.edgeInfo && !r.component->isTrigger && r.info.motion == Motion::Static &&
-           !r.info.group && !r.owner;
+           !r.info.group && !r.owner && !r.movesByItself && r.meshIndices.size() / 3 < (size_t(1) << 21);
 }
 
 void WorldImpl::JoinBatch(ColliderRecord& r) {
-    // Bullet numbers the parts of a mesh with 10 bits and the triangles of a part with 21
+    // Bullet numbers the parts of a mesh with 10 bits
     constexpr size_t kMaxParts = 1000;
-    if (r.meshIndices.size() / 3 >= (size_t(1) << 21)) {
-        r.batch = nullptr;
-        return;
-    }
     const uint32_t row = ignore[static_cast<size_t>(r.info.layer & 31)];
     StaticBatch* into = nullptr;
     for (auto& b : batches)

@@ -129,11 +129,20 @@ TEST_F(PhysicsTest, ASharedMeshThatMovesOrGoesAwayIsSeenAtOnce) {
     GameObject* first = Strip("A", -20, 0, 0);
     GameObject* second = Strip("B", 0, 20, 0);
     StepOnce();
+    PhysicsWorld* w = PhysicsWorld::Get();
+    EXPECT_EQ(w->BodyCount(), 1);
     RaycastHit hit;
     second->GetTransform()->SetPosition({0, 2, 0});
     ASSERT_TRUE(Physics::Raycast({10, 10, 0}, Vector3::down(), hit));
     EXPECT_EQ(hit.gameObject, second);
     EXPECT_NEAR(hit.distance, 8, 1e-4f);
+    // a mesh that moves goes on as an object of its own, and goes on moving
+    EXPECT_EQ(w->BodyCount(), 2);
+    second->GetTransform()->SetPosition({0, 3, 0});
+    ASSERT_TRUE(Physics::Raycast({10, 10, 0}, Vector3::down(), hit));
+    EXPECT_NEAR(hit.distance, 7, 1e-4f);
+    ASSERT_TRUE(Physics::Raycast({-10, 10, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.gameObject, first);
     GameObject::Destroy(second);
     EXPECT_FALSE(Physics::Raycast({10, 10, 0}, Vector3::down()));
     ASSERT_TRUE(Physics::Raycast({-10, 10, 0}, Vector3::down(), hit));
