@@ -264,7 +264,7 @@ TEST(BackendLoad, TheDatabaseStopsGrowingOncePruningRuns) {
         writers.push_back(std::make_unique<BackendClient>(s));
         Login(*writers.back(), "soak-" + std::to_string(i));
     }
-    constexpr int kRounds = 8, kWritesPerRound = 600;
+    constexpr int kRounds = 10, kWritesPerRound = 600;
     std::vector<uintmax_t> sizes;
     for (int round = 0; round < kRounds; ++round) {
         setClock(round * 61);  // each round's replies are past keeping by the next round
@@ -274,12 +274,20 @@ TEST(BackendLoad, TheDatabaseStopsGrowingOncePruningRuns) {
                                                          [&] { ++answered; }, [&](const BackendError&) { ++failed; });
         ASSERT_TRUE(Pump([&] { return answered + failed == kWritesPerRound; }, 60));
         ASSERT_EQ(failed, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(450));  // two prunes and checkpoints
-        sizes.push_back(std::filesystem::file_size(db));
+        // Let prunes and checkpoints run until the file holds still.
+        uintmax_t size = std::filesystem::file_size(db), before = 0;
+        for (int wait = 0; wait < 10 && (size != before || wait < 2); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            before = size;
+            size = std::filesystem::file_size(db);
+        }
+        sizes.push_back(size);
     }
-    // Without pruning every round adds its six hundred replies (about 120 KB).
-    EXPECT_GT(sizes[1], sizes[0]) << "the first rounds did not write at all";
-    EXPECT_LE(sizes.back(), sizes[3] + 16 * 1024) << "grew from " << sizes[3] << " to " << sizes.back();
+    // Without pruning every round adds its six hundred replies (about 120 KB): six rounds would
+    // add some 700 KB. With it, the file keeps at most the replies of the last rounds.
+    const uintmax_t round = kWritesPerRound * 200;
+    EXPECT_GT(sizes[0], round) << "the first round did not write at all";
+    EXPECT_LT(sizes.back(), sizes[3] + 2 * round) << "grew from " << sizes[3] << " to " << sizes.back();
 }
 
 // Scores far apart: the favourite gains little for a win and the outsider loses nothing, with no
