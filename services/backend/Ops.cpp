@@ -192,7 +192,9 @@ void Backend::RegisterOps() {
         if (driver) WriteDriverLevel(c.playerId, c.now);
         for (const auto& k : StrList(a, "KeysToRemove")) {
             if (ServerOwnedKey(k)) Fail(kNotAuthorized, "key '" + k + "' is set by the server", 403);
+            if (k == "driverUpgradeLevel") continue;  // follows "driver"
             db_.Prepare("DELETE FROM user_data WHERE player_id = ? AND ro = 0 AND key = ?").Bind(1, c.playerId).Bind(2, k).Exec();
+            if (k == "driver") WriteDriverLevel(c.playerId, c.now);
         }
         return json{{"DataVersion", 0}};
     });

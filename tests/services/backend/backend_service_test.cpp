@@ -533,6 +533,9 @@ TEST_F(BackendFixture, EquipmentMustBeOwnedAndTheDriverLevelIsTheServers) {
         for (auto it = c.data.begin(); it != c.data.end() && c.code != 0; ++it)
             EXPECT_FALSE(stored.contains(it.key()) && stored[it.key()]["Value"] == it.value()) << c.data.dump();
     }
+    // Removing keys: the level stays the server's.
+    Ok("UpdateUserData", {{"KeysToRemove", {"driverUpgradeLevel"}}}, p.ticket);
+    EXPECT_EQ(Ok("GetUserData", json::object(), p.ticket)["Data"]["driverUpgradeLevel"]["Value"], "1");
     // An upgrade of the equipped driver moves its level with it.
     Ok("UpdateUserData", {{"Data", {{"driver", driver}}}, {"Permission", "Public"}}, p.ticket);
     ASSERT_EQ(Script(p, "GetRewardBox", {{"Box", "TutorialBox"}, {"Count", 1}})["result"], "ok");  // 10 Rookie cards
