@@ -278,7 +278,11 @@ void Golfer::Release() {
 }
 
 void Golfer::Update() {
-    if (!ClientActive()) return;
+    if (!ClientActive()) {
+        if (!warnedNoClient_) Log::Warning("[Client] function 'Golfer::Update' called on server");
+        warnedNoClient_ = true;
+        return;
+    }
     InputControl* ic = inputCtrl_.Get();
     if (!hasAuthority() || !ic || !ic->bUsable) return;
     IGolferRound* round = GolferRound();
@@ -307,7 +311,11 @@ void TutorialGolfer::ResetBallRotate() {
 }
 
 void TutorialGolfer::Update() {
-    if (!ClientActive()) return;
+    if (!ClientActive()) {
+        if (!warnedNoClient_) Log::Warning("[Client] function 'TutorialGolfer::Update' called on server");
+        warnedNoClient_ = true;
+        return;
+    }
     InputControl* ic = inputCtrl_.Get();
     IGolferRound* round = GolferRound();
     if (!hasAuthority() || !ic || !ic->bUsable) return;

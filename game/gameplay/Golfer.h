@@ -90,6 +90,7 @@ protected:
     engine::Ref<GolfBall> ball_;
     EReleaseResult lastRelease_ = EReleaseResult::Shot;
     bool registered_ = false;
+    bool warnedNoClient_ = false;  // the frame step's warning is logged once per golfer
 };
 
 // The tutorial's golfer: two switches that allow or forbid parts of the gesture.

@@ -83,6 +83,19 @@ TEST(BotProcessTest, AGivenWindIsEveryTurnsWind) {
     for (auto& s : Events(r, "turnStart")) EXPECT_EQ(s["wind"], (nlohmann::json::array({1.0, 12.0, -1.0})));
 }
 
+TEST(BotProcessTest, AWeakPullIsReportedAsNoShotAndTheTurnTimesOut) {
+    ProcessRun r = Golf("--headless --bot --plan \"0,0.5,0;timeout;timeout;timeout\"");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto shots = Events(r, "shot");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]["shot"], false);
+    EXPECT_EQ(shots[0]["reason"], "the pull was below the shot rate");
+    auto ends = Events(r, "turnEnd");
+    ASSERT_EQ(ends.size(), 4u);
+    for (auto& e : ends) EXPECT_EQ(e["timeOut"], true);
+    EXPECT_EQ(ends[3]["pips"], (nlohmann::json::array({"red", "red", "red", "red"})));
+}
+
 TEST(BotProcessTest, ATooShortLimitReportsWhereItGotStuck) {
     ProcessRun r = Golf("--headless --bot --plan timeout --seconds 30");
     EXPECT_EQ(r.code, 1);
@@ -102,10 +115,11 @@ TEST(BotProcessTest, BadOptionsGetTheUsageAndExitCodeTwo) {
 }
 
 TEST(BotProcessTest, AScreenshotMidPullShowsTheController) {
-    const std::string file = (std::filesystem::temp_directory_path() / "golf_bot_pull.png").string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("golf_bot_pull_" + std::to_string(getpid()) + ".png")).string();
     std::filesystem::remove(file);
     ProcessRun r = Golf("--headless --bot --plan \"0,1.0,0\" --seconds 20 --size 450x800 --screenshot " + file + " --at 0.7");
-    EXPECT_EQ(r.code, 1) << r.err;  // one planned turn of four within 20 s: stuck, but the picture is taken
+    EXPECT_EQ(r.code, 1) << r.out << r.err;  // one planned turn of four within 20 s: stuck, but the picture is taken
     auto img = engine::LoadPngSprite(file, "pull");
     ASSERT_TRUE(img) << r.err;
     const int w = img->width;
@@ -119,7 +133,7 @@ TEST(BotProcessTest, AScreenshotMidPullShowsTheController) {
             const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
             if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++white;
         }
-    EXPECT_GT(white, 200u);
+    EXPECT_GT(white, 200u) << r.out;
     std::filesystem::remove(file);
 }
 
