@@ -430,6 +430,13 @@ Reply Backend::Handle(const std::string& op, const std::string& ticket, const st
         mayHold = holdWall > 0;
         Reply r = Submit(op, work);
         if (r.holdUntil == 0) return r;
+        // Held claims are bounded: past the bound a claim is answered at once, still open.
+        struct Held {
+            std::atomic<int>& n;
+            explicit Held(std::atomic<int>& c) : n(c) { ++n; }
+            ~Held() { --n; }
+        } held(heldClaims_);
+        if (held.n.load() > kMaxHeldClaims) holdWall = 0;
         // A match claim waits for the other player's claim, a settlement or its time: it runs
         // again whenever a match was settled or the clock has passed its wait. The wait is on the
         // server's clock, bounded by wall time for a clock a test has stopped.

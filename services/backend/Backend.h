@@ -225,6 +225,8 @@ private:
     std::mutex holdMutex_;
     std::condition_variable holdWake_;
     uint64_t holdGeneration_ = 0;
+    static constexpr int kMaxHeldClaims = 256;
+    std::atomic<int> heldClaims_{0};
     void WakeHeldClaims();
     bool dbStopping_ = false;
     std::thread dbThread_;
