@@ -1,11 +1,15 @@
 // Relay throughput and latency. A golf-relay server runs on a thread of this process (the same
 // code as the program); a host and a client meet in one of its rooms and exchange small framed
 // messages through the layer's batching connections. The same exchange over a direct ENet
-// connection gives the reference path.
+// connection gives the reference path. Both ratios (round trip, messages per second) are
+// measured side by side, alternating between the paths after a warm-up, and printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
+#include <map>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -20,6 +24,9 @@ using namespace engine;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+double gLatencyRatio = 0;
+std::map<int, double> gThroughputRatio;  // by messages per batch
 
 // One end of a pipe: a transport, its single link, a batching connection and a frame counter.
 struct End {
@@ -158,6 +165,47 @@ void Throughput(benchmark::State& state, bool viaRelay, bool packetEach = false)
     state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 }
 
+// One batch of n messages from the client to the host; wall microseconds until the last is in.
+double Batch(Pair& p, int n) {
+    auto t0 = Clock::now();
+    uint64_t target = p.host.framesIn + n;
+    p.client.Send(n);
+    if (!Spin([&] { p.client.Poll(); p.host.Poll(); return p.host.framesIn >= target; }, 10)) return -1;
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+// Both paths side by side, a batch through each in turn, so machine load hits both alike; the
+// ratio is the relay's messages per second over the direct path's.
+void BM_ThroughputRelayVsDirect(benchmark::State& state) {
+    auto relay = RelayPair();
+    auto direct = DirectPair();
+    if (!relay->ok || !direct->ok) {
+        state.SkipWithError("could not connect");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < 20; ++i) {  // warm up both
+        Batch(*relay, n);
+        Batch(*direct, n);
+    }
+    double relayUs = 0, directUs = 0;
+    int64_t batches = 0;
+    for (auto _ : state) {
+        double r = Batch(*relay, n), d = Batch(*direct, n);
+        if (r < 0 || d < 0) {
+            state.SkipWithError("messages lost");
+            return;
+        }
+        relayUs += r, directUs += d, ++batches;
+    }
+    if (batches == 0) return;
+    const double msgs = static_cast<double>(n) * batches;
+    state.counters["relay_msgs_per_s"] = msgs / (relayUs * 1e-6);
+    state.counters["direct_msgs_per_s"] = msgs / (directUs * 1e-6);
+    state.counters["relay_over_direct"] = directUs / relayUs;
+    gThroughputRatio[n] = directUs / relayUs;
+}
+
 void BM_RelayThroughput(benchmark::State& s) { Throughput(s, true); }
 void BM_DirectThroughput(benchmark::State& s) { Throughput(s, false); }
 // Without the layer's batching: every message its own reliable ENet packet.
@@ -199,7 +247,18 @@ void BM_LatencyRelayVsDirect(benchmark::State& state) {
     state.counters["direct_rtt_us"] = d;
     state.counters["relay_over_direct"] = r / d;
     state.counters["added_over_direct"] = (r - d) / d;
+    gLatencyRatio = r / d;
 }
+
+void PrintSummary() {
+    if (gLatencyRatio > 0)
+        std::printf("\nrelay round trip %.2f times the direct one; goal at most 2.2: %s\n", gLatencyRatio,
+                    gLatencyRatio <= 2.2 ? "met" : "missed");
+    for (auto [n, ratio] : gThroughputRatio)
+        std::printf("relay throughput (%d messages a batch) %.2f of the direct path; goal at least 0.9: %s\n", n,
+                    ratio, ratio >= 0.9 ? "met" : "missed");
+}
+const int kSummary = (std::atexit(PrintSummary), 0);
 
 }  // namespace
 
@@ -207,3 +266,4 @@ BENCHMARK(BM_RelayThroughput)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_DirectThroughput)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RelayThroughputPacketEach)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LatencyRelayVsDirect)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThroughputRelayVsDirect)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

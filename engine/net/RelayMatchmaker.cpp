@@ -173,6 +173,24 @@ void RelayMatchmaker::SetMatchAttributes(NetworkId networkId, bool isListed, uin
 
 bool RelayMatchmaker::SendData(NodeId to, const uint8_t* data, size_t size) {
     if (!connected_ || !peer_) return false;
+    // A batch that would be cut into ENet fragments goes as several packets of whole framed
+    // messages (u16 size, u16 kind, body) instead: the relay can only pass a packet on once all of
+    // it is in, so small packets cross both hops at once rather than one after the other. Bytes
+    // that are not framed go in one piece, for the receiver to judge.
+    size_t start = 0, at = 0;
+    while (at + 4 <= size) {
+        const size_t next = at + 4 + (static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8);
+        if (next > size) break;
+        if (next - start > kRelayPartBytes && at > start) {
+            if (!SendDataPart(to, data + start, at - start)) return false;
+            start = at;
+        }
+        at = next;
+    }
+    return SendDataPart(to, data + start, size - start);
+}
+
+bool RelayMatchmaker::SendDataPart(NodeId to, const uint8_t* data, size_t size) {
     NetworkWriter w;
     EncodeData(w, to, data, size);
     if (!w.Ok()) return false;
@@ -193,6 +211,11 @@ std::deque<RelayMatchmaker::RoomEvent> RelayMatchmaker::TakeRoomEvents() {
     std::deque<RoomEvent> out;
     out.swap(roomEvents_);
     return out;
+}
+
+void RelayMatchmaker::TakeRoomEvents(std::deque<RoomEvent>& out) {
+    out.clear();
+    out.swap(roomEvents_);
 }
 
 void RelayMatchmaker::FailAll(const std::string& why) {
@@ -303,7 +326,8 @@ public:
         auto mm = mm_.lock();
         if (!mm || closed_) return;
         mm->Pump();
-        for (auto& e : mm->TakeRoomEvents()) {
+        mm->TakeRoomEvents(events_);
+        for (auto& e : events_) {
             switch (e.type) {
                 case RelayMatchmaker::RoomEvent::Type::PeerJoined:
                     links_.insert(e.node);
@@ -353,6 +377,7 @@ private:
     std::weak_ptr<RelayMatchmaker> mm_;
     MatchInfo match_;
     std::set<uint32_t> links_;
+    std::deque<RelayMatchmaker::RoomEvent> events_;  // reused from poll to poll
     bool closed_ = false;
 };
 
@@ -369,7 +394,8 @@ public:
             out.push_back({TransportEvent::Type::Connected, kHostLink, {}});
         }
         mm->Pump();
-        for (auto& e : mm->TakeRoomEvents()) {
+        mm->TakeRoomEvents(events_);
+        for (auto& e : events_) {
             switch (e.type) {
                 case RelayMatchmaker::RoomEvent::Type::Data:
                     if (e.node == match_.hostNodeId)
@@ -410,6 +436,7 @@ private:
     static constexpr uint32_t kHostLink = 1;
     std::weak_ptr<RelayMatchmaker> mm_;
     MatchInfo match_;
+    std::deque<RelayMatchmaker::RoomEvent> events_;  // reused from poll to poll
     bool announced_ = false;
     bool closed_ = false;
 };

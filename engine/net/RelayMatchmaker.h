@@ -69,12 +69,21 @@ public:
         std::vector<uint8_t> data;
         relay::NetworkId room = 0;  // RoomClosed: the room that closed
     };
+    // Sends one batch of framed messages to a node of the room. A batch larger than one datagram
+    // leaves as several packets, each of whole messages, in order (the other side sees several
+    // Data events, whose messages together are the batch's).
     bool SendData(relay::NodeId to, const uint8_t* data, size_t size);
     void Flush();
     // The room events received since the last call.
     std::deque<RoomEvent> TakeRoomEvents();
+    // The same, swapped into `out` (cleared first), so a caller polling every frame reuses it.
+    void TakeRoomEvents(std::deque<RoomEvent>& out);
 
 private:
+    // Most bytes of messages in one data packet: with the relay's header it stays below ENet's
+    // default datagram of 1392 bytes, so no packet is cut into fragments.
+    static constexpr size_t kRelayPartBytes = 1200;
+    bool SendDataPart(relay::NodeId to, const uint8_t* data, size_t size);
     struct Pending {
         double deadline = 0;
         std::function<void(const relay::Reply&)> answer;
