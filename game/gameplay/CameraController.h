@@ -38,6 +38,9 @@ public:
     float Damping = 0;
 
     ECameraState State() const { return state_; }
+    // Writes the state without starting or stopping a view: the chase camera's running routine
+    // follows it (the balloon targets hand the chase over this way).
+    void WriteState(ECameraState s) { state_ = s; }
     GolfBall* Ball() const { return ballComp.Get(); }
 
     void SetupLocation();

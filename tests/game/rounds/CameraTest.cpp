@@ -140,5 +140,61 @@ TEST_F(CameraTest, AMissingCameraPointKeepsThePose) {
     EXPECT_EQ(cam->GetTransform()->Position().z, -8.0f);
 }
 
+// The variants start the shot with their own routines, outside the resync's state changes.
+TEST(CameraVariantTest, TheChaseCameraFollowsAndHandsOverToTheStateItIsGiven) {
+    engine::Engine engine;
+    engine::Physics::SetGravity({0, 0, 0});
+    auto* camObject = engine::GameObject::Create("Main Camera");
+    camObject->GetTransform()->SetPosition({0, 3, -8});
+    auto* cam = camObject->AddComponent<ChaseCamera>();
+    auto* go = engine::GameObject::Create("GolfBall");
+    go->GetTransform()->SetPosition({0, 0.3f, 0});
+    auto* rb = go->AddComponent<engine::Rigidbody>();
+    rb->SetKinematic(false);
+    go->AddComponent<engine::SphereCollider>()->radius = 0.25f;
+    auto* ball = go->AddComponent<GolfBall>();
+    engine.Step(0.02f);
+    cam->SetupLookAtTarget(ball);
+    camObject->GetTransform()->SetPosition({0, 3, -8});
+    cam->StartCamera();
+    EXPECT_EQ(cam->State(), S::Chase);
+    for (int i = 0; i < 3; ++i) {
+        rb->SetVelocity({0, 10, 40});
+        engine.Step(0.02f);
+    }
+    EXPECT_GT(cam->GetTransform()->Position().z, -8.0f);  // blends towards the ball
+    cam->WriteState(S::Base);  // as a target's logic does
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+    const Vector3 off = cam->GetTransform()->Position() - ball->GetTransform()->Position();
+    EXPECT_NEAR(off.x, 50, 3);  // the following view starts at its switch offset
+    EXPECT_NEAR(off.y, -30, 3);
+}
+
+TEST(CameraVariantTest, TheCloseCameraFocusesThenChasesOnceTheBallFalls) {
+    engine::Engine engine;
+    engine::Physics::SetGravity({0, 0, 0});
+    auto* camObject = engine::GameObject::Create("Main Camera");
+    camObject->GetTransform()->SetPosition({0, 3, -8});
+    auto* cam = camObject->AddComponent<CloseCamera>();
+    auto* go = engine::GameObject::Create("GolfBall");
+    go->GetTransform()->SetPosition({0, 0.3f, 0});
+    auto* rb = go->AddComponent<engine::Rigidbody>();
+    rb->SetKinematic(false);
+    go->AddComponent<engine::SphereCollider>()->radius = 0.25f;
+    auto* ball = go->AddComponent<GolfBall>();
+    engine.Step(0.02f);
+    cam->SetupLookAtTarget(ball);
+    cam->StartCamera();
+    EXPECT_EQ(cam->State(), S::Focus);
+    rb->SetVelocity({0, -10, 30});
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+    // The chase starts at the perfect view's offset and blends from there.
+    const Vector3 off = cam->GetTransform()->Position() - ball->GetTransform()->Position();
+    EXPECT_NEAR(off.z, 30, 3);
+    EXPECT_NEAR(off.y, -5, 3);
+}
+
 }  // namespace
 }  // namespace golf

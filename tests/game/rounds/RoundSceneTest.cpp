@@ -17,6 +17,10 @@
 #include "engine/net/NetworkReader.h"
 #include "engine/net/NetworkWriter.h"
 #include "game/ui/UIBase.h"
+#include "game/ui/InterfaceManager.h"
+#include "game/ui/GameHUD.h"
+#include "game/rounds/Mode.h"
+#include <algorithm>
 #include "game/gameplay/Golfer.h"
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/InputControl.h"
@@ -338,6 +342,42 @@ TEST_F(RoundGateTest, TheUploadTextHoldsTheLiveKeysInTheirForms) {
     EXPECT_EQ(*d->Find("BallState"), "Ready");
     EXPECT_EQ(*d->Find("GolferID"), "0");
     EXPECT_EQ(*d->Find("RoundCount"), "0");
+}
+
+TEST_F(RoundGateTest, ATimeOutCountsAsAMissedTurnAndRewritesTheRecord) {
+    InterfaceManager* im = InterfaceManager::Existing();
+    ASSERT_TRUE(im);
+    gm->SetTimer(-0.9f);
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->GameState() == EGameState::TimesUp; }, 1.0f, 0.02f));
+    Frames(2);  // the host's time-out call reaches every machine
+    EXPECT_EQ(golfer->GetTurnInfo().IsFields, std::vector<bool>{false});
+    EXPECT_EQ(gm->GameMode()->CurrentTurnCount(), 1);
+    EXPECT_EQ(gm->RoundCount(), 0);  // a time-out is no rested shot
+    EXPECT_EQ(*gm->SyncData().Find("MyDistanceRecord"), "0-0");
+    ASSERT_TRUE(im->GetPopup("timeOut"));
+    EXPECT_TRUE(im->GetPopup("timeOut")->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(golfer->Ball()->GetGameObject()->ActiveSelf());
+    // The next turn starts after the mode's wait with a fresh ball and a new wind.
+    GolfBall* first = golfer->Ball();
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->IsPlayReady(); }, 5.0f, 0.02f));
+    EXPECT_NE(golfer->Ball(), first);
+    EXPECT_EQ(golfer->BallIndex(), 2);
+}
+
+TEST_F(RoundGateTest, ARestartedRoundStartsAfreshWithNewBalls) {
+    std::vector<GolfBall*> before;
+    for (auto& b : golfer->BallList()) before.push_back(b.Get());
+    Pull(Ball(), Below(300));
+    Release(Below(300));
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->RoundCount() == 1; }, 30.0f, 0.02f));
+    gm->OnSingleplayRestart();
+    ASSERT_TRUE(engine.RunUntil([&] { return gm->IsPlayReady(); }, 10.0f, 0.02f));
+    EXPECT_EQ(gm->RoundCount(), 0);
+    EXPECT_EQ(gm->GameMode()->CurrentTurnCount(), 0);
+    EXPECT_TRUE(golfer->GetTurnInfo().IsFields.empty());
+    ASSERT_EQ(golfer->BallList().size(), 4u);
+    for (auto& b : golfer->BallList()) EXPECT_EQ(std::find(before.begin(), before.end(), b.Get()), before.end());
+    EXPECT_EQ(gm->HUD()->profileList[0].textDistanceValue2->GetText(), "0");
 }
 
 class TutorialGateTest : public RoundGateTest {
