@@ -96,6 +96,19 @@ TEST(BotProcessTest, AWeakPullIsReportedAsNoShotAndTheTurnTimesOut) {
     EXPECT_EQ(ends[3]["pips"], (nlohmann::json::array({"red", "red", "red", "red"})));
 }
 
+TEST(BotProcessTest, ASwipeBeforeThePullTurnsTheShot) {
+    const std::string base = "--headless --bot --plan \"0,1.0,0;timeout;timeout;timeout\" --wind 0,0,0";
+    ProcessRun straight = Golf(base);
+    ProcessRun turned = Golf(base + " --swipe 300");
+    ASSERT_EQ(straight.code, 0) << straight.err;
+    ASSERT_EQ(turned.code, 0) << turned.err;
+    auto a = Events(straight, "turnEnd"), b = Events(turned, "turnEnd");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(a[0]["surface"], 12);  // straight down the fairway
+    EXPECT_NE(b[0]["surface"], a[0]["surface"]);
+}
+
 TEST(BotProcessTest, ATooShortLimitReportsWhereItGotStuck) {
     ProcessRun r = Golf("--headless --bot --plan timeout --seconds 30");
     EXPECT_EQ(r.code, 1);
