@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
 #include "engine/net/NetworkReader.h"
 #include "engine/net/NetworkWriter.h"
 #include "game/ui/UIBase.h"
@@ -160,6 +161,30 @@ TEST_F(RoundGateTest, AWeakPullFiresNothingAndHidesTheController) {
     EXPECT_GE(ctrl->distYrate, 0.55f);
     Release(Below(80.0f));
     EXPECT_EQ(golfer->LastRelease(), Golfer::EReleaseResult::Shot);
+}
+
+TEST_F(RoundGateTest, ThePullVectorFollowsTheDragInLayoutUnits) {
+    const struct {
+        float dx, dy, side, rate;
+    } cases[] = {{0, 50, 0, 0.5f}, {-250, 300, -10, 0.925f}, {0, 344.12f, 0, 1.0f}, {250, 461.77f, 10, 1.2f},
+                 {125, 700, 5, 1.2f}};
+    const float ppu = ctrl->PixelsPerUnit();
+    for (auto c : cases) {
+        const Vector2 to = Ball() + Vector2{c.dx * ppu, -c.dy * ppu};
+        const float yawBefore = golfer->Ball()->GetTransform()->EulerAngles().y;
+        Pull(Ball(), to);
+        const engine::Vector3 v = ctrl->GetPullingPosition();
+        // Above a rate of 1.1 the drive image shakes the pulled ball by a few layout units.
+        const float sideTolerance = c.rate > 1.1f ? 0.3f : 0.02f;
+        EXPECT_NEAR(v.x, c.side, sideTolerance) << c.dx << "," << c.dy;
+        EXPECT_NEAR(v.z, c.rate, 2e-3f) << c.dx << "," << c.dy;
+        EXPECT_EQ(ctrl->IsCanShooting(), c.rate >= 0.55f);
+        // The ball turns from its yaw at the touch's start: 0.04 degrees per layout unit of pull.
+        EXPECT_NEAR(engine::Mathf::DeltaAngle(yawBefore, golfer->Ball()->GetTransform()->EulerAngles().y), -v.x, 0.05f);
+        gm->ChangeGameState(EGameState::None);  // the release below fires nothing
+        Release(to);
+        gm->ChangeGameState(EGameState::Ready);
+    }
 }
 
 TEST_F(RoundGateTest, AReleaseOutsideTheReadyTurnFiresNothing) {
