@@ -102,6 +102,13 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
     json shotLine;
     bool havePull = false;
     GameManager* hooked = nullptr;
+    // The observers capture this call's locals: they are taken off again on every way out.
+    struct Unhook {
+        GameManager*& gm;
+        ~Unhook() {
+            if (gm && GameManager::Instance() == gm) gm->observers = {};
+        }
+    } unhook{hooked};
 
     const int maxFrames = static_cast<int>(std::ceil(secondsLimit / kFrame));
     for (int frame = 0; frame < maxFrames; ++frame) {
