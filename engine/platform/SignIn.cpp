@@ -10,10 +10,14 @@
 namespace engine {
 
 namespace {
-int g_inFlight = 0;
+// Per engine: a request dropped with its engine leaves no count behind.
+struct SignInCount {
+    int n = 0;
+};
+int& InFlight() { return ServiceRegistry::Current().Get<SignInCount>().n; }
 }  // namespace
 
-int SignInRequestsInFlight() { return g_inFlight; }
+int SignInRequestsInFlight() { return InFlight(); }
 
 SignInSettings& SignInSettings::Current() {
     static SignInSettings s;
@@ -51,11 +55,11 @@ void SocialSdk::LogInWithReadPermissions(const std::vector<std::string>&, std::f
     if (!client_) return fail("no backend for the social sign-in");
     if (s.socialUser.empty()) return fail("no social user (--social-user)");
     if (password.empty()) return fail("no password (GOLF_SIGNIN_PASSWORD is not set)");
-    ++g_inFlight;
+    ++InFlight();
     client_->SocialSignIn(
         s.socialUser, password, "", s.socialFriends,
         [this, cb](const backend::SignInResult& r) {
-            --g_inFlight;
+            --InFlight();
             accessToken_ = r.Token;
             userId_ = r.UserId;
             name_ = r.Name;
@@ -65,7 +69,7 @@ void SocialSdk::LogInWithReadPermissions(const std::vector<std::string>&, std::f
             if (cb) cb(out);
         },
         [cb](const backend::BackendError& e) {
-            --g_inFlight;
+            --InFlight();
             Log::Warning("[SocialSdk] sign-in refused: " + e.Report());
             LoginResult out;
             out.error = e.Report();
@@ -97,18 +101,18 @@ void PlatformSignIn::Authenticate(bool silent, std::function<void(bool)> cb) {
         });
         return;
     }
-    ++g_inFlight;
+    ++InFlight();
     client_->PlatformSignIn(
         user, password, "",
         [this, cb](const backend::SignInResult& r) {
-            --g_inFlight;
+            --InFlight();
             authCode_ = r.Token;
             name_ = r.Name;
             imageUrl_.clear();
             if (cb) cb(true);
         },
         [cb](const backend::BackendError& e) {
-            --g_inFlight;
+            --InFlight();
             Log::Warning("[PlatformSignIn] sign-in refused: " + e.Report());
             if (cb) cb(false);
         });

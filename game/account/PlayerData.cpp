@@ -140,10 +140,12 @@ public:
 int PlayerData::PendingRequests() { return account::RequestsInFlight(); }
 
 namespace account {
-int& RequestsInFlight() {
-    static int n = 0;
-    return n;
-}
+namespace {
+struct InFlightCount {
+    int n = 0;
+};
+}  // namespace
+int& RequestsInFlight() { return engine::ServiceRegistry::Current().Get<InFlightCount>().n; }
 }  // namespace account
 
 engine::backend::BackendClient& PlayerData::Client() {

@@ -5,20 +5,25 @@
 #include <utility>
 
 #include "engine/backend/BackendTypes.h"
+#include "engine/core/ServiceRegistry.h"
 
 namespace golf::account {
 
+// The requests of the current engine's account in flight. Each engine keeps its own count, so a
+// request dropped with its engine (its client ended unanswered) leaves no count behind.
 int& RequestsInFlight();
 
 // Wraps a request's two callbacks so that the count drops once, whichever of them runs.
 template <class Ok, class Err>
 auto Tracked(Ok ok, Err err) {
-    ++RequestsInFlight();
+    int* count = &RequestsInFlight();
+    ++*count;
+    auto alive = engine::ServiceRegistry::Current().Alive();
     auto done = std::make_shared<bool>(false);
-    auto finish = [done] {
+    auto finish = [done, count, alive] {
         if (!*done) {
             *done = true;
-            --RequestsInFlight();
+            if (!alive.expired()) --*count;
         }
     };
     auto okW = [finish, ok = std::move(ok)](auto&&... a) mutable {

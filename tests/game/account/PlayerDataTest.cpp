@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Adverts.h"
+#include "engine/platform/UtcClock.h"
+#include "game/account/InventoryArchive.h"
+#include "game/account/PlayerData.h"
+
+using namespace golf;
+using nlohmann::json;
+using P = PlayerData::BackendPacket;
+
+namespace {
+
+engine::backend::ExecuteScriptResult Reply(json result) {
+    engine::backend::ExecuteScriptResult r;
+    r.FunctionName = "test";
+    r.FunctionResult = std::move(result);
+    return r;
+}
+
+json UserData(std::map<std::string, std::string> values) {
+    json d = json::object();
+    for (auto& [k, v] : values) d[k] = {{"Value", v}};
+    return {{"Data", d}};
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AccountConfig::Current().backend.port = 1;  // nothing listens: requests fail, never answer here
+        engine::UtcClock::Fix(*account::ParseDateTime("2026-12-27T10:00:00Z"));
+        store = engine::GameObject::Create("PlayerData")->AddComponent<PlayerData>();
+    }
+    void TearDown() override { engine::UtcClock::Release(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Step(1.0f / 60.0f);
+    }
+    engine::Engine engine;
+    PlayerData* store = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StoreTest, ProgressIsCompletedStepsOutOfSixNeverBackThenOne) {
+    store->LoadBackendUserData();
+    struct Step {
+        P packet;
+        float progress;
+    } steps[] = {{P::GetTitleData, 1 / 6.0f},       {P::GetUserData, 2 / 6.0f},    {P::GetUserInventory, 3 / 6.0f},
+                 {P::GetUserInventory, 3 / 6.0f},  // a step marked twice counts once
+                 {P::GetUserReadOnlyData, 4 / 6.0f}, {P::GetShopItemList, 5 / 6.0f}};
+    for (auto& s : steps) {
+        store->SetCompleteBackendData(s.packet);
+        EXPECT_FLOAT_EQ(store->LoadProgress(), s.progress) << PlayerData::ToString(s.packet);
+        EXPECT_FALSE(store->LoadCompleted());
+    }
+    int completed = 0;
+    store->eventLoadBackendUserData.Add([&] { ++completed; });
+    store->SetCompleteBackendData(P::GetCatalogItems);
+    EXPECT_FLOAT_EQ(store->LoadProgress(), 1.0f);
+    EXPECT_TRUE(store->LoadCompleted());
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(store->sharedGroupId, store->BackendID + "_MatchRequest");
+}
+
+TEST_F(StoreTest, RepliesOfAnEarlierLoadAreDropped) {
+    store->LoadBackendUserData();
+    int ran = 0;
+    auto early = store->Guard([&](int) { ++ran; });
+    early(1);
+    EXPECT_EQ(ran, 1);
+    store->LoadBackendUserData();  // a retry starts a new load
+    engine::LogCapture log;
+    early(2);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(log.Contains("a reply of an earlier load is dropped"));
+}
+
+TEST_F(StoreTest, RewardBoxRepliesApplySlotsBalancesAndGrantsOrChangeNothing) {
+    json grant = {{"result", "ok"},
+                  {"ItemGrantResults",
+                   json::array({{{"ItemId", "Ball-A"}, {"ItemInstanceId", "i1"}, {"ItemClass", "ball"}, {"RemainingUses", 5}},
+                                {{"ItemId", "Drop-1"}, {"ItemInstanceId", "i2"}, {"ItemClass", "drop"}}})},
+                  {"VirtualCurrency", {{"GC", 1234}, {"GJ", 9}}}};
+    struct Case {
+        std::string result, action;
+        std::string slot1;
+        int jewels, coins;
+        int balls;
+    } cases[] = {
+        {"ok", "Add", "unlock", 0, 0, 0},
+        {"ok", "TimeClear", "open", 7, 0, 0},
+        {"ok", "TimeClearOpen", "none", 9, 1234, 1},  // the grant's balances come last
+        {"Lack of jewelry", "TimeClear", "unchanged", 0, 0, 0},
+        {"Lack of coin", "Open", "unchanged", 0, 0, 0},
+    };
+    for (auto& c : cases) {
+        store->SetRewardBox(0, "unchanged");
+        store->Jewelry = store->Coin = 0;
+        InventoryArchive::Instance()->ClearAll();
+        json reply = {{"result", c.result}, {"action", c.action},
+                      {"userData", UserData({{"RewardBox-1", c.slot1 == "unchanged" ? "x" : c.slot1}}).dump()},
+                      {"userVCurrency", json{{"VirtualCurrency", "GJ"}, {"Balance", 7}}.dump()}, {"rewardbox", grant.dump()}};
+        store->OnCompleteRewardBox(Reply(reply));
+        EXPECT_EQ(store->GetRewardBox(0), c.slot1) << c.result << " " << c.action;
+        EXPECT_EQ(store->Jewelry, c.jewels) << c.action;
+        EXPECT_EQ(store->Coin, c.coins) << c.action;
+        EXPECT_EQ(InventoryArchive::Instance()->GetBallCount(), c.balls) << c.action;
+    }
+    EXPECT_TRUE(InventoryArchive::Instance()->IsBadge("Ball-A"));
+}
+
+TEST_F(StoreTest, TimedBoxCountsAndTimesFromTheReply) {
+    struct Case {
+        json count;
+        bool list;
+    } cases[] = {{3, true}, {"2", true}, {"many", false}, {0, false}};
+    for (auto& c : cases) {
+        std::optional<bool> gotList;
+        store->dicShoutOutBoxCallBacks["MovingBalloonBox"] = [&](const std::string& r, const std::vector<std::string>* items) {
+            EXPECT_EQ(r, "ok");
+            gotList = items != nullptr;
+        };
+        store->OnCompleteGetShotOutBox(Reply({{"result", "ok"}, {"action", "MovingBalloonBox"}, {"count", c.count},
+                                              {"userData", UserData({{"MovingBalloonBox-UpdateTime", "2026-12-27T12:00:00Z"}}).dump()},
+                                              {"rewardbox", json{{"ItemGrantResults", json::array()}}.dump()}}));
+        ASSERT_TRUE(gotList);
+        EXPECT_EQ(*gotList, c.list) << c.count.dump();
+    }
+    EXPECT_FALSE(store->IsMovingBalloonBox());  // until 12:00, and the clock stands at 10:00
+    engine::UtcClock::Fix(*account::ParseDateTime("2026-12-27T12:00:00Z"));
+    EXPECT_TRUE(store->IsMovingBalloonBox());  // at the stored time exactly
+    // An unreadable time is logged and leaves what was stored.
+    engine::LogCapture log;
+    store->SetShotOutBoxUpdateTime("MovingBalloonBox-UpdateTime", "soon");
+    EXPECT_TRUE(log.Contains("is not a date-time"));
+    EXPECT_TRUE(store->IsMovingBalloonBox());
+}
+
+TEST_F(StoreTest, FreeBoxByWindowAndMailboxSplitAtTheFirstDash) {
+    store->SetFreeBoxUpdateTime("2026-12-27T11:00:00Z");
+    engine::UtcClock::Fix(*account::ParseDateTime("2026-12-27T12:00:00Z"));
+    EXPECT_FALSE(store->CheckFreeBox());
+    engine::UtcClock::Fix(*account::ParseDateTime("2026-12-27T12:00:01Z"));
+    EXPECT_TRUE(store->CheckFreeBox());
+    EXPECT_EQ(account::FormatUtc(store->limitDateTimeFreeBox), "2026-12-28T00:00:00.000Z");
+    store->OnMailboxValue("ABC123-Jo-Anne");
+    EXPECT_EQ(store->matchRequestBackendId, "ABC123");
+    store->OnMailboxValue("");
+    EXPECT_EQ(store->matchRequestBackendId, "ABC123");
+}
+
+TEST_F(StoreTest, AdvertsAnswerOnceOnlyFromTheNetworkThatStarted) {
+    using M = engine::AdSettings::Mode;
+    struct Case {
+        M mode;
+        bool started;
+        std::optional<bool> answer;
+    } cases[] = {{M::None, false, std::nullopt}, {M::Watched, true, true}, {M::Skipped, true, false},
+                 {M::Failed, true, false}, {M::Placeholder, true, true}};
+    for (auto& c : cases) {
+        engine::AdSettings::Current().mode = c.mode;
+        int calls = 0;
+        std::optional<bool> answer;
+        bool started = store->ShowAdMovie(PlayerData::EAdMovieType::Third, [&](bool w) {
+            ++calls;
+            answer = w;
+        });
+        EXPECT_EQ(started, c.started) << static_cast<int>(c.mode);
+        Frames(c.mode == M::Placeholder ? 60 : 2);
+        if (c.mode == M::Placeholder) {
+            EXPECT_EQ(calls, 0) << "the placeholder stays two seconds";
+            Frames(70);
+        }
+        EXPECT_EQ(answer, c.answer) << static_cast<int>(c.mode);
+        EXPECT_LE(calls, 1);
+        EXPECT_TRUE(store->dicAdMovieCallBacs.empty());
+    }
+    engine::AdSettings::Current().mode = M::Placeholder;
+}
