@@ -317,6 +317,11 @@ public:
     std::string GetEnterTeeMapByEntryFee(int entryFee) const;
     std::string GetEnterTeeNameByScore(int score) const;
 
+    // ---- any server-side script of the account: a refused call is logged and hides the waiting
+    // popup; the reply (a script error included) goes to `ok`.
+    void ExecuteScript(const std::string& name, const nlohmann::json& args, bool playStream,
+                       std::function<void(const ScriptResult&)> ok);
+
     // ---- gates
     void GetMaintanenceTitleData(std::function<void()> cb);
 
@@ -376,8 +381,6 @@ private:
     void OnCompleteBackendData();
     void FailLoad(const std::string& why);
     void SendInventoryRequest();
-    void ExecuteScript(const std::string& name, const nlohmann::json& args, bool playStream,
-                       std::function<void(const ScriptResult&)> ok);
     void OnRewardComplete(const ScriptResult& r, bool callback);
     void GetFriend();
     void GetFriendComplete(const std::vector<engine::backend::FriendInfo>& friends);
