@@ -4,6 +4,7 @@
 #include "game/sheets/SheetManager.h"
 
 #include "content/scenes/AccountScene.h"
+#include "content/scenes/ShopScene.h"
 #include "content/scenes/UiArt.h"
 #include "game/account/HomeScreens.h"
 #include "content/scenes/UiBuild.h"
@@ -196,6 +197,7 @@ void BuildMainScene() {
     group->arrPopup.emplace_back(PlainPopup("jewelryNotEnoughPopup", popups, "Not enough jewels.", true));
     group->arrPopup.emplace_back(MakeNoticePopup(popups));
     group->arrPopup.emplace_back(MakeCommonErrorPopup(popups));
+    AddRewardBoxScreens(group, groupObject, home);
 
     groupObject->SetActive(true);
 

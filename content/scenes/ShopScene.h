@@ -1,0 +1,16 @@
+#pragma once
+// The shop subsystem's part of "MainScene": the reward-box screen, the slot detail popup, and the
+// home screen's box widgets (the free box, four reward-box slots, the reward-point box).
+#include "engine/core/GameObject.h"
+
+namespace golf {
+class MainScreenGroup;
+}
+
+namespace golf::content {
+
+// Builds the reward-box screen (before the group's popups, so popups draw over it), the slot
+// detail popup and the box widgets on the screen object `home`; registers them with `group`.
+void AddRewardBoxScreens(MainScreenGroup* group, engine::GameObject* groupObject, engine::GameObject* home);
+
+}  // namespace golf::content
