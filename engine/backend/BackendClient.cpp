@@ -1,5 +1,10 @@
 #include "engine/backend/BackendClient.h"
 
+#include <sys/socket.h>
+// A peer that has closed its end must fail the write, not raise SIGPIPE and end the program.
+#ifndef CPPHTTPLIB_SEND_FLAGS
+#define CPPHTTPLIB_SEND_FLAGS MSG_NOSIGNAL
+#endif
 #include <httplib.h>
 
 #include <algorithm>
