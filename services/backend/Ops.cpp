@@ -652,6 +652,35 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
                 return Reply{200, {{"data", json::object()}}};
             });
         }
+        // A starting state for client tests: one of the box keys of a player's read-only data.
+        if (op == "SetReadOnlyData") {
+            CheckKeys(a, {"BackendId", "Key", "Value"});
+            std::string id = ArgStr(a, "BackendId", true, 128);
+            std::string key = ArgStr(a, "Key", true, 64);
+            std::string value = ArgStr(a, "Value", true, 64);
+            static const char* kKeys[] = {"RewardBox-1", "RewardBox-2", "RewardBox-3", "RewardBox-4", "RewardPointBox",
+                                          "RewardPointBox-UpdateTime", "FreeBox-UpdateTime"};
+            if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }))
+                Fail(kInvalidArguments, "Key must be a box key");
+            return Submit("Admin/" + op, [&, this] {
+                SetReadOnly(id, key, value, clock_.Now());
+                return Reply{200, {{"data", json::object()}}};
+            });
+        }
+        // A player's balance of "GC" or "GJ" set to an amount.
+        if (op == "SetBalance") {
+            CheckKeys(a, {"BackendId", "Code", "Amount"});
+            std::string id = ArgStr(a, "BackendId", true, 128);
+            std::string code = ArgStr(a, "Code", true, 2);
+            int64_t amount = ArgInt(a, "Amount");
+            if ((code != "GC" && code != "GJ") || amount < 0) Fail(kInvalidArguments, "Code GC or GJ, Amount 0 or more");
+            return Submit("Admin/" + op, [&, this] {
+                db_.Prepare("INSERT INTO currencies (player_id, code, balance) VALUES (?, ?, ?) "
+                            "ON CONFLICT (player_id, code) DO UPDATE SET balance = excluded.balance")
+                    .Bind(1, id).Bind(2, code).Bind(3, amount).Exec();
+                return Reply{200, {{"data", json::object()}}};
+            });
+        }
         Fail(kUnknownOperation, "unknown admin operation", 404);
     } catch (const ApiError& e) {
         LogLine("Admin/" + op + " refused: " + ErrorName(e.code) + " " + e.message);
