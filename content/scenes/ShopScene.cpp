@@ -170,7 +170,7 @@ RewardBoxScreen* MakeRewardBoxScreen(GameObject* groupObject) {
     GameObject* counter = u::Rect("CardAmount", screen, {1, 1}, {-120, -120}, {160, 160});
     u::AddImage(counter, "Shop/Card");
     s->cardAmountText = R(u::AddText(counter, "0", 64));
-    GameObject* tap = u::Rect("TapToOpen", screen, {0.5f, 0.5f}, {0, -40}, {800, 90});
+    GameObject* tap = u::Rect("TapToOpen", screen, {0.5f, 0.5f}, {0, -700}, {800, 90});
     u::AddText(tap, "TAP TO OPEN", 56, Color::FromBytes(255, 230, 120));
     s->tapToOpen = O(tap);
 

@@ -316,9 +316,10 @@ void RewardBoxScreen::OnDrawResult() {
     if (resultCardList) resultCardList->OnDraw();
     // The summary's own tap counts once its first card is in.
     StopRoutine(step_);
-    step_ = StartRoutine(After(0.3f, &RewardBoxScreen::Landed));
-    phase_ = EPhase::Summary;
+    step_ = StartRoutine(After(0.3f, &RewardBoxScreen::SummaryReady));
 }
+
+void RewardBoxScreen::SummaryReady() { isBoxOpend = false; }
 
 void RewardBoxScreen::OnHide() {
     phase_ = EPhase::Leaving;

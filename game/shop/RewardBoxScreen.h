@@ -72,6 +72,7 @@ private:
     engine::Routine After(float seconds, void (RewardBoxScreen::*step)());
     void Landed();
     void CardShown();
+    void SummaryReady();
 
     EPhase phase_ = EPhase::Hidden;
     std::function<void()> onResult_;

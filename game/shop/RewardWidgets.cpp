@@ -82,12 +82,14 @@ bool ApplyRewardBoxClaim(const ScriptResult& r, const std::string& action, EBoxT
 
 // ------------------------------------------------------------------ free box
 
-void FreeBox::Start() {
-    UpdateTick();
-    GetFirstFreeBoxTime();
-}
+void FreeBox::Start() { UpdateTick(); }
 
 void FreeBox::Update() {
+    // A player whose box time the backend has not told yet asks once per start-up load.
+    if (auto* store = PlayerData::Existing(); store && store->LoadCompleted() && store->LoadGeneration() != askedForLoad_) {
+        askedForLoad_ = store->LoadGeneration();
+        GetFirstFreeBoxTime();
+    }
     elapseTime += engine::Time::DeltaTime();
     if (elapseTime < tickTime) return;
     elapseTime = 0;

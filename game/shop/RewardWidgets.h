@@ -3,6 +3,7 @@
 // slots with their unlock timers, the reward-point box, and the slot detail popup. Each redraws
 // itself once a second from the player store; every claim, unlock and open goes to the backend
 // through the store, and the reward-box screen shows what came back.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     void OnEnable() override { UpdateTick(); }
     void Start() override;
     void Update() override;
+
+private:
+    uint64_t askedForLoad_ = 0;
 };
 
 class RewardBox;

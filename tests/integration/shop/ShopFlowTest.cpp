@@ -1,0 +1,292 @@
+// The box widgets and the reward-box screen in the client's main scene against a real backend
+// started as a process with its clock injected: a guest signs in through the login popup, the
+// start-up load runs, and every claim, unlock and open is the backend's to decide. Screenshots go
+// to GOLF_SHOTS_DIR when it is set.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "content/scenes/UiScenes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/UtcClock.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "game/account/AccountRules.h"
+#include "game/account/InventoryArchive.h"
+#include "game/account/PlayerData.h"
+#include "game/shop/RewardBoxScreen.h"
+#include "game/shop/RewardWidgets.h"
+#include "game/ui/InterfaceManager.h"
+#include "tests/integration/account/AccountProcesses.h"
+
+using namespace engine;
+using namespace golf;
+using golf::account::test::Backend;
+using golf::account::test::TestDir;
+
+namespace {
+
+class ShopFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = TestDir(std::string("shop-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        backend = std::make_unique<Backend>((dir / "b.db").string());
+        ASSERT_GT(backend->Port(), 0);
+        DataFolder::SetPath((dir / "phone").string());
+        std::filesystem::create_directories(dir / "phone");
+        AccountConfig::Current().backend.host = "127.0.0.1";
+        AccountConfig::Current().backend.port = backend->Port();
+        Screen::Reset();
+        UIScreen::SetSize(1080, 1920);
+        renderer = engine.GetOrAddSystem<SoftwareRenderer>();
+        renderer->SetSize(540, 960);
+        renderer->SetAutoRender(false);
+        SetClock("2026-12-27T10:00:00.000Z");
+        content::RegisterUiScenes();
+        ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
+        // The guest button once the login popup is up, then the start-up load to the home screen.
+        ASSERT_TRUE(Until([] {
+            auto* go = GameObject::Find("GuestLoginButton");
+            return go && go->ActiveInHierarchy();
+        }));
+        engine.RunFor(0.6f);
+        TapAt("GuestLoginButton");
+        ASSERT_TRUE(Until([] { return PlayerData::Existing() && PlayerData::Existing()->LoadCompleted(); }, 20));
+        engine.RunFor(2.0f);  // the logo fades out
+        store = PlayerData::Existing();
+        ui = InterfaceManager::Existing();
+        screen = ui->GetUIComponent<RewardBoxScreen>("rewardBox");
+        ASSERT_NE(screen, nullptr);
+        // A new player's box time is unknown to the store: the free box asks once, and the backend
+        // grants the box of this window.
+        ASSERT_TRUE(Until([this] { return screen->Phase() == RewardBoxScreen::EPhase::Waiting; }));
+        ASSERT_TRUE(Settled());
+        EXPECT_TRUE(store->isInitFreeBoxUpdateTime);
+        welcomeCards = screen->itemIdList.size();
+        Shot("freebox-landed");
+        OpenEveryCard(firstShots);
+        EXPECT_EQ(ui->DisplayedScreenName(), "home");
+    }
+    void TearDown() override { UtcClock::Release(); }
+
+    // The backend's clock and the client's, at the same instant.
+    void SetClock(const std::string& utc) {
+        ASSERT_TRUE(backend->Admin("SetClock", {{"Utc", utc}}));
+        UtcClock::Fix(*account::ParseDateTime(utc));
+    }
+    // Frames (wall time between them, so the backend's replies come in) until `done` or the time-out.
+    template <class F>
+    bool Until(F done, double wallSeconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            engine.Step(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    bool Settled() {
+        bool ok = Until([] { return PlayerData::PendingRequests() == 0; });
+        if (!ok) ADD_FAILURE() << PlayerData::PendingRequests() << " requests still in flight";
+        return ok;
+    }
+    void TapAt(const std::string& path) {
+        GameObject* go = Find(path);
+        ASSERT_NE(go, nullptr) << path;
+        ASSERT_TRUE(go->ActiveInHierarchy()) << path;
+        Vector2 corners[4];
+        go->GetComponent<RectTransform>()->GetWorldCorners(corners);
+        Input::InjectTap((corners[0] + corners[2]) * 0.5f);
+        engine.Step(1.0f / 60.0f);
+        engine.Step(1.0f / 60.0f);
+    }
+    // An object by its path of names below a root object ("FreeBox/Unlock/ReceiveButton").
+    static GameObject* Find(const std::string& path) {
+        size_t slash = path.find('/');
+        GameObject* go = GameObject::Find(path.substr(0, slash));
+        while (go && slash != std::string::npos) {
+            size_t next = path.find('/', slash + 1);
+            Transform* t = go->GetTransform()->Find(path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1));
+            go = t ? t->GetGameObject() : nullptr;
+            slash = next;
+        }
+        return go;
+    }
+    std::string TextAt(const std::string& path) {
+        GameObject* go = Find(path);
+        auto* t = go ? go->GetComponent<Text>() : nullptr;
+        return t ? t->text : "<none>";
+    }
+    void Shot(const std::string& name) {
+        renderer->RenderNow();
+        if (const char* d = std::getenv("GOLF_SHOTS_DIR")) renderer->SavePng(std::string(d) + "/" + name + ".png");
+    }
+    // Taps through an opened box: each card, the summary, the close.
+    void OpenEveryCard(const std::string& shotName = "") {
+        ASSERT_TRUE(Until([this] { return screen->Phase() == RewardBoxScreen::EPhase::Waiting; }));
+        int guard = 0;
+        while (screen->itemCount > 0 && guard++ < 20) {
+            Input::InjectTap({540, 960});
+            engine.RunFor(1.6f);
+            if (guard == 1 && !shotName.empty()) Shot(shotName + "-card");
+        }
+        Input::InjectTap({540, 960});
+        engine.RunFor(2.0f);
+        EXPECT_EQ(screen->Phase(), RewardBoxScreen::EPhase::Summary);
+        if (!shotName.empty()) Shot(shotName + "-summary");
+        Input::InjectTap({540, 960});
+        engine.RunFor(1.0f);
+        EXPECT_EQ(screen->Phase(), RewardBoxScreen::EPhase::Hidden);
+    }
+    int64_t BackendBalance(const std::string& code) {
+        engine::backend::ClientSettings s;
+        s.port = backend->Port();
+        std::optional<int64_t> v;
+        store->Client().GetUserInventory([&](const engine::backend::InventoryResult& r) { v = r.VirtualCurrency.count(code) ? r.VirtualCurrency.at(code) : 0; },
+                                         [&](const engine::backend::BackendError&) { v = -1; });
+        Until([&] { return v.has_value(); });
+        return v.value_or(-2);
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<Backend> backend;
+    Engine engine;
+    SoftwareRenderer* renderer = nullptr;
+    PlayerData* store = nullptr;
+    InterfaceManager* ui = nullptr;
+    RewardBoxScreen* screen = nullptr;
+    size_t welcomeCards = 0;
+    std::string firstShots = "freebox";
+};
+
+TEST_F(ShopFlow, FreeBoxOncePerWindowClaimedOpensTheRewardScreen) {
+    EXPECT_GT(welcomeCards, 0u);
+    EXPECT_EQ(screen->Revealed().size(), welcomeCards);
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
+    Shot("home-boxes");
+    // Taken in this window: locked until the next one, whose first instant is 12:00:01.
+    struct Case {
+        const char* now;
+        bool ready;
+        const char* timer;
+    } cases[] = {
+        {"2026-12-27T11:59:59.000Z", false, "0h 1m"},
+        {"2026-12-27T12:00:00.000Z", false, "0h 0m"},
+        {"2026-12-27T12:00:01.000Z", true, nullptr},
+    };
+    for (auto& c : cases) {
+        SetClock(c.now);
+        engine.RunFor(1.1f);
+        EXPECT_EQ(Find("FreeBox/Unlock")->ActiveSelf(), c.ready) << c.now;
+        if (c.timer) EXPECT_EQ(TextAt("FreeBox/Lock/Timer"), c.timer) << c.now;
+    }
+    // The backend agrees: the claim of the new window is granted.
+    TapAt("FreeBox/Unlock/ReceiveButton");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(ui->DisplayedScreenName(), "rewardBox");
+    OpenEveryCard();
+}
+
+TEST_F(ShopFlow, SlotUnlocksCountsDownAndOpenNowChargesThePriceShown) {
+    ASSERT_TRUE(backend->Admin("SetReadOnlyData", {{"BackendId", store->BackendID}, {"Key", "RewardBox-1"}, {"Value", "unlock"}}));
+    ASSERT_TRUE(backend->Admin("SetReadOnlyData", {{"BackendId", store->BackendID}, {"Key", "RewardBox-2"}, {"Value", "unlock"}}));
+    ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GJ"}, {"Amount", 100}}));
+    store->LoadBackendUserData();  // the store reads the new state
+    ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
+    engine.RunFor(1.1f);
+    ASSERT_TRUE(Find("Slot1/Box/UnlockButton")->ActiveInHierarchy());
+    TapAt("Slot1/Box/UnlockButton");
+    ASSERT_TRUE(Settled());
+    auto end = account::ParseDateTime(store->GetRewardBox(0));
+    ASSERT_TRUE(end) << store->GetRewardBox(0);
+    engine.RunFor(1.1f);
+    EXPECT_TRUE(Find("Slot1/Box/TimerButton")->ActiveInHierarchy());
+    const std::string hourBefore = TextAt("Slot1/Box/TimerButton/Hour") + ":" + TextAt("Slot1/Box/TimerButton/Min");
+    // The timer counts down with the clock.
+    SetClock(account::FormatUtc(*end - 25 * 60 * 1000 - 30 * 1000));
+    engine.RunFor(1.1f);
+    EXPECT_NE(TextAt("Slot1/Box/TimerButton/Hour") + ":" + TextAt("Slot1/Box/TimerButton/Min"), hourBefore);
+    EXPECT_EQ(TextAt("Slot1/Box/TimerButton/Hour"), "0");
+    EXPECT_EQ(TextAt("Slot1/Box/TimerButton/Min"), "26");
+    EXPECT_EQ(TextAt("Slot1/Box/TimerButton/Jewelry"), "3");
+    Shot("home-slot-timer");
+
+    // A second slot's unlock while one runs goes through the detail popup; there "open now" on the
+    // running slot finishes it for the jewels the page shows.
+    TapAt("Slot2/Box/UnlockButton");
+    auto* popup = ui->GetPopupComponent<FourRewardPopup>("fourRewardPopup");
+    ASSERT_TRUE(popup->IsDisplayed());
+    popup->Hide(false);
+    TapAt("Slot1/Box/TimerButton");
+    ASSERT_TRUE(popup->IsDisplayed());
+    const int price = popup->ShownPrice(0);
+    EXPECT_EQ(price, 3);
+    Shot("slot-popup");
+    const int jewelsBefore = store->GetJewelry();
+    TapAt("fourRewardPopup/Panel/Page1/OpenNowButton");
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(ui->DisplayedScreenName(), "rewardBox");  // finishing early opens the box at once
+    // The box itself may hold jewels: what it granted comes on top of the charge.
+    int64_t granted = 0;
+    for (auto& id : screen->itemIdList)
+        if (auto* c = store->GetCatalog(id); c && c->Bundle && c->Bundle->BundledVirtualCurrencies.count("GJ"))
+            granted += c->Bundle->BundledVirtualCurrencies.at("GJ");
+    EXPECT_EQ(store->GetJewelry(), jewelsBefore - price + granted);
+    EXPECT_EQ(BackendBalance("GJ"), jewelsBefore - price + granted);
+    EXPECT_EQ(store->GetRewardBox(0), "none");
+    OpenEveryCard("slotbox");
+}
+
+TEST_F(ShopFlow, OpenNowWithoutTheJewelsShowsOnlyTheShortage) {
+    ASSERT_TRUE(backend->Admin("SetReadOnlyData", {{"BackendId", store->BackendID}, {"Key", "RewardBox-1"}, {"Value", "unlock"}}));
+    ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GJ"}, {"Amount", 0}}));
+    store->LoadBackendUserData();
+    ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
+    engine.RunFor(1.1f);
+    TapAt("Slot1/Box/UnlockButton");
+    ASSERT_TRUE(Settled());
+    const std::string running = store->GetRewardBox(0);
+    engine.RunFor(1.1f);
+    TapAt("Slot1/Box/TimerButton");
+    TapAt("fourRewardPopup/Panel/Page1/OpenNowButton");
+    ASSERT_TRUE(Settled());
+    engine.RunFor(0.5f);
+    EXPECT_TRUE(ui->GetPopup("jewelryNotEnoughPopup")->IsDisplayed());
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
+    EXPECT_NE(ui->DisplayedScreenName(), "rewardBox");
+    EXPECT_EQ(store->GetRewardBox(0), running);
+    EXPECT_EQ(BackendBalance("GJ"), 0);
+}
+
+TEST_F(ShopFlow, RewardPointBoxOpensAtTenPoints) {
+    ASSERT_TRUE(backend->Admin("SetReadOnlyData", {{"BackendId", store->BackendID}, {"Key", "RewardPointBox"}, {"Value", "9"}}));
+    store->LoadBackendUserData();
+    ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
+    engine.RunFor(1.1f);
+    EXPECT_EQ(TextAt("RewardPointBox/Gauge/Count"), "9/10");
+    ASSERT_TRUE(Settled());
+    TapAt("RewardPointBox/ReceiveButton");  // nine points: nothing is sent
+    EXPECT_EQ(PlayerData::PendingRequests(), 0);
+    ASSERT_TRUE(backend->Admin("SetReadOnlyData", {{"BackendId", store->BackendID}, {"Key", "RewardPointBox"}, {"Value", "10"}}));
+    store->LoadBackendUserData();
+    ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
+    engine.RunFor(1.1f);
+    EXPECT_EQ(TextAt("RewardPointBox/Gauge/Count"), "10/10");
+    Shot("home-points");
+    TapAt("RewardPointBox/ReceiveButton");
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(ui->DisplayedScreenName(), "rewardBox");
+    EXPECT_EQ(store->GetRewardPoint(), 0);
+    EXPECT_GT(store->rewardPointBoxUpdateTime, PlayerData::GetDateTime());
+    OpenEveryCard("pointbox");
+    engine.RunFor(1.1f);
+    EXPECT_EQ(TextAt("RewardPointBox/Gauge/Count"), "0/10");
+}
+
+}  // namespace
