@@ -43,25 +43,38 @@ engine::Text* Label(GameObject* parent, const std::string& name, const std::stri
     return u::AddText(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), text, fontSize, color);
 }
 
-// A small tile of the box row: a dark rounded panel.
-GameObject* Tile(const std::string& name, GameObject* parent, engine::Vector2 pos, engine::Vector2 size) {
-    GameObject* go = u::Rect(name, parent, {0.5f, 0}, pos, size);
+// A tile of the home screen's box area: a dark rounded panel that takes the place (name, anchor,
+// position, size) of the home screen's stand-in of that name, or the given place when it has none.
+GameObject* Tile(const std::string& name, GameObject* home, engine::Vector2 pos, engine::Vector2 size) {
+    engine::Vector2 anchor{0.5f, 0.5f};
+    int sibling = -1;
+    if (auto* old = home->GetTransform()->Find(name)) {
+        if (auto* r = old->GetGameObject()->GetComponent<engine::RectTransform>()) {
+            anchor = r->anchorMin;
+            pos = r->anchoredPosition;
+            size = r->sizeDelta;
+        }
+        sibling = old->GetSiblingIndex();
+        GameObject::Destroy(old->GetGameObject());
+    }
+    GameObject* go = u::Rect(name, home, anchor, pos, size);
+    if (sibling >= 0) go->GetTransform()->SetSiblingIndex(sibling);
     u::AddImage(go, "UI/Panel", kSlot);
     return go;
 }
 
-FreeBox* MakeFreeBox(GameObject* row) {
-    GameObject* tile = Tile("FreeBox", row, {-380, 470}, {300, 300});
+FreeBox* MakeFreeBox(GameObject* home) {
+    GameObject* tile = Tile("FreeBox", home, {265, 330}, {500, 150});
     auto* w = tile->AddComponent<FreeBox>();
-    auto* image = Picture(tile, "Box", "Shop/Box/Silver", {0, 30}, {190, 190});
-    Label(tile, "Title", "FREE BOX", {0, 120}, {280, 50}, 34);
+    auto* image = Picture(tile, "Box", "Shop/Box/Silver", {-180, 0}, {120, 120});
+    Label(tile, "Title", "FREE BOX", {60, 38}, {360, 50}, 36);
     GameObject* unlock = u::Stretch("Unlock", tile);
-    u::MakeButton("ReceiveButton", unlock, "OPEN", {0, -105}, {220, 70}, kGreen, [w] { w->OnReceiveButtonClick(); });
-    GameObject* count = u::Rect("Count", tile, {0.5f, 0.5f}, {110, 90}, {56, 56});
+    u::MakeButton("ReceiveButton", unlock, "OPEN", {60, -30}, {240, 66}, kGreen, [w] { w->OnReceiveButtonClick(); });
+    GameObject* count = u::Rect("Count", tile, {0.5f, 0.5f}, {-130, 48}, {50, 50});
     u::AddImage(count, "UI/Panel", Color::FromBytes(220, 50, 50));
-    Label(count, "Number", "1", {0, 0}, {56, 56}, 34);
+    Label(count, "Number", "1", {0, 0}, {50, 50}, 32);
     GameObject* lock = u::Stretch("Lock", tile);
-    w->textTimer = R(Label(lock, "Timer", "", {0, -105}, {280, 60}, 40, Color::FromBytes(255, 230, 120)));
+    w->textTimer = R(Label(lock, "Timer", "", {60, -30}, {360, 60}, 40, Color::FromBytes(255, 230, 120)));
     w->gameObjectLock = O(lock);
     w->gameObjectUnLock = O(unlock);
     w->gameObjectCount = O(count);
@@ -69,11 +82,14 @@ FreeBox* MakeFreeBox(GameObject* row) {
     return w;
 }
 
-RewardPointBox* MakeRewardPointBox(GameObject* row) {
-    GameObject* tile = Tile("RewardPointBox", row, {380, 470}, {300, 300});
+RewardPointBox* MakeRewardPointBox(GameObject* home) {
+    GameObject* tile = Tile("RewardPointBox", home, {-265, 330}, {500, 150});
     auto* w = tile->AddComponent<RewardPointBox>();
-    auto* image = Picture(tile, "Box", "Shop/Box/Gold", {0, 40}, {170, 170});
-    GameObject* frame = u::Rect("Gauge", tile, {0.5f, 0.5f}, {0, -55}, {250, 34});
+    auto* image = Picture(tile, "Box", "Shop/Box/Gold", {-180, 0}, {120, 120});
+    GameObject* lock = u::Rect("Lock", tile, {0.5f, 0.5f}, {-180, 0}, {120, 120});
+    u::AddImage(lock, "UI/Panel", Color(0, 0, 0, 0.35f));
+    w->textTimer = R(Label(tile, "Timer", "", {60, 40}, {360, 50}, 34, Color::FromBytes(255, 230, 120)));
+    GameObject* frame = u::Rect("Gauge", tile, {0.5f, 0.5f}, {-20, -30}, {220, 40});
     u::AddImage(frame, "UI/BarFrame");
     auto* fill = u::AddImage(u::Stretch("Fill", frame), "UI/BarFill");
     fill->type = engine::Image::Type::Filled;
@@ -81,11 +97,8 @@ RewardPointBox* MakeRewardPointBox(GameObject* row) {
     fill->fillOrigin = engine::Image::Left;
     fill->fillAmount = 0;
     GameObject* count = u::Stretch("Count", frame);
-    w->textCount = R(u::AddText(count, "0/10", 28));
-    GameObject* lock = u::Rect("Lock", tile, {0.5f, 0.5f}, {0, 40}, {170, 170});
-    u::AddImage(lock, "UI/Panel", Color(0, 0, 0, 0.35f));
-    w->textTimer = R(Label(tile, "Timer", "", {0, 120}, {280, 50}, 32, Color::FromBytes(255, 230, 120)));
-    u::MakeButton("ReceiveButton", tile, "CLAIM", {0, -110}, {220, 64}, kOrange, [w] { w->OnReceiveButtonClick(); });
+    w->textCount = R(u::AddText(count, "0/10", 30));
+    u::MakeButton("ReceiveButton", tile, "CLAIM", {170, -30}, {140, 66}, kOrange, [w] { w->OnReceiveButtonClick(); });
     w->gameObjectLock = O(lock);
     w->gameObjectCount = O(count);
     w->imageGage = R(fill);
@@ -93,27 +106,26 @@ RewardPointBox* MakeRewardPointBox(GameObject* row) {
     return w;
 }
 
-RewardBox* MakeSlot(GameObject* row, int index, FourRewardPopup* popup) {
-    const float x = -390 + index * 260.0f;
-    GameObject* tile = Tile("Slot" + std::to_string(index + 1), row, {x, 160}, {240, 280});
+RewardBox* MakeSlot(GameObject* home, int index, FourRewardPopup* popup) {
+    GameObject* tile = Tile("Slot" + std::to_string(index + 1), home, {-390 + index * 260.0f, 540}, {240, 230});
     auto* w = tile->AddComponent<RewardBox>();
     w->RewardBoxIndex = index;
     GameObject* none = u::Stretch("None", tile);
     Label(none, "Text", "EMPTY\nSLOT", {0, 0}, {220, 120}, 34, kGrey);
     GameObject* box = u::Stretch("Box", tile);
-    Picture(box, "Image", "Shop/Box/Bronze", {0, 40}, {170, 170});
-    auto* unlock = u::MakeButton("UnlockButton", box, "UNLOCK", {0, -95}, {210, 70}, kBlue, [w] { w->OnUnlockButtonClick(); });
-    auto* timer = u::MakeButton("TimerButton", box, "", {0, -95}, {210, 70}, kOrange, [w] { w->OnTimerButtonClick(); });
+    Picture(box, "Image", "Shop/Box/Bronze", {0, 30}, {140, 140});
+    auto* unlock = u::MakeButton("UnlockButton", box, "UNLOCK", {0, -75}, {220, 64}, kBlue, [w] { w->OnUnlockButtonClick(); });
+    auto* timer = u::MakeButton("TimerButton", box, "", {0, -75}, {220, 64}, kOrange, [w] { w->OnTimerButtonClick(); });
     GameObject* tb = timer->GetGameObject();
-    w->textTimerHour = R(Label(tb, "Hour", "0", {-78, 0}, {50, 60}, 32));
-    Label(tb, "H", "H", {-50, 0}, {30, 60}, 26);
-    w->textTimerMin = R(Label(tb, "Min", "00", {-18, 0}, {50, 60}, 32));
-    Label(tb, "M", "M", {12, 0}, {30, 60}, 26);
-    Picture(tb, "JewelIcon", "Shop/Jewel", {44, 0}, {36, 36});
-    w->textTimerJewelry = R(Label(tb, "Jewelry", "0", {80, 0}, {50, 60}, 32));
+    w->textTimerHour = R(Label(tb, "Hour", "0", {-82, 0}, {44, 60}, 32));
+    Label(tb, "H", "H", {-56, -2}, {24, 60}, 24);
+    w->textTimerMin = R(Label(tb, "Min", "00", {-26, 0}, {44, 60}, 32));
+    Label(tb, "M", "M", {4, -2}, {24, 60}, 24);
+    Picture(tb, "JewelIcon", "Shop/Jewel", {42, 0}, {34, 34});
+    w->textTimerJewelry = R(Label(tb, "Jewelry", "0", {80, 0}, {48, 60}, 32));
     GameObject* open = u::Stretch("Open", tile);
-    Picture(open, "Image", "Shop/Box/Bronze", {0, 40}, {170, 170});
-    u::MakeButton("OpenButton", open, "OPEN", {0, -95}, {210, 70}, kGreen, [w] { w->OnOpenButtonClick(); });
+    Picture(open, "Image", "Shop/Box/Bronze", {0, 30}, {140, 140});
+    u::MakeButton("OpenButton", open, "OPEN", {0, -75}, {220, 64}, kGreen, [w] { w->OnOpenButtonClick(); });
     w->gameObjectNone = O(none);
     w->gameObjectBox = O(box);
     w->gameObjectOpen = O(open);
@@ -249,10 +261,9 @@ void AddRewardBoxScreens(MainScreenGroup* group, GameObject* groupObject, GameOb
     FourRewardPopup* popup = MakeFourRewardPopup(popupRoot);
     group->arrPopup.emplace_back(popup);
 
-    GameObject* row = u::Stretch("RewardBoxPanel", home);
-    MakeFreeBox(row);
-    MakeRewardPointBox(row);
-    for (int i = 0; i < 4; ++i) MakeSlot(row, i, popup);
+    MakeFreeBox(home);
+    MakeRewardPointBox(home);
+    for (int i = 0; i < 4; ++i) MakeSlot(home, i, popup);
 
     // Boxes opened by the store (a reward-box slot, a single-play reward) land on the same screen.
     AccountLinks::Current().showRewardBox = [](const std::vector<std::string>& items, int boxType) {

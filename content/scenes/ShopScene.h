@@ -10,7 +10,9 @@ class MainScreenGroup;
 namespace golf::content {
 
 // Builds the reward-box screen (before the group's popups, so popups draw over it), the slot
-// detail popup and the box widgets on the screen object `home`; registers them with `group`.
+// detail popup and the box widgets on the screen object `home`, each in the place of the home
+// screen's stand-in of the same name ("Slot1".."Slot4", "FreeBox", "RewardPointBox"); registers
+// the screen and the popup with `group`.
 void AddRewardBoxScreens(MainScreenGroup* group, engine::GameObject* groupObject, engine::GameObject* home);
 
 }  // namespace golf::content

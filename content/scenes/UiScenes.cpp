@@ -197,7 +197,7 @@ void BuildMainScene() {
     group->arrPopup.emplace_back(PlainPopup("jewelryNotEnoughPopup", popups, "Not enough jewels.", true));
     group->arrPopup.emplace_back(MakeNoticePopup(popups));
     group->arrPopup.emplace_back(MakeCommonErrorPopup(popups));
-    AddRewardBoxScreens(group, groupObject, home);
+    AddRewardBoxScreens(group, groupObject, homeScreen->GetGameObject());
 
     groupObject->SetActive(true);
 

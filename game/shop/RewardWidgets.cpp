@@ -85,21 +85,24 @@ bool ApplyRewardBoxClaim(const ScriptResult& r, const std::string& action, EBoxT
 void FreeBox::Start() { UpdateTick(); }
 
 void FreeBox::Update() {
-    // A player whose box time the backend has not told yet asks once per start-up load.
-    if (auto* store = PlayerData::Existing(); store && store->LoadCompleted() && store->LoadGeneration() != askedForLoad_) {
-        askedForLoad_ = store->LoadGeneration();
-        GetFirstFreeBoxTime();
-    }
     elapseTime += engine::Time::DeltaTime();
     if (elapseTime < tickTime) return;
     elapseTime = 0;
     UpdateTick();
 }
 
+bool FreeBox::IsAvailable() const {
+    auto* store = PlayerData::Existing();
+    if (!store) return false;
+    const bool inWindow = store->CheckFreeBox();  // also moves the window's end
+    // A box time the backend has not told yet: the box shows ready, and the claim asks for it.
+    return inWindow || (store->LoadCompleted() && !store->isInitFreeBoxUpdateTime);
+}
+
 void FreeBox::UpdateTick() {
     auto* store = PlayerData::Existing();
     if (!store) return;
-    const bool available = store->CheckFreeBox();
+    const bool available = IsAvailable();
     SetActive(gameObjectLock, !available);
     SetActive(gameObjectUnLock, available);
     SetActive(gameObjectCount, available);
@@ -113,12 +116,16 @@ void FreeBox::UpdateTick() {
 
 void FreeBox::OnReceiveButtonClick() {
     auto* store = PlayerData::Existing();
-    if (!LoggedIn(store) || !store->CheckFreeBox()) return;
+    if (!LoggedIn(store) || !IsAvailable()) return;
     engine::Ref<FreeBox> self(this);
-    SendClaim(store, "FreeBox", [self](const ScriptResult& r) {
-        if (self) self->OnCompleteGetRewardBox(r);
-        else HideWaitingPopup();
-    });
+    if (!store->isInitFreeBoxUpdateTime) {
+        GetFirstFreeBoxTime();
+    } else {
+        SendClaim(store, "FreeBox", [self](const ScriptResult& r) {
+            if (self) self->OnCompleteGetRewardBox(r);
+            else HideWaitingPopup();
+        });
+    }
     if (auto* ui = InterfaceManager::Existing()) ui->ShowPopup("waitingPopup", false);
 }
 
@@ -135,15 +142,15 @@ void FreeBox::OnCompleteCommonGetRewardBox(const ScriptResult& r) {
 
 void FreeBox::GetFirstFreeBoxTime() {
     auto* store = PlayerData::Existing();
-    // Only once the start-up load has told the store what it knows: before that every account
-    // reads as never having claimed.
-    if (!LoggedIn(store) || !store->LoadCompleted() || store->isInitFreeBoxUpdateTime) return;
+    if (!store || store->isInitFreeBoxUpdateTime) return;
     Log::Info("GetFirstFreeBoxTime");
     engine::Ref<FreeBox> self(this);
     SendClaim(store, "FreeBox", [self](const ScriptResult& r) {
-        if (!self) return;
-        if (r.Error) Log::Error("OnCompleteGetFirstFreeBoxTime : " + r.Error->StackTrace);
-        else self->OnCompleteCommonGetRewardBox(r);
+        if (self) {
+            if (r.Error) Log::Error("OnCompleteGetFirstFreeBoxTime : " + r.Error->StackTrace);
+            else self->OnCompleteCommonGetRewardBox(r);
+        }
+        HideWaitingPopup();
     });
 }
 

@@ -45,9 +45,9 @@ public:
     void OnEnable() override { UpdateTick(); }
     void Start() override;
     void Update() override;
-
-private:
-    uint64_t askedForLoad_ = 0;
+    // Ready in a new window, or while the backend has not told the store any box time yet (the
+    // claim then asks for it; the backend decides).
+    bool IsAvailable() const;
 };
 
 class RewardBox;

@@ -63,8 +63,11 @@ protected:
         ui = InterfaceManager::Existing();
         screen = ui->GetUIComponent<RewardBoxScreen>("rewardBox");
         ASSERT_NE(screen, nullptr);
-        // A new player's box time is unknown to the store: the free box asks once, and the backend
-        // grants the box of this window.
+        // A new player's box time is unknown to the store: the free box shows ready, its claim asks
+        // the backend, which grants the box of this window.
+        engine.RunFor(1.1f);
+        ASSERT_FALSE(store->isInitFreeBoxUpdateTime);
+        TapAt("FreeBox/Unlock/ReceiveButton");
         ASSERT_TRUE(Until([this] { return screen->Phase() == RewardBoxScreen::EPhase::Waiting; }));
         ASSERT_TRUE(Settled());
         EXPECT_TRUE(store->isInitFreeBoxUpdateTime);
