@@ -126,7 +126,7 @@ public:
     }
 
 private:
-    static constexpr int kWorkers = 4;
+    static constexpr int kWorkers = 8;  // the start-up load asks for seven sheets at once
 
     void StartLocked() {
         running_ = kWorkers + 1;
@@ -221,20 +221,19 @@ private:
         while (!stopping_) {
             auto now = Clock::now();
             auto next = Clock::time_point::max();
-            for (size_t i = 0; i < active_.size();) {
-                auto r = active_[i];
+            for (auto& r : active_) {
+                if (!r->ended.load() && r->deadline <= now) Deliver(r, TimedOut());
                 if (r->ended.load()) {
-                    ++i;
-                    continue;
-                }
-                if (r->deadline <= now) {
-                    Deliver(r, TimedOut());
-                    if (r->client) r->client->stop();  // its worker removes it
-                    ++i;
+                    // Ended but its worker still holds it: close its socket until the worker
+                    // lets go (a close before the transfer began does not reach it), so the
+                    // worker is free for the requests waiting behind it.
+                    if (r->client) {
+                        r->client->stop();
+                        next = std::min(next, now + std::chrono::milliseconds(5));
+                    }
                     continue;
                 }
                 next = std::min(next, r->deadline);
-                ++i;
             }
             if (next == Clock::time_point::max())
                 timer_.wait(lock);

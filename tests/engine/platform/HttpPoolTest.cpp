@@ -140,6 +140,19 @@ TEST_F(HttpPool, ARequestWaitingForAWorkerStillEndsAtItsDeadline) {
     EXPECT_FALSE(server.Seen(99));
 }
 
+TEST_F(HttpPool, TransfersCutOffAtTheirDeadlineGiveTheirWorkersBack) {
+    // more held transfers than workers, each with a short time-out; the server keeps holding them
+    std::vector<End> cut;
+    for (int i = 0; i < 20; ++i) Http::Get(server.Url(i), 0.2f, [&](const HttpResponse& r) { cut.push_back(r.end); });
+    ASSERT_TRUE(server.WaitSeen(1));
+    HttpResponse after;
+    int calls = 0;
+    Http::Get(server.Now(), 3.0f, [&](const HttpResponse& r) { after = r, ++calls; });
+    ASSERT_TRUE(Pump(engine, [&] { return calls > 0; }, 5.0));
+    EXPECT_EQ(after.end, End::Answer);  // served while the server still held the others
+    EXPECT_EQ(cut, std::vector<End>(20, End::TimedOut));
+}
+
 TEST_F(HttpPool, ShutdownCutsOffRunningAndWaitingRequestsWithoutWaitingAndTheNextGetWorks) {
     int calls = 0;
     for (int i = 0; i < 10; ++i) Http::Get(server.Url(i), 20.0f, [&](const HttpResponse&) { ++calls; });
