@@ -24,6 +24,8 @@ using End = HttpResponse::End;
 class HoldingServer {
 public:
     HoldingServer() {
+        // enough server threads for every held request and one more, whatever the machine
+        server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
         server_.Get("/now", [](const httplib::Request&, httplib::Response& res) { res.set_content("now", "text/plain"); });
         server_.Get(R"(/hold/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             std::unique_lock lock(mutex_);
