@@ -111,10 +111,14 @@ void TestMode::OnStartGame(std::function<void()> onStart) {
 }
 
 void TestMode::ShowFieldTypeEffect(EFieldType type) {
-    EffectManager::Instance()->Show(FieldTypeEffect(type));
+    EffectBase* e = EffectManager::Instance()->Show(FieldTypeEffect(type));
+    // Shown where the ball rests, so that the landing's surface is seen at the ball.
+    if (e && currentGolfer && currentGolfer->Ball())
+        e->GetTransform()->SetPosition(currentGolfer->Ball()->GetTransform()->Position());
 }
 
 void TestMode::OnTurnEnd(Golfer* golfer, float ballDist, EFieldType fieldType, bool isTimeOut) {
+    currentGolfer = engine::Ref<Golfer>(golfer);
     if (!isTimeOut) ShowFieldTypeEffect(fieldType);
     Mode::OnTurnEnd(golfer, ballDist, fieldType, isTimeOut);
     currentGolfer = engine::Ref<Golfer>(golfer);
