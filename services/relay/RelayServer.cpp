@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -19,6 +20,11 @@ bool EnetReady() {
     return lib.ok;
 }
 
+// Free slots shown above the highest one in use, for peers that arrive before the next fit: at
+// least this many, or half as many as are in use. A connection attempt that finds no slot shown
+// is tried again by its sender a moment later, when there is one.
+constexpr size_t kSparePeerSlots = 64;
+
 }  // namespace
 
 RelayServer::RelayServer(RelayServerSettings settings) : settings_(std::move(settings)) {
@@ -31,6 +37,7 @@ RelayServer::RelayServer(RelayServerSettings settings) : settings_(std::move(set
 
 RelayServer::~RelayServer() {
     if (host_) {
+        host_->peerCount = peerSlots_;  // ENet frees and resets every slot it allocated
         for (auto& [node, peer] : peers_) enet_peer_reset(peer);
         enet_host_destroy(host_);
     }
@@ -56,6 +63,8 @@ bool RelayServer::Start() {
     // ENet would otherwise accept (and buffer) packets of up to 32 MiB from anyone.
     host_->maximumPacketSize = engine::relay::kMaxPacketSize;
     host_->maximumWaitingData = 4 * 1024 * 1024;
+    peerSlots_ = host_->peerCount;
+    FitPeerWindow();
     ENetAddress bound{};
     if (enet_socket_get_address(host_->socket, &bound) == 0) port_ = bound.port;
     else port_ = settings_.port;
@@ -69,6 +78,20 @@ void RelayServer::Send(NodeId to, const uint8_t* data, size_t size) {
     ENetPacket* packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
     if (packet && enet_peer_send(it->second, 0, packet) != 0) enet_packet_destroy(packet);
 }
+
+// ENet walks every peer slot of its host on each service and flush, and a relay made for a
+// thousand peers that serves a few would spend most of its time on empty slots. So the host is
+// shown only the slots up to the highest one in use plus a few free ones. This is safe because
+// ENet gives a new peer the first free slot it is shown, and drops datagrams only for slots past
+// the shown count, where no peer is; every slot stays allocated. Called after each poll, so the
+// window follows peers as they come and go.
+void RelayServer::FitPeerWindow() {
+    size_t top = host_->peerCount;
+    while (top > 0 && host_->peers[top - 1].state == ENET_PEER_STATE_DISCONNECTED) --top;
+    host_->peerCount = std::min(peerSlots_, top + std::max(kSparePeerSlots, top / 2));
+}
+
+size_t RelayServer::PeerWindow() const { return host_ ? host_->peerCount : 0; }
 
 bool RelayServer::Poll(uint32_t timeoutMs) {
     if (!host_) return false;
@@ -108,6 +131,7 @@ bool RelayServer::Poll(uint32_t timeoutMs) {
         if (r == 0) r = enet_host_service(host_, &event, 0);
     }
     enet_host_flush(host_);
+    FitPeerWindow();
     return any;
 }
 

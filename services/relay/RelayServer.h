@@ -46,11 +46,16 @@ public:
     const RelayStats& Stats() const { return rooms_->Stats(); }
     const RelayRooms& Rooms() const { return *rooms_; }
 
+    // Peer slots ENet currently walks on each service call (see FitPeerWindow).
+    size_t PeerWindow() const;
+
 private:
     void Send(NodeId to, const uint8_t* data, size_t size);
+    void FitPeerWindow();
 
     RelayServerSettings settings_;
     _ENetHost* host_ = nullptr;
+    size_t peerSlots_ = 0;  // allocated by ENet: settings_.maxPeers
     uint16_t port_ = 0;
     std::string error_;
     std::atomic<bool> stop_{false};
