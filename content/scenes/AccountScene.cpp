@@ -63,6 +63,7 @@ Row SingleRow(const std::string& name, Check check, int reward, int min, int max
 
 GameObject* MakePlayerData() {
     RegisterAccountSprites();
+    InstallAccountLinks();
     GameObject* go = GameObject::Create("PlayerData");
     auto* s = go->AddComponent<PlayerData>();
     const float tiers[] = {0, 1100, 1300, 1600, 2000, 2500};
@@ -320,6 +321,12 @@ UIBase* MakeSideScreen(GameObject* parent, const std::string& id, const std::str
     u::AddImage(go, "UI/Backdrop", Color::FromBytes(200, 220, 210));
     Label(go, "Title", title, {0, 640}, {900, 100}, 64, Color::white());
     Label(go, "Line", line, {0, 540}, {900, 60}, 34, kLight);
+    auto* summary = go->AddComponent<SideScreenSummary>();
+    summary->kind = id == "bag" ? SideScreenSummary::Kind::Bag
+                    : id == "shop" ? SideScreenSummary::Kind::Shop
+                                   : SideScreenSummary::Kind::Leaderboard;
+    GameObject* box = Panel(go, "Summary", {0, 380}, {960, 160}, Color::FromBytes(20, 50, 32, 230));
+    summary->text = Ref<engine::Text>(Label(box, "Text", "", {0, 0}, {920, 80}, 40, Color::white()));
     return s;
 }
 

@@ -28,6 +28,8 @@ UIBase* MakeSideScreen(engine::GameObject* parent, const std::string& id, const 
                        const std::string& line, float x);
 UISideMenuTop* MakeTopBar(engine::GameObject* parent);
 UISideMenuBottom* MakeBottomBar(engine::GameObject* parent, const std::vector<UIBase*>& screens);
+// The seats' player-store services and the home screen's game start, for the current engine.
+void InstallAccountLinks();
 // The options, profile and friend-match popups and the advert placeholder.
 void AddAccountPopups(engine::GameObject* popups, MainScreenGroup* group, UISideMenuTop* top, UIHome* home);
 

@@ -714,6 +714,31 @@ void FriendMatchPopup::OnYesButtonClick() {
     UpdateAnimation(false);
 }
 
+// ------------------------------------------------------------------ side screens
+
+void SideScreenSummary::Start() {
+    if (auto* s = Store()) {
+        for (auto* e : {&s->eventLoadBackendUserData, &s->eventCoin, &s->eventJewelry, &s->eventPlayerScore, &s->eventBadge})
+            listener_.Listen(*e, [this] { Redraw(); });
+    }
+    Redraw();
+}
+
+void SideScreenSummary::Redraw() {
+    auto* s = Store();
+    if (!text || !s) return;
+    auto* inv = InventoryArchive::Existing();
+    auto count = [&](ItemDefine::ECategory c) { return std::to_string(inv ? inv->GetCount(c) : 0); };
+    switch (kind) {
+        case Kind::Bag:
+            text->text = "DRIVERS " + count(ItemDefine::ECategory::driver) + "   BALLS " + count(ItemDefine::ECategory::ball) +
+                         "   AVATARS " + count(ItemDefine::ECategory::avatar);
+            break;
+        case Kind::Shop: text->text = "COINS " + std::to_string(s->Coin) + "   JEWELS " + std::to_string(s->Jewelry); break;
+        case Kind::Leaderboard: text->text = "YOUR SCORE " + std::to_string(s->GetScore()); break;
+    }
+}
+
 // ------------------------------------------------------------------ advert placeholder
 
 void AdvertScreen::LateUpdate() {

@@ -234,6 +234,20 @@ private:
     bool shown_ = false;
 };
 
+// A line of account facts on a side screen until that screen's own content is built.
+class SideScreenSummary : public engine::Component {
+public:
+    enum class Kind { Bag, Shop, Leaderboard };
+    Kind kind = Kind::Bag;
+    engine::Ref<engine::Text> text;
+    void OnEnable() override { Redraw(); }
+    void Start() override;
+    void Redraw();
+
+private:
+    StoreListener listener_;
+};
+
 // The placeholder advert screen: visible while a stand-in advert network shows a video.
 class AdvertScreen : public engine::Component {
 public:

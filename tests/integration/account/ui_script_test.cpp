@@ -135,3 +135,32 @@ TEST(UiScript, HomeMenusAndPopupsThroughTheRealEventSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiScript, TheVideoBoxByWhatTheAdvertReports) {
+    auto dir = TestDir("ui-ads");
+    Backend b((dir / "b.db").string());
+    ASSERT_TRUE(b.Admin("SetClock", {{"Utc", "2026-12-27T12:00:00.000Z"}}));
+    struct Case {
+        const char* ads;
+        const char* videoText;  // after the advert
+        bool noVideoPopup;
+    } cases[] = {{"watched", "VIDEO BOX 0H:05M", false}, {"skipped", "VIDEO BOX", false}, {"none", "VIDEO BOX", true}};
+    const std::string g = "MainScreenGroup/";
+    for (auto& c : cases) {
+        ScriptedClient client({"--backend", b.Address(), "--data-dir", (dir / c.ads).string(), "--login", "guest", "--ads",
+                               c.ads, "--utc", "2026-12-27T12:00:00Z", "--timeout", "30"});
+        std::vector<std::string> cmds = {"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
+                                         "tap " + g + "home/VideoBoxButton", "wait 2",
+                                         "expect-text " + g + "home/VideoBoxButton " + c.videoText};
+        if (c.noVideoPopup) cmds.push_back("expect-active " + g + "Popups/commonErrorPopup");
+        for (auto& cmd : cmds) {
+            auto j = client.Run(cmd);
+            ASSERT_TRUE(j.is_object() && j.value("ok", false)) << c.ads << ": " << cmd << " -> " << j.dump();
+        }
+        EXPECT_EQ(client.Finish(), 0);
+    }
+}
+
+}  // namespace

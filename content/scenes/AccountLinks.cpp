@@ -1,0 +1,57 @@
+// Where the account meets the network manager: the seats read the player store's profile, a game
+// start passes the maintenance gate and the round's resync text is stored through the store; the
+// home screen's map cards start games through the network manager when one is there.
+#include "content/scenes/AccountScene.h"
+
+#include "engine/core/Log.h"
+#include "game/account/PlayerData.h"
+#include "game/network/NetworkManager.h"
+#include "game/network/SeatLinks.h"
+
+namespace golf::content {
+
+namespace {
+class StoreSeatServices final : public ISeatServices {
+public:
+    std::string ProfileName() const override {
+        auto* s = PlayerData::Existing();
+        return s && !s->playerInfoData.name.empty() ? s->playerInfoData.name : "Player";
+    }
+    int ProfileScore() const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->GetScore() : 0;
+    }
+    void CheckMaintenance(std::function<void()> proceed) override {
+        auto* s = PlayerData::Existing();
+        if (!s || !s->LoadCompleted()) {
+            proceed();  // no signed-in player (a course started directly): nothing to check
+            return;
+        }
+        s->GetMaintanenceTitleData(std::move(proceed));
+    }
+    void UpdateSyncData(const std::string& json, std::function<void()> stored) override {
+        if (auto* s = PlayerData::Existing()) s->UpdateSyncData(json, std::move(stored));
+    }
+};
+}  // namespace
+
+void InstallAccountLinks() {
+    static StoreSeatServices services;
+    InstallSeatServices(&services);
+    AccountLinks::Current().startGameplay = [](EGameType g, EModeType m, ERuleType r, const std::string& scene,
+                                               const std::string& tee) {
+        auto* nm = NetworkManager::Instance();
+        if (!nm) {
+            engine::Log::Warning("[PlayerData] no network manager in this scene: the game on " + tee + " is not started");
+            return;
+        }
+        nm->StartGameplay(g, m, r, scene, tee);
+    };
+    AccountLinks::Current().isAtMain = [] {
+        auto* nm = NetworkManager::Instance();
+        return !nm || nm->NetworkState() == NetworkManager::ENetworkState::None ||
+               nm->NetworkState() == NetworkManager::ENetworkState::Main;
+    };
+}
+
+}  // namespace golf::content
