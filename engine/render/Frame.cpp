@@ -90,6 +90,8 @@ bool SamePlace(float a, float b) { return std::fabs(a - b) < 1e-4f; }
 constexpr long kBandedPixels = 200000;
 constexpr int kMaxThreads = 8;
 constexpr int kMinBandRows = 16;
+// A mesh is cut into triangles in parts of at least this many on the workers.
+constexpr size_t kTrianglesPerPart = 2048;
 
 }  // namespace
 
@@ -157,7 +159,7 @@ void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam, const uint32
     const Vector3 light = view.Rotate(RenderSettings::LightDirection());
     const float ambient = RenderSettings::Ambient();
 
-    auto emitTriangle = [&](const Vector3* c, uint32_t rgba) {
+    auto emitTriangle = [&](const Vector3* c, uint32_t rgba, GeometryPart& out) {
         // Beyond the far plane or wholly behind the near plane: nothing.
         if (c[0].z > proj.farZ && c[1].z > proj.farZ && c[2].z > proj.farZ) return;
         Vector3 poly[4];
@@ -172,7 +174,7 @@ void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam, const uint32
         for (int i = 0; i < n; ++i) sv[i] = proj(src[i]);
         for (int i = 1; i + 1 < n; ++i) {
             if ((rgba >> 24) == 255) {
-                opaque_.push_back({{sv[0], sv[i], sv[i + 1]},
+                out.opaque.push_back({{sv[0], sv[i], sv[i + 1]},
                                    rgba,
                                    std::min({sv[0].y, sv[i].y, sv[i + 1].y}),
                                    std::max({sv[0].y, sv[i].y, sv[i + 1].y})});
@@ -182,33 +184,60 @@ void FrameRenderer::DrawCamera(RenderImage& img, const Camera& cam, const uint32
                 t.depth = (src[0].z + src[i].z + src[i + 1].z) / 3;
                 t.v[0] = sv[0], t.v[1] = sv[i], t.v[2] = sv[i + 1];
                 t.rgba = rgba;
-                transparent_.push_back(t);
+                out.transparent.push_back(t);
             }
-            ++stats_.triangles;
+            ++out.triangles;
         }
     };
 
-    // Meshes.
-    std::vector<Vector3> cv;
+    // Meshes. A large one is transformed and cut into triangles in parts on the workers; the
+    // parts are then joined in order, so the lists are the same as from one pass.
+    const int workers = Bands(img);
     for (MeshRenderer* mr : FindObjectsOfType<MeshRenderer>()) {
         if (!mr->Enabled() || !mr->visible || mr->vertices.empty() || mr->triangles.size() < 3) continue;
         const Affine mv = ModelView(view, *mr->GetTransform());
-        cv.resize(mr->vertices.size());
-        for (size_t i = 0; i < cv.size(); ++i) cv[i] = mv.Apply(mr->vertices[i]);
+        cv_.resize(mr->vertices.size());
         const Color base = mr->EffectiveColor();
         const uint32_t flat = raster::PackColor(base);
-        const int nv = static_cast<int>(cv.size());
-        for (size_t t = 0; t + 2 < mr->triangles.size(); t += 3) {
-            int i0 = mr->triangles[t], i1 = mr->triangles[t + 1], i2 = mr->triangles[t + 2];
-            if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nv || i1 >= nv || i2 >= nv) continue;
-            Vector3 c[3] = {cv[static_cast<size_t>(i0)], cv[static_cast<size_t>(i1)], cv[static_cast<size_t>(i2)]};
-            uint32_t rgba = flat;
-            if (mr->lit) {
-                Vector3 nrm = Vector3::Cross(c[1] - c[0], c[2] - c[0]).Normalized();
-                float l = ambient + (1 - ambient) * std::fabs(Vector3::Dot(nrm, light));
-                rgba = Shade(base, l);
+        const int nv = static_cast<int>(cv_.size());
+        const size_t tris = mr->triangles.size() / 3;
+        const int parts = workers > 1 && tris >= 2 * kTrianglesPerPart
+                              ? static_cast<int>(std::min<size_t>(workers, tris / kTrianglesPerPart))
+                              : 1;
+        if (parts_.size() < static_cast<size_t>(parts)) parts_.resize(static_cast<size_t>(parts));
+        auto transform = [&](int k) {
+            const size_t from = cv_.size() * k / parts, to = cv_.size() * (k + 1) / parts;
+            for (size_t i = from; i < to; ++i) cv_[i] = mv.Apply(mr->vertices[i]);
+        };
+        auto cut = [&](int k) {
+            GeometryPart& out = parts_[static_cast<size_t>(k)];
+            out.opaque.clear(), out.transparent.clear(), out.triangles = 0;
+            const size_t from = tris * k / parts * 3, to = tris * (k + 1) / parts * 3;
+            for (size_t t = from; t < to; t += 3) {
+                int i0 = mr->triangles[t], i1 = mr->triangles[t + 1], i2 = mr->triangles[t + 2];
+                if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nv || i1 >= nv || i2 >= nv) continue;
+                Vector3 c[3] = {cv_[static_cast<size_t>(i0)], cv_[static_cast<size_t>(i1)], cv_[static_cast<size_t>(i2)]};
+                uint32_t rgba = flat;
+                if (mr->lit) {
+                    Vector3 nrm = Vector3::Cross(c[1] - c[0], c[2] - c[0]).Normalized();
+                    float l = ambient + (1 - ambient) * std::fabs(Vector3::Dot(nrm, light));
+                    rgba = Shade(base, l);
+                }
+                emitTriangle(c, rgba, out);
             }
-            emitTriangle(c, rgba);
+        };
+        if (parts == 1) {
+            transform(0);
+            cut(0);
+        } else {
+            pool_->Run(parts, transform);
+            pool_->Run(parts, cut);
+        }
+        for (int k = 0; k < parts; ++k) {
+            const GeometryPart& part = parts_[static_cast<size_t>(k)];
+            opaque_.insert(opaque_.end(), part.opaque.begin(), part.opaque.end());
+            transparent_.insert(transparent_.end(), part.transparent.begin(), part.transparent.end());
+            stats_.triangles += part.triangles;
         }
     }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/Vector.h"
 #include "engine/render/BandPool.h"
 #include "engine/render/Raster.h"
 #include "engine/ui/DrawList.h"
@@ -57,6 +58,12 @@ private:
         Color tint;
         bool hidden;  // a sprite whose centre is behind what was drawn there
     };
+    // What one part of a mesh gives: its triangles, in order.
+    struct GeometryPart {
+        std::vector<Opaque> opaque;
+        std::vector<Transparent> transparent;
+        int triangles = 0;
+    };
     // Bands of rows for this image, and the pool that draws them.
     int Bands(const RenderImage& img);
     void ForEachBand(const RenderImage& img, const std::function<void(const IRect&)>& job);
@@ -69,6 +76,8 @@ private:
     std::vector<UIDrawItem> items_;
     std::vector<Opaque> opaque_;
     std::vector<Transparent> transparent_;
+    std::vector<Vector3> cv_;  // camera-space vertices of the mesh being cut
+    std::vector<GeometryPart> parts_;
     std::vector<std::shared_ptr<const TextBitmap>> texts_;
     std::vector<IRect> uiClips_;
     FrameStats stats_;

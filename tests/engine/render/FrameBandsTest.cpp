@@ -51,10 +51,10 @@ protected:
         camObj->GetTransform()->LookAt({0, 0, 20});
 
         auto* ground = GameObject::Create("Ground")->AddComponent<MeshRenderer>();
-        const int n = 30;
+        const int n = 70;  // enough triangles to be cut in parts on the workers
         for (int z = 0; z <= n; ++z)
             for (int x = 0; x <= n; ++x)
-                ground->vertices.push_back({(x - n / 2) * 3.0f, std::sin(x * 0.7f) * std::cos(z * 0.5f), z * 3.0f - 10});
+                ground->vertices.push_back({(x - n / 2) * 1.5f, std::sin(x * 0.35f) * std::cos(z * 0.25f), z * 1.5f - 10});
         for (int z = 0; z < n; ++z)
             for (int x = 0; x < n; ++x) {
                 int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
