@@ -150,7 +150,9 @@ TEST_F(HttpPool, TransfersCutOffAtTheirDeadlineGiveTheirWorkersBack) {
     HttpResponse after;
     int calls = 0;
     Http::Get(server.Now(), 3.0f, [&](const HttpResponse& r) { after = r, ++calls; });
-    ASSERT_TRUE(Pump(engine, [&] { return calls > 0; }, 5.0));
+    // the last held transfers may still be waiting out their deadlines when the quick one is
+    // answered beside them: wait for every callback
+    ASSERT_TRUE(Pump(engine, [&] { return calls > 0 && cut.size() == 20u; }, 5.0));
     EXPECT_EQ(after.end, End::Answer);  // served while the server still held the others
     EXPECT_EQ(cut, std::vector<End>(20, End::TimedOut));
 }
