@@ -44,8 +44,13 @@ TEST_F(AccountIT, GuestReachesHomeThenLogsInAgainToTheSameAccount) {
     std::string saved((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_EQ(saved, R"({"isFirstLogin":false,"type":3})");
 
-    // The second run logs in with the saved kind, without the popup (no --login), to the same account.
+    // The second run logs in with the saved kind, without the popup (no --login), to the same
+    // account, and leaves the login file as it was.
+    auto file = dir / "phone" / "LoginInfo.bytes";
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
+    auto before = std::filesystem::last_write_time(file);
     auto second = RunClient(Until(b, "phone"));
+    EXPECT_EQ(std::filesystem::last_write_time(file), before);
     ASSERT_EQ(second.exitCode, 0) << second.Last().dump();
     EXPECT_EQ(second.Last()["backendId"], j["backendId"]);
     EXPECT_EQ(second.Last()["name"], name);
@@ -58,6 +63,19 @@ TEST_F(AccountIT, SocialLoginWithThePasswordFromTheEnvironmentReachesHome) {
     ASSERT_EQ(run.exitCode, 0) << run.Last().dump();
     EXPECT_EQ(run.Last()["login"], "social");
     EXPECT_EQ(run.Last()["name"], "robin");
+    auto saved = [&](const char* phone) {
+        std::ifstream f(dir / phone / "LoginInfo.bytes");
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(saved("phone"), R"({"isFirstLogin":false,"type":1})");
+    // The game platform: a one-time auth code per sign-in, so the second run signs in afresh.
+    auto platform = RunClient(Until(b, "console", {"--login", "platform", "--platform-user", "sam"}), "sam-secret");
+    ASSERT_EQ(platform.exitCode, 0) << platform.Last().dump();
+    EXPECT_EQ(platform.Last()["login"], "platform");
+    EXPECT_EQ(saved("console"), R"({"isFirstLogin":false,"type":2})");
+    auto again = RunClient(Until(b, "console", {"--platform-user", "sam"}), "sam-secret");
+    ASSERT_EQ(again.exitCode, 0) << again.Last().dump();
+    EXPECT_EQ(again.Last()["backendId"], platform.Last()["backendId"]);
     // Without the password nothing signs in: the player is told and stays at the login popup.
     auto none = RunClient(Until(b, "other", {"--login", "social", "--social-user", "robin"}));
     EXPECT_EQ(none.exitCode, 3);
