@@ -167,3 +167,29 @@ TEST_F(AccountIT, TheRetryPopupReachesHomeOnceTheBackendIsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AccountIT, AGuestLinksTheSocialNetworkFromTheOptionsAndKeepsTheAccount) {
+    Backend b((dir / "b.db").string());
+    auto guest = RunClient(Until(b, "phone", {"--login", "guest"}));
+    ASSERT_EQ(guest.exitCode, 0);
+    ScriptedClient c({"--backend", b.Address(), "--data-dir", (dir / "phone").string(), "--social-user", "lee", "--timeout", "30"},
+                     "lee-secret");
+    const std::string g = "MainScreenGroup/";
+    for (const std::string& cmd : std::vector<std::string>{
+             "wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
+             "tap " + g + "SideMenuTop/SettingsButton", "wait-until " + g + "Popups/optionPopup/Panel/LinkButtons active 1",
+             "tap " + g + "Popups/optionPopup/Panel/LinkButtons/SocialLinkButton",
+             "wait-until " + g + "SideMenuTop/Profile/Name text=lee 10"}) {
+        auto j = c.Run(cmd);
+        ASSERT_TRUE(j.is_object() && j.value("ok", false)) << cmd << " -> " << j.dump();
+    }
+    EXPECT_EQ(c.Finish(), 0);
+    auto later = RunClient(Until(b, "phone", {"--social-user", "lee"}), "lee-secret");
+    ASSERT_EQ(later.exitCode, 0) << later.Last().dump();
+    EXPECT_EQ(later.Last()["login"], "social");
+    EXPECT_EQ(later.Last()["backendId"], guest.Last()["backendId"]);
+}
+
+}  // namespace
