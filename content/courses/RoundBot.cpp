@@ -1,6 +1,8 @@
 #include "content/courses/RoundBot.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -71,6 +73,14 @@ RoundBot::RoundBot(Settings settings, std::function<void(const std::string&)> em
     : settings_(std::move(settings)), emit_(std::move(emit)) {}
 
 namespace {
+
+// The arrow angle as checks compare it: nine significant digits, enough to tell any two floats apart.
+double NineDigits(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return std::strtod(text, nullptr);
+}
+
 json Vec(const Vector3& v) { return json::array({v.x, v.y, v.z}); }
 json Px(const Vector2& v) { return json::array({v.x, v.y}); }
 const char* PipName(GameHUD::ECountColor c) {
@@ -276,7 +286,7 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
             case Phase::WaitShot: {
                 // The release is seen in the next frame; report what the controller held then.
                 if (wait++ == 0) {
-                    shotLine["arrowAngle"] = ctrl->ArrowAngle();
+                    shotLine["arrowAngle"] = NineDigits(ctrl->ArrowAngle());
                     break;
                 }
                 const bool shotFired = golfer->LastRelease() == Golfer::EReleaseResult::Shot;
