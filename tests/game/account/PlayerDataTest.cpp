@@ -180,3 +180,37 @@ TEST_F(StoreTest, AdvertsAnswerOnceOnlyFromTheNetworkThatStarted) {
     }
     engine::AdSettings::Current().mode = M::Placeholder;
 }
+
+TEST_F(StoreTest, CatalogReplyKeepsTheFirstItemAndSkipsUnreadableCustomData) {
+    auto item = [](std::string id, std::string cls, std::string custom) {
+        engine::backend::CatalogItem c;
+        c.ItemId = std::move(id);
+        c.ItemClass = std::move(cls);
+        c.CatalogVersion = "v1";
+        c.CustomData = std::move(custom);
+        return c;
+    };
+    engine::LogCapture log;
+    store->OnCompleteGetCatalogItems({
+        item("Driver-A", "driver", R"({"grade":"t3","DefaultDriver":"1","DISTANCE":"2.5","upgradeleveldistance-1":"12"})"),
+        item("Driver-A", "driver", R"({"grade":"t5"})"),  // a repeated id: the first stays
+        item("Ball-A", "ball", R"({"DefaultBall":"1","BALLCARD":"1","grade":"t2"})"),
+        item("Ball-B", "ball", ""),
+        item("Ball-C", "ball", "not json"),
+    });
+    EXPECT_EQ(store->GetCatalogCustomDataGradeString("Driver-A"), "HERO");
+    EXPECT_EQ(store->GetDefaultDriver(), "Driver-A");
+    EXPECT_EQ(store->GetSelectItemId(ItemDefine::ECategory::driver), "Driver-A");
+    EXPECT_EQ(store->GetSelectItemId(ItemDefine::ECategory::ball), "Ball-A");
+    EXPECT_EQ(store->GetShopData("BALLCARD-1"), "Ball-A");
+    EXPECT_FLOAT_EQ(store->GetCatalogCustomDataFloat("Driver-A", "DISTANCE"), 2.5f);
+    EXPECT_EQ(store->GetCatalogCustomDataInt("Driver-A", "DISTANCE"), 0);  // not a whole number
+    ASSERT_NE(store->GetCatalog("Ball-B"), nullptr);
+    EXPECT_EQ(store->GetCatalogCustomDataGradeString("Ball-B"), "BASIC");
+    ASSERT_NE(store->GetCatalog("Ball-C"), nullptr);
+    EXPECT_FALSE(store->GetCatalogCustomData("Ball-C", "grade"));
+    EXPECT_TRUE(log.Contains("custom data of Ball-C is not a JSON object"));
+    // The catalog step completes whatever the items said.
+    EXPECT_TRUE(log.Contains("SetCompleteBackendData GetCatalogItems") ||
+                log.Contains("OnCompleteBackendData invalid packet GetCatalogItems"));
+}
