@@ -10,17 +10,27 @@ function(add_subdirs_with_cmake dir)
   endforeach()
 endfunction()
 
-# golf_test(NAME SOURCES... LIBS libs...) builds one GoogleTest program and registers its cases.
+# golf_test(NAME [THREADS] SOURCES... LIBS libs...) builds one GoogleTest program and registers its
+# cases. THREADS marks a program whose code runs threads (label "threads": the tsan preset runs those).
 function(golf_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} golf_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  set(properties TIMEOUT 300)
+  if(T_THREADS)
+    list(APPEND properties LABELS threads)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # golf_bench(NAME SOURCES... LIBS libs...) builds one Google Benchmark program (not run by ctest).
 function(golf_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} golf_test_support benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# Test helpers shared across test folders ("tests/integration/common/ChildProcess.h"): every test
+# and benchmark program sees the tests folder (and no other folder it does not link).
+add_library(golf_test_support INTERFACE)
+golf_publish_folder(golf_test_support tests)
