@@ -756,13 +756,14 @@ void PlayerData::SetGradeRankNumber(int v) {
 // ------------------------------------------------------------------ script calls
 
 void PlayerData::ExecuteScript(const std::string& name, const json& args, bool playStream,
-                               std::function<void(const ScriptResult&)> ok) {
+                               std::function<void(const ScriptResult&)> ok, std::function<void()> failed) {
     std::string label;
     if (args.is_object())
         for (const char* k : {"Box", "Label"})
             if (args.contains(k) && args[k].is_string()) label = args[k].get<std::string>();
-    auto [okW, errW] = Tracked(std::move(ok), [this, name, label](const BackendError& e) {
+    auto [okW, errW] = Tracked(std::move(ok), [this, name, label, failed](const BackendError& e) {
         OnBackendError(e);
+        if (failed) failed();
         // A refused call ends like a script error: nothing applied, waiting popups hidden, the
         // box callback waiting for it told "StackError".
         HideWaiting();
@@ -1181,13 +1182,31 @@ void PlayerData::UpdateBackendState(const std::string& state, const std::string&
 
 void PlayerData::UpdateSyncData(const std::string& data, std::function<void()> cb) {
     onUpdateSyncDataReulst = std::move(cb);
-    ExecuteScript("UpdateSyncData", json{{"SyncData", data}}, true, [this](const ScriptResult& r) {
-        if (r.Error) {
-            Log::Error("On Update Sync Data Error : " + r.Error->StackTrace);
-            return;
+    if (syncInFlight_) {
+        pendingSync_ = data;
+        return;
+    }
+    SendSyncData(data);
+}
+
+void PlayerData::SendSyncData(const std::string& data) {
+    syncInFlight_ = true;
+    auto next = [this] {
+        syncInFlight_ = false;
+        if (pendingSync_) {
+            std::string d = std::move(*pendingSync_);
+            pendingSync_.reset();
+            SendSyncData(d);
         }
-        if (onUpdateSyncDataReulst) onUpdateSyncDataReulst();
-    });
+    };
+    ExecuteScript(
+        "UpdateSyncData", json{{"SyncData", data}}, true,
+        [this, next](const ScriptResult& r) {
+            if (r.Error) Log::Error("On Update Sync Data Error : " + r.Error->StackTrace);
+            else if (onUpdateSyncDataReulst) onUpdateSyncDataReulst();
+            next();
+        },
+        next);
 }
 
 void PlayerData::GetSyncData(const std::string& backendId) {

@@ -320,7 +320,8 @@ public:
     // ---- any server-side script of the account: a refused call is logged and hides the waiting
     // popup; the reply (a script error included) goes to `ok`.
     void ExecuteScript(const std::string& name, const nlohmann::json& args, bool playStream,
-                       std::function<void(const ScriptResult&)> ok);
+                       std::function<void(const ScriptResult&)> ok, std::function<void()> failed = nullptr);
+    void SendSyncData(const std::string& data);
 
     // ---- gates
     void GetMaintanenceTitleData(std::function<void()> cb);
@@ -393,6 +394,10 @@ private:
     uint64_t loadGeneration_ = 0;
     float progress_ = 0;
     engine::RoutineHandle pollRoutine_;
+    // Snapshot uploads go one at a time (the client sends in parallel), so an older one can never
+    // land after a newer one; only the newest waiting one is kept.
+    bool syncInFlight_ = false;
+    std::optional<std::string> pendingSync_;
     std::unique_ptr<PlayerItemSource> itemSource_;
 };
 

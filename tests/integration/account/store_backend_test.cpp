@@ -1,0 +1,70 @@
+// The player store's script calls against a real golf-backend: presence, the match snapshot and a
+// friend's state, with the replies applied on the engine's main thread.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/MainThreadQueue.h"
+#include "game/account/PlayerData.h"
+#include "game/account/Requests.h"
+#include "tests/integration/account/AccountProcesses.h"
+
+using namespace golf;
+using namespace golf::account::test;
+
+namespace {
+
+// Steps the engine until the store has no request in flight (or ten seconds pass).
+void Settle(engine::Engine& e) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        e.Step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while ((golf::account::RequestsInFlight() > 0 || engine::MainThreadQueue::Pending() > 0) &&
+             std::chrono::steady_clock::now() < end);
+}
+
+TEST(StoreAgainstBackend, PresenceSnapshotAndAFriendsState) {
+    auto dir = TestDir("store");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    engine::Engine e;
+    AccountConfig::Current().backend.port = b.Port();
+    auto* store = engine::GameObject::Create("PlayerData")->AddComponent<PlayerData>();
+    std::string me;
+    store->Client().LoginWithCustomID("store-test", true, false, [&](const engine::backend::LoginResult& r) { me = r.BackendId; },
+                                      [](const auto&) {});
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (me.empty() && std::chrono::steady_clock::now() < end) {
+        e.Step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(me.empty());
+    store->BackendID = me;
+
+    // The presence the friend-match join asks for, by the member name sent.
+    std::vector<std::string> seen;
+    for (EPlayerState s : {EPlayerState::Matched, EPlayerState::Idle}) {
+        store->UpdatePlayerState(s);
+        Settle(e);
+        store->GetFriendState(me, [&](const std::string& state) { seen.push_back(state); });
+        Settle(e);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Matched", "Idle"}));
+
+    // The round's snapshot: stored, the second callback replaces the first, then read back.
+    int first = 0, second = 0;
+    store->UpdateSyncData(R"({"keys":["turn"],"values":["3"]})", [&] { ++first; });
+    store->UpdateSyncData(R"({"keys":["turn","wind"],"values":["4","2"]})", [&] { ++second; });
+    Settle(e);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 2);
+    std::map<std::string, std::string> got;
+    AccountLinks::Current().setSyncData = [&](const std::map<std::string, std::string>& d) { got = d; };
+    store->GetSyncData(me);
+    Settle(e);
+    AccountLinks::Current().setSyncData = nullptr;
+    EXPECT_EQ(got, (std::map<std::string, std::string>{{"turn", "4"}, {"wind", "2"}}));
+    EXPECT_EQ(golf::account::RequestsInFlight(), 0);
+}
+
+}  // namespace
