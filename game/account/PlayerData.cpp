@@ -1158,9 +1158,30 @@ void PlayerData::GetMaintanenceTitleData(std::function<void()> cb) {
 // ------------------------------------------------------------------ presence and sync data
 
 void PlayerData::UpdatePlayerState(EPlayerState state) {
-    ExecuteScript("UpdatePlayerState", json{{"State", golf::ToString(state)}}, true, [](const ScriptResult& r) {
-        if (!r.Error) Log::Info("Update Player State Complete");
-    });
+    if (stateInFlight_) {
+        pendingState_ = state;
+        return;
+    }
+    SendPlayerState(state);
+}
+
+void PlayerData::SendPlayerState(EPlayerState state) {
+    stateInFlight_ = true;
+    auto next = [this] {
+        stateInFlight_ = false;
+        if (pendingState_) {
+            EPlayerState s = *pendingState_;
+            pendingState_.reset();
+            SendPlayerState(s);
+        }
+    };
+    ExecuteScript(
+        "UpdatePlayerState", json{{"State", golf::ToString(state)}}, true,
+        [next](const ScriptResult& r) {
+            if (!r.Error) Log::Info("Update Player State Complete");
+            next();
+        },
+        next);
 }
 
 void PlayerData::UpdateBackendState(const std::string& state) {

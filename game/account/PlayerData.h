@@ -398,6 +398,10 @@ private:
     // land after a newer one; only the newest waiting one is kept.
     bool syncInFlight_ = false;
     std::optional<std::string> pendingSync_;
+    // The same for presence changes: the backend ends on the last one reported.
+    bool stateInFlight_ = false;
+    std::optional<EPlayerState> pendingState_;
+    void SendPlayerState(EPlayerState state);
     std::unique_ptr<PlayerItemSource> itemSource_;
 };
 

@@ -50,6 +50,14 @@ TEST(StoreAgainstBackend, PresenceSnapshotAndAFriendsState) {
         Settle(e);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"Matched", "Idle"}));
+    // Changes in quick succession: the backend ends on the last one.
+    seen.clear();
+    for (EPlayerState s : {EPlayerState::WaitMatch, EPlayerState::Matched, EPlayerState::Playing, EPlayerState::Pause})
+        store->UpdatePlayerState(s);
+    Settle(e);
+    store->GetFriendState(me, [&](const std::string& state) { seen.push_back(state); });
+    Settle(e);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Pause"}));
 
     // The round's snapshot: stored, the second callback replaces the first, then read back.
     int first = 0, second = 0;
