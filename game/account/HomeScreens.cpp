@@ -229,6 +229,16 @@ void UIHome::On1vs1(int selectedIndex) {
     }
     links.startGameplay(row.gameType, row.modeType, rule, row.enterSceneName, row.enterTeeName);
     isMathced = false;
+    ShowMatchScreen();
+}
+
+void UIHome::ShowMatchScreen() {
+    if (isMathced) return;
+    auto* ui = InterfaceManager::Existing();
+    if (!ui || !ui->GetScreenGroup()) return;
+    // The matchmaking screen comes with its own work; until then the lookup logs that it is absent.
+    if (ui->GetScreenGroup()->GetUI("match")) ui->Show("match", true);
+    isMathced = true;
 }
 
 void UIHome::OnSingle(int selectedIndex) {

@@ -92,6 +92,8 @@ public:
     void On1vs1(int selectedIndex);
     void OnSingle(int selectedIndex);
     void OnOptionButtonClick();
+    // Shows the matchmaking screen over home once per game start.
+    void ShowMatchScreen();
     void UpdateRewardBox();
     void UpdateRewardPointBox();
     void UpdateVideoAddTimer();
