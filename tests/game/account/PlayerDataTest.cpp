@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Adverts.h"
@@ -213,4 +215,20 @@ TEST_F(StoreTest, CatalogReplyKeepsTheFirstItemAndSkipsUnreadableCustomData) {
     // The catalog step completes whatever the items said.
     EXPECT_TRUE(log.Contains("SetCompleteBackendData GetCatalogItems") ||
                 log.Contains("OnCompleteBackendData invalid packet GetCatalogItems"));
+}
+
+TEST_F(StoreTest, ARefusedBoxRequestEndsLikeAScriptError) {
+    // Nothing listens on the store's backend port: the call fails in transport.
+    std::string result = "unanswered";
+    bool list = true;
+    store->GetMovingBalloonBox(2, [&](const std::string& r, const std::vector<std::string>* items) {
+        result = r;
+        list = items != nullptr;
+    });
+    for (int i = 0; i < 600 && result == "unanswered"; ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(result, "StackError");
+    EXPECT_FALSE(list);
 }
