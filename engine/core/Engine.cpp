@@ -71,6 +71,11 @@ std::shared_ptr<TaskQueue> Engine::CurrentTasks() {
     return e ? e->tasks_ : DetachedTasks();
 }
 
+size_t Engine::LiveCount() {
+    std::lock_guard lock(g_mutex);
+    return g_live.size();
+}
+
 EngineScope::EngineScope(Engine& engine) : saved_(Engine::Current()) { SetCurrent(&engine); }
 EngineScope::~EngineScope() { SetCurrent(saved_); }
 

@@ -71,6 +71,8 @@ public:
     // The current engine's main-thread queue (a detached queue of the process while none);
     // thread-safe.
     static std::shared_ptr<TaskQueue> CurrentTasks();
+    // Engines made and not yet ended (one that is ending still counts until its values are gone).
+    static size_t LiveCount();
 
     // What belongs to this engine and not to the process (singletons, links, service state).
     ServiceRegistry& Services() { return services_; }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 
@@ -99,6 +100,17 @@ public:
     int Count() {
         std::lock_guard lock(mutex_);
         return static_cast<int>(active_.size());
+    }
+
+    // The engine whose queue this is ends: its requests end unanswered (the timer closes the
+    // sockets of running ones until their workers let go).
+    void EndFor(const TaskQueue* queue) {
+        std::lock_guard lock(mutex_);
+        for (auto& r : active_)
+            if (r->queue.get() == queue) r->ended.store(true);
+        std::erase_if(waiting_, [&](const std::shared_ptr<Request>& r) { return r->queue.get() == queue; });
+        std::erase_if(active_, [&](const std::shared_ptr<Request>& r) { return r->queue.get() == queue && !r->client; });
+        timer_.notify_one();
     }
 
     void StopAll() {
@@ -258,6 +270,20 @@ Pool& Requests() {
     return pool;
 }
 
+// Kept in the registry of an engine that asked for downloads: when the engine ends, so do its
+// downloads, and the workers with the last engine, so a program's workers stop before main
+// returns even where nothing calls Shutdown.
+struct EngineDownloads {
+    std::shared_ptr<TaskQueue> queue;
+    ~EngineDownloads() {
+        if (!queue) return;
+        if (Engine::LiveCount() <= 1)
+            Requests().StopAll();
+        else
+            Requests().EndFor(queue.get());
+    }
+};
+
 }  // namespace
 
 bool HttpUrl::Parse(const std::string& url, HttpUrl& out) {
@@ -304,6 +330,10 @@ void Http::Get(const std::string& url, float timeoutSeconds, Callback onDone) {
     auto request = std::make_shared<Request>();
     request->onDone = std::move(onDone);
     request->queue = MainThreadQueue::Current();
+    if (Engine* e = Engine::Current()) {
+        auto& downloads = e->Services().Get<EngineDownloads>();
+        if (!downloads.queue) downloads.queue = e->Tasks();
+    }
     if (!HttpUrl::Parse(url, request->url)) {
         HttpResponse bad;
         bad.end = HttpResponse::End::Error;

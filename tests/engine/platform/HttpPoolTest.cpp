@@ -43,6 +43,7 @@ public:
         server_.stop();
         thread_.join();
     }
+    int Port() const { return port_; }
     std::string Now() const { return "http://127.0.0.1:" + std::to_string(port_) + "/now"; }
     std::string Url(int n) const { return "http://127.0.0.1:" + std::to_string(port_) + "/hold/" + std::to_string(n); }
     bool WaitSeen(size_t count) {
@@ -172,6 +173,39 @@ TEST_F(HttpPool, ShutdownCutsOffRunningAndWaitingRequestsWithoutWaitingAndTheNex
     ASSERT_TRUE(Pump(engine, [&] { return calls > 0; }, 5.0));
     EXPECT_EQ(again.end, End::Answer);
     EXPECT_EQ(again.text, "7");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(HttpEngines, AnEndingEngineEndsItsOwnDownloadsAndTheLastOneEndsTheWorkers) {
+    HoldingServer server;
+    {
+        // a first request from here, so that every thread of the server exists
+        httplib::Client direct("127.0.0.1", server.Port());
+        ASSERT_TRUE(direct.Get("/now"));
+    }
+    const size_t idle = ThreadsOfThisProcess();
+    auto a = std::make_unique<Engine>();
+    int aCalls = 0;
+    Http::Get(server.Url(1), 20.0f, [&](const HttpResponse&) { ++aCalls; });
+    auto b = std::make_unique<Engine>();
+    HttpResponse bAnswer;
+    int bCalls = 0;
+    Http::Get(server.Url(2), 20.0f, [&](const HttpResponse& r) { bAnswer = r, ++bCalls; });
+    ASSERT_TRUE(server.WaitSeen(2));
+    EXPECT_EQ(Http::InFlight(), 2);
+    a.reset();
+    ASSERT_TRUE(Pump(*b, [] { return Http::InFlight() == 1; }, 5.0));  // a's cut off at once
+    server.Release();
+    ASSERT_TRUE(Pump(*b, [&] { return bCalls > 0; }, 5.0));
+    EXPECT_EQ(bAnswer.text, "2");
+    EXPECT_EQ(aCalls, 0);
+    b.reset();
+    EXPECT_EQ(ThreadsOfThisProcess(), idle);  // no worker outlives the last engine
 }
 
 }  // namespace
