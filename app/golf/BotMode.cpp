@@ -14,6 +14,7 @@
 #include "content/courses/ShotSession.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "game/network/NetworkManager.h"
 
 namespace golf::app {
 namespace {
@@ -22,6 +23,8 @@ struct BotOptions {
     bool bot = false;
     std::string plan;
     float swipe = 0;
+    std::string game = "test";
+    std::string play;
 };
 BotOptions g_bot;
 
@@ -30,6 +33,9 @@ void AddBotOptions(CLI::App& app) {
     app.add_option("--plan", g_bot.plan, "the bot's turns: SIDE,RATE,ARROW or timeout, separated by ';'")
         ->type_name("PLAN");
     app.add_option("--swipe", g_bot.swipe, "a camera swipe of PX pixels before each pull")->type_name("PX");
+    app.add_option("--game", g_bot.game, "test (a test round, the default) or single (the tee's single-play game)")
+        ->type_name("KIND");
+    app.add_option("--play", g_bot.play, "the tee to play (its course scene unless --scene names one)")->type_name("TEE");
 }
 
 int BotUsage(const std::string& what) {
@@ -67,10 +73,13 @@ int RunBot(const AppOptions& o) {
     else if (!o.headless) p = Presentation{RendererKind::Window, ClockKind::RealTime, o.width, o.height};
     StartedGame game;
     AppOptions first = o;
-    if (first.scene.empty()) first.scene = "EasyWarmUp";
+    if (first.scene.empty()) first.scene = g_bot.play.empty() ? "EasyWarmUp" : g_bot.play;
+    if (g_bot.game != "test" && g_bot.game != "single") return BotUsage("--game must be test or single");
     // The same lines on every run: the random source starts from a fixed seed unless given one.
     if (!first.seed) first.seed = 1u;
     if (!StartGame(engine, first, p, game)) return 1;
+    if (g_bot.game == "single")
+        NetworkManager::RequestSceneGame(EGameType::Singleplay, EModeType::Singleplay, g_bot.play.empty() ? first.scene : g_bot.play);
     if (!LoadFirstScene(engine, first)) return BotUsage("no scene named '" + first.scene + "'");
 
     bool saved = false;

@@ -2,6 +2,7 @@
 
 #include "content/courses/Courses.h"
 #include "content/courses/RoundScene.h"
+#include "content/courses/SingleCourse.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -287,6 +288,7 @@ void RegisterCourseScenes() {
             }
             BuildCourse(*course);
             SetupRoundScene();
+            SetupSingleCourse(name);
         });
     }
 }

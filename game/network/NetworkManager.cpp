@@ -63,17 +63,52 @@ void NetworkManager::OnDestroy() {
     engine::NetworkManagerBase::OnDestroy();
 }
 
-void NetworkManager::Start() {
-    if (removed_) return;
-    if (engine::SceneManager::ActiveScene().Name() != mainSceneName) StartTestPlay();
+namespace {
+class SceneGameRequest : public engine::System {
+public:
+    bool pending = false;
+    EGameType gameType = EGameType::None;
+    EModeType modeType = EModeType::None;
+    std::string teeName;
+};
+}  // namespace
+
+void NetworkManager::RequestSceneGame(EGameType gameType, EModeType modeType, const std::string& teeName) {
+    if (engine::Engine* e = engine::Engine::Current()) {
+        auto* r = e->GetOrAddSystem<SceneGameRequest>();
+        *r = SceneGameRequest{};
+        r->pending = true;
+        r->gameType = gameType;
+        r->modeType = modeType;
+        r->teeName = teeName;
+    }
 }
 
-void NetworkManager::StartTestPlay() {
-    gameType_ = EGameType::Testplay;
+void NetworkManager::Start() {
+    if (removed_) return;
+    if (engine::SceneManager::ActiveScene().Name() == mainSceneName) return;
+    engine::Engine* e = engine::Engine::Current();
+    if (auto* r = e ? e->GetSystem<SceneGameRequest>() : nullptr; r && r->pending) {
+        r->pending = false;
+        StartInScene(r->gameType, r->modeType, r->teeName);
+        return;
+    }
+    StartTestPlay();
+}
+
+void NetworkManager::StartTestPlay() { StartInScene(EGameType::Testplay, EModeType::Test, ""); }
+
+void NetworkManager::StartInScene(EGameType gameType, EModeType modeType, const std::string& teeName) {
+    gameType_ = gameType;
+    if (gameType != EGameType::Testplay) {
+        matchModeType_ = modeType;
+        matchRuleType_ = ERuleType::AddOn;
+    }
+    enteredDirectly_ = true;
     networkState_ = ENetworkState::Matching;
     GolfTeeManager* tees = GolfTeeManager::Instance();
-    tees->SetActive("");
-    matchTeeName_ = tees->CurrentTeeName();
+    tees->SetActive(teeName);
+    matchTeeName_ = teeName.empty() ? tees->CurrentTeeName() : teeName;
     GameSetting::Instance()->SetMapDetaile(matchTeeName_, gameType_);
     if (!StartHost()) {
         Log::Error("[NetworkManager] the local host did not start");
@@ -86,6 +121,7 @@ void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERule
                                    const std::string& enterTeeName) {
     if (networkState_ != ENetworkState::None && networkState_ != ENetworkState::Main) return;
     isDisconnectPlayer_ = false;
+    enteredDirectly_ = false;
     eloScore_ = SeatServices().ProfileScore();
     // Every game started here plays the AddOn rule.
     matchRuleType_ = ERuleType::AddOn;
@@ -168,7 +204,7 @@ void NetworkManager::RegisterPlayer(Player* player) {
     connectedPlayers_.emplace_back(player);
     if (ServerActive()) player->SetPlayerId(static_cast<int>(connectedPlayers_.size()) - 1);
     // A course scene started directly is already entered: the seat asks for its golfer now.
-    if (gameType_ == EGameType::Testplay && networkState_ == ENetworkState::InGame) player->OnEnterScene();
+    if (enteredDirectly_ && networkState_ == ENetworkState::InGame) player->OnEnterScene();
 }
 
 int NetworkManager::ConnectPlayerCount() const {

@@ -46,6 +46,9 @@ public:
                        const std::string& enterTeeName);
     // The course scene was started directly: a test game on a local host.
     void StartTestPlay();
+    // Asks the next course scene started directly to play this game on its tee instead of a test
+    // game (the bot's single play); the scene's start uses the request once.
+    static void RequestSceneGame(EGameType gameType, EModeType modeType, const std::string& teeName);
     void Disconnect();
 
     // seats
@@ -71,6 +74,7 @@ public:
 
 private:
     void StartSingleplayGame();
+    void StartInScene(EGameType gameType, EModeType modeType, const std::string& teeName);
     bool IsDuplicate() const;
     EGameType gameType_ = EGameType::None;
     ENetworkState networkState_ = ENetworkState::Main;
@@ -87,6 +91,7 @@ private:
     bool isQuickMatch_ = false;
     bool isDisconnectPlayer_ = false;
     bool removed_ = false;
+    bool enteredDirectly_ = false;  // the course scene was started directly (test play, the bot)
 };
 
 }  // namespace golf

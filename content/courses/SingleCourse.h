@@ -1,0 +1,44 @@
+#pragma once
+// A course's single-play part: its map rows, the mode row of each of its tees and its targets
+// (goal areas), read from the "single" object of the course file and built into the scene.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "game/core/MapRows.h"
+
+namespace golf::content {
+
+struct GoalAreaData {
+    std::string name;
+    engine::Vector3 center;
+    engine::Vector3 size{20, 6, 20};
+    float yaw = 0;
+    // A ball inside a trigger rolls as on the trigger's layer: the layer of the ground it covers.
+    int layer = 12;
+    bool playEffectSound = true;
+};
+
+struct SingleModeRow {
+    std::string tee;
+    std::string type;  // EasyWarmUp, DesertHighway
+    int maxTurnCount = 4;
+    std::string ruleContext;
+};
+
+struct SingleCourseData {
+    std::vector<MapDetaile> maps;
+    std::vector<SingleModeRow> modes;
+    std::vector<GoalAreaData> goalAreas;
+};
+
+// The "single" object of a course file's text; an empty record when there is none. A fault names
+// where it is and nothing is returned.
+std::optional<SingleCourseData> ParseSingleCourse(const std::string& jsonText, std::string& error);
+// Builds the targets and registers the rows in the active scene (after the round set-up).
+void BuildSingleCourse(const SingleCourseData& data);
+// Reads and builds the course's single-play part; false (with a log line) on a fault.
+bool SetupSingleCourse(const std::string& courseName);
+
+}  // namespace golf::content

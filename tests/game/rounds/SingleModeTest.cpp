@@ -1,0 +1,380 @@
+// The single-play modes on their own: the warm-up's and desert highway's turn scoring and effects,
+// the reward flow against scripted answers of the player store, the goal area's reports and the
+// course file's single-play part.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/courses/SingleCourse.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "game/gameplay/Effects.h"
+#include "game/gameplay/Golfer.h"
+#include "game/network/NetworkManager.h"
+#include "game/rounds/GoalArea.h"
+#include "game/rounds/SingleplayMode.h"
+
+namespace golf {
+namespace {
+
+struct Request {
+    std::string map;
+    int count;
+    bool operator==(const Request&) const = default;
+    friend void PrintTo(const Request& r, std::ostream* os) { *os << r.map << ":" << r.count; }
+};
+
+// Answers the reward calls from a script: a result per call (in order), or holds the answer.
+class ScriptedRewards : public ISingleRewards {
+public:
+    struct Answer {
+        std::string result = "ok";
+        int coin = 0;
+        std::vector<std::string> items;
+        bool hold = false;
+    };
+    std::vector<Answer> script;
+    std::vector<Request> requests;
+    std::vector<std::function<void()>> held;
+
+    void GetSingleRewardCoin(const std::string& label, int count, CoinCallback cb) override {
+        Answer a = Next(label, count);
+        auto run = [cb, a] { cb(a.result, a.coin); };
+        if (a.hold) held.push_back(run);
+        else run();
+    }
+    void GetMapBox(const std::string& tee, int count, BoxCallback cb) override {
+        Answer a = Next(tee, count);
+        auto run = [cb, a] { cb(a.result, a.items.empty() ? nullptr : &a.items); };
+        if (a.hold) held.push_back(run);
+        else run();
+    }
+
+private:
+    Answer Next(const std::string& map, int count) {
+        requests.push_back({map, count});
+        const size_t i = requests.size() - 1;
+        return i < script.size() ? script[i] : Answer{};
+    }
+};
+
+// Records what the flow shows; an error is confirmed at once.
+class RecordingScreens : public ISingleScreens {
+public:
+    std::vector<std::string> errors;
+    std::optional<int> endCoin;
+    std::optional<bool> endAdvert;
+    std::vector<std::vector<std::string>> boxes;
+    std::vector<std::string> results;
+
+    bool ShowEndCoin(int coin, bool showAdvert) override {
+        endCoin = coin;
+        endAdvert = showAdvert;
+        return true;
+    }
+    bool ShowRewardBox(const std::vector<std::string>& items, std::function<void()> onClose) override {
+        boxes.push_back(items);
+        onClose();
+        return true;
+    }
+    bool ShowResult(const std::string& tee) override {
+        results.push_back(tee);
+        return true;
+    }
+    bool ShowError(const std::string& message, std::function<void()> onConfirm) override {
+        errors.push_back(message);
+        if (onConfirm) onConfirm();
+        return true;
+    }
+};
+
+class SingleModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nm = engine::GameObject::Create("NetworkManager")->AddComponent<NetworkManager>();
+        InstallSingleRewards(&rewards);
+        InstallSingleScreens(&screens);
+        golfer = engine::GameObject::Create("Golfer")->AddComponent<Golfer>();
+        engine::GameObject* fx = engine::GameObject::Create("EffectManager");
+        for (const char* id : {"success", "fail"}) {
+            engine::GameObject* e = engine::GameObject::Create(id, fx->GetTransform());
+            e->AddComponent<EffectBase>()->id = id;
+        }
+        effects = fx->AddComponent<EffectManager>();
+        engine.Step(0.02f);
+    }
+    template <class M>
+    M* MakeMode(const std::string& tee) {
+        nm->SetMatchTeeName(tee);
+        auto* m = engine::GameObject::Create("Mode")->AddComponent<M>();
+        m->Initialize(nullptr, nullptr);
+        m->OnStartGame(nullptr);
+        return m;
+    }
+    // The ids of the effects shown since the last call.
+    std::vector<std::string> Shown() {
+        std::vector<std::string> out;
+        for (auto& e : effects->deleteEffects)
+            if (e) {
+                out.push_back(e->id);
+                e->GetGameObject()->SetActive(false);
+            }
+        effects->deleteEffects.clear();
+        return out;
+    }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += 0.02f) engine.Step(0.02f);
+    }
+
+    engine::Engine engine;
+    NetworkManager* nm = nullptr;
+    Golfer* golfer = nullptr;
+    EffectManager* effects = nullptr;
+    ScriptedRewards rewards;
+    RecordingScreens screens;
+};
+
+TEST_F(SingleModeTest, WarmUpScoresFairwaysShowsTheirEffectsAndClaimsTheSuccesses) {
+    auto* mode = MakeMode<EasyWarmUpMode>("EasyWarmUp");
+    rewards.script = {{"ok"}, {"ok", 30}};
+    struct Turn {
+        EFieldType field;
+        bool timeOut;
+        bool success;
+        std::vector<std::string> effects;
+    };
+    const Turn turns[] = {
+        {EFieldType::Fairway, false, true, {"success"}},
+        {EFieldType::Rough, false, false, {"fail"}},
+        {EFieldType::None, true, false, {}},
+        {EFieldType::Fairway2, false, true, {"success"}},
+    };
+    std::vector<bool> expected;
+    for (const Turn& t : turns) {
+        mode->OnTurnEnd(golfer, 300.0f, t.field, t.timeOut);
+        expected.push_back(t.success);
+        EXPECT_EQ(golfer->GetTurnInfo().IsFields, expected);
+        EXPECT_EQ(Shown(), t.effects);
+    }
+    EXPECT_EQ(mode->CurrentTurnCount(), 4);
+    Run(2.0f);
+    EXPECT_EQ(rewards.requests, (std::vector<Request>{{"EasyWarmUp", -1}, {"EasyWarmUp", 2}}));
+    EXPECT_EQ(screens.endCoin, 30);
+    EXPECT_EQ(screens.endAdvert, true);
+    EXPECT_TRUE(screens.errors.empty());
+}
+
+TEST_F(SingleModeTest, DesertHighwayCountsOnlyABallThatRestsInsideTheGoalArea) {
+    engine::GameObject* area = engine::GameObject::Create("GoalArea");
+    auto* goal = area->AddComponent<GoalArea>();
+    goal->isPlayEffectSound = false;
+    auto* mode = MakeMode<DesertHighwayMode>("DesertHighway");
+    ASSERT_EQ(mode->Goal(), goal);
+    engine::GameObject* ball = engine::GameObject::Create("Ball");
+    struct Turn {
+        std::vector<bool> moves;  // true: the ball enters, false: it leaves
+        bool timeOut;
+        bool success;
+        std::vector<std::string> effects;
+    };
+    const Turn turns[] = {
+        {{true}, false, true, {"success"}},
+        {{true, false}, false, false, {"fail"}},
+        {{}, true, false, {}},
+        {{true, false, true}, false, true, {"success"}},
+    };
+    std::vector<bool> expected;
+    for (const Turn& t : turns) {
+        mode->SetSuccessTurn(false);
+        for (bool in : t.moves) in ? goal->OnBallEnter(ball) : goal->OnBallExit(ball);
+        mode->OnTurnEnd(golfer, 0.0f, EFieldType::Road, t.timeOut);
+        expected.push_back(t.success);
+        EXPECT_EQ(golfer->GetTurnInfo().IsFields, expected);
+        EXPECT_EQ(Shown(), t.effects);
+    }
+    Run(2.0f);
+    EXPECT_EQ(rewards.requests, (std::vector<Request>{{"DesertHighway", -1}, {"DesertHighway", 2}}));
+}
+
+TEST_F(SingleModeTest, DesertHighwayStartsEveryGameWithoutAnEarlierSuccess) {
+    engine::GameObject::Create("GoalArea")->AddComponent<GoalArea>();
+    auto* mode = MakeMode<DesertHighwayMode>("DesertHighway");
+    mode->SetSuccessTurn(true);
+    mode->Reset();
+    mode->OnStartGame(nullptr);
+    EXPECT_FALSE(mode->isSuccessTurn);
+}
+
+TEST_F(SingleModeTest, DesertHighwayWithoutAGoalAreaReportsTheFailedStart) {
+    MakeMode<DesertHighwayMode>("DesertHighway");
+    EXPECT_EQ(screens.errors, (std::vector<std::string>{"Initialize Failed..."}));
+}
+
+TEST_F(SingleModeTest, GoalAreaReportsEntriesAndExitsAndShowsItsEffects) {
+    struct Case {
+        bool sound;
+        std::vector<bool> moves;
+        std::vector<bool> reports;
+        bool aroundShown, confettiShown;
+    };
+    const Case cases[] = {
+        {true, {true}, {true}, true, true},
+        {true, {true, false}, {true, false}, false, false},
+        {false, {true}, {true}, true, false},
+        {false, {true, false, true}, {true, false, true}, true, false},
+    };
+    for (const Case& c : cases) {
+        engine::GameObject* area = engine::GameObject::Create("GoalArea");
+        auto* goal = area->AddComponent<GoalArea>();
+        auto effect = [&](const char* name, bool active) {
+            engine::GameObject* go = engine::GameObject::Create(name, area->GetTransform());
+            go->SetActive(active);
+            return engine::Ref<engine::GameObject>(go);
+        };
+        goal->fieldAroundEffect = effect("Around", false);
+        goal->floatingCoinEffect = effect("Coins", true);
+        goal->confettiEffect = effect("Confetti", false);
+        goal->isPlayEffectSound = c.sound;
+        std::vector<bool> reports;
+        goal->Setup([&](bool v) { reports.push_back(v); });
+        engine::GameObject* ball = engine::GameObject::Create("Ball");
+        ball->GetTransform()->SetPosition({0, 1, 0});
+        for (bool in : c.moves) in ? goal->OnBallEnter(ball) : goal->OnBallExit(ball);
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(goal->fieldAroundEffect->ActiveSelf(), c.aroundShown);
+        EXPECT_EQ(goal->confettiEffect->ActiveSelf(), c.confettiShown);
+        EXPECT_FALSE(goal->floatingCoinEffect->ActiveSelf());
+        if (c.confettiShown) EXPECT_NEAR(goal->confettiEffect->GetTransform()->Position().y, 4.0f, 1e-4f);
+    }
+}
+
+TEST_F(SingleModeTest, RewardFlowOutcomes) {
+    using A = ScriptedRewards::Answer;
+    struct Case {
+        const char* name;
+        std::string tee;
+        std::vector<A> script;
+        float answerHeldAfter;  // seconds after the end when a held answer is given; 0: none held
+        std::vector<Request> requests;
+        std::vector<std::string> errors;
+        std::optional<int> endCoin;
+        size_t boxes, results;
+    };
+    const std::string sorry = "Sorry...\n Reward Failed";
+    const Case cases[] = {
+        {"coins granted", "EasyWarmUp", {{"ok"}, {"ok", 30}}, 0, {{"EasyWarmUp", -1}, {"EasyWarmUp", 1}}, {}, 30, 0, 0},
+        {"failed reset stops the flow", "EasyWarmUp", {{"fail"}}, 0, {{"EasyWarmUp", -1}}, {"Reward Failed"}, std::nullopt, 0, 0},
+        {"errortime", "EasyWarmUp", {{"ok"}, {"errortime"}}, 0, {{"EasyWarmUp", -1}, {"EasyWarmUp", 1}},
+         {"Your abnormal game play. Return to main scene"}, std::nullopt, 0, 0},
+        {"failed coin claim", "EasyWarmUp", {{"ok"}, {"fail"}}, 0, {{"EasyWarmUp", -1}, {"EasyWarmUp", 1}}, {sorry}, 0, 0, 0},
+        {"answer 3 s late", "EasyWarmUp", {{"ok"}, {"ok", 15, {}, true}}, 3.0f, {{"EasyWarmUp", -1}, {"EasyWarmUp", 1}}, {}, 15, 0, 0},
+        {"no answer in 5 s, a later one dropped", "EasyWarmUp", {{"ok"}, {"ok", 15, {}, true}}, 9.0f,
+         {{"EasyWarmUp", -1}, {"EasyWarmUp", 1}}, {sorry}, std::nullopt, 0, 1},
+        {"box granted", "DesertHighway", {{"ok"}, {"ok", 0, {"4406"}}}, 0, {{"DesertHighway", -1}, {"DesertHighway", 1}}, {},
+         std::nullopt, 1, 1},
+        {"failed box claim", "DesertHighway", {{"ok"}, {"fail"}}, 0, {{"DesertHighway", -1}, {"DesertHighway", 1}}, {sorry},
+         std::nullopt, 0, 1},
+        {"a tee without a reward waits in vain", "Elsewhere", {}, 0, {}, {sorry}, std::nullopt, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rewards = ScriptedRewards{};
+        screens = RecordingScreens{};
+        rewards.script = c.script;
+        if (c.tee == "DesertHighway") engine::GameObject::Create("GoalArea")->AddComponent<GoalArea>();
+        SingleplayMode* mode = c.tee == "DesertHighway" ? static_cast<SingleplayMode*>(MakeMode<DesertHighwayMode>(c.tee))
+                                                        : MakeMode<EasyWarmUpMode>(c.tee);
+        mode->maxTurnCount = 1;
+        // The desert highway's success comes from its goal area.
+        if (auto* desert = dynamic_cast<DesertHighwayMode*>(mode)) desert->SetSuccessTurn(true);
+        mode->OnTurnEnd(golfer, 200.0f, EFieldType::Fairway, false);
+        if (c.answerHeldAfter > 0) {
+            Run(c.answerHeldAfter);
+            for (auto& h : rewards.held) h();
+        }
+        Run(8.0f);
+        EXPECT_EQ(rewards.requests, c.requests);
+        EXPECT_EQ(screens.errors, c.errors);
+        EXPECT_EQ(screens.endCoin, c.endCoin);
+        EXPECT_EQ(screens.boxes.size(), c.boxes);
+        EXPECT_EQ(screens.results.size(), c.results);
+        golfer->GetTurnInfo().IsFields.clear();
+        engine::GameObject::Destroy(mode->GetGameObject());
+        if (auto* g = engine::FindObjectOfType<GoalArea>()) engine::GameObject::Destroy(g->GetGameObject());
+        engine.Step(0.02f);
+    }
+}
+
+TEST_F(SingleModeTest, AnAnswerOfTheGameBeforeARestartIsDropped) {
+    rewards.script = {{"ok", 0, {}, true}, {"ok"}, {"ok", 45}};
+    auto* mode = MakeMode<EasyWarmUpMode>("EasyWarmUp");
+    mode->maxTurnCount = 1;
+    mode->OnTurnEnd(golfer, 200.0f, EFieldType::Fairway, false);
+    ASSERT_EQ(rewards.held.size(), 1u);
+    // The restart: a new game on the same mode before the first game's reset was answered.
+    mode->Reset();
+    golfer->ResetTurn();
+    mode->OnStartGame(nullptr);
+    rewards.held.front()();
+    EXPECT_EQ(rewards.requests.size(), 1u);
+    mode->OnTurnEnd(golfer, 200.0f, EFieldType::Fairway, false);
+    Run(3.0f);
+    EXPECT_EQ(rewards.requests, (std::vector<Request>{{"EasyWarmUp", -1}, {"EasyWarmUp", -1}, {"EasyWarmUp", 1}}));
+    EXPECT_EQ(screens.endCoin, 45);
+}
+
+TEST_F(SingleModeTest, FromTheFourthGameTheAdvertIsNoLongerOffered) {
+    rewards.script = {};
+    auto* mode = MakeMode<EasyWarmUpMode>("EasyWarmUp");
+    mode->maxTurnCount = 1;
+    for (int game = 1; game <= 4; ++game) {
+        if (game > 1) {
+            mode->Reset();
+            mode->OnStartGame(nullptr);
+        }
+        screens = RecordingScreens{};
+        mode->OnTurnEnd(golfer, 200.0f, EFieldType::Fairway, false);
+        Run(2.0f);
+        EXPECT_EQ(screens.endAdvert, game < 4) << "game " << game;
+    }
+    EXPECT_EQ(mode->showAdVideoCount, 4);
+}
+
+TEST(SingleCourseTest, TheSinglePlayPartOfACourseFileIsChecked) {
+    struct Case {
+        const char* text;
+        const char* error;  // "" when it reads
+    };
+    const Case cases[] = {
+        {R"({"name": "X"})", ""},
+        {R"({"single": {"modes": [{"tee": "T", "type": "DesertHighway"}], "goalAreas": [{"center": [0, 3, 500]}]}})", ""},
+        {R"({"single": []})", "single must be an object"},
+        {R"({"single": {"modes": [{"tee": "T", "type": "Golf"}]}})", "single.modes[0].type 'Golf' is no single-play mode"},
+        {R"({"single": {"modes": [{"type": "EasyWarmUp"}]}})", "single.modes[0].tee is missing"},
+        {R"({"single": {"modes": [{"tee": "T", "type": "EasyWarmUp", "maxTurnCount": 0}]}})",
+         "single.modes[0].maxTurnCount must be a whole number from 1 to 10"},
+        {R"({"single": {"goalAreas": [{"size": [1, 1, 1]}]}})", "single.goalAreas[0].center is missing"},
+        {R"({"single": {"goalAreas": [{"center": [0, 0]}]}})", "single.goalAreas[0].center must be [x, y, z]"},
+        {R"({"single": {"goalAreas": [{"center": [0, 0, 0], "size": [1, 0, 1]}]}})", "single.goalAreas[0].size must be above 0"},
+        {R"({"single": {"goalAreas": [{"center": [0, 0, 0], "layer": 40}]}})", "single.goalAreas[0].layer must be 0 to 31"},
+        {R"({"single": {"maps": [{"driverDistance": 1}]}})", "single.maps[0].mapName is missing"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto data = content::ParseSingleCourse(c.text, error);
+        EXPECT_EQ(data.has_value(), std::string(c.error).empty()) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    std::string error;
+    auto data = content::ParseSingleCourse(cases[1].text, error);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->goalAreas.size(), 1u);
+    EXPECT_EQ(data->goalAreas[0].layer, 12);
+    EXPECT_EQ(data->modes[0].maxTurnCount, 4);
+}
+
+}  // namespace
+}  // namespace golf
