@@ -667,6 +667,20 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
                 return Reply{200, {{"data", json::object()}}};
             });
         }
+        // The remaining uses (cards, balls) of an item a player owns.
+        if (op == "SetItemUses") {
+            CheckKeys(a, {"BackendId", "ItemId", "Uses"});
+            std::string id = ArgStr(a, "BackendId", true, 128);
+            std::string item = ArgStr(a, "ItemId", true, 128);
+            int64_t uses = ArgInt(a, "Uses");
+            if (uses < 0) Fail(kInvalidArguments, "Uses must be 0 or more");
+            return Submit("Admin/" + op, [&, this] {
+                int n = db_.Prepare("UPDATE inventory SET remaining_uses = ? WHERE player_id = ? AND item_id = ?")
+                            .Bind(1, uses).Bind(2, id).Bind(3, item).Exec();
+                if (n == 0) Fail(kInvalidArguments, "the player owns no such item", 404);
+                return Reply{200, {{"data", json::object()}}};
+            });
+        }
         // A player's balance of "GC" or "GJ" set to an amount.
         if (op == "SetBalance") {
             CheckKeys(a, {"BackendId", "Code", "Amount"});
