@@ -4,6 +4,8 @@
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Transform.h"
 #include "game/account/PlayerData.h"
+#include "game/shop/BagList.h"
+#include "game/shop/CommonPopup.h"
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
 #include "game/ui/ScreenGroup.h"
@@ -248,6 +250,89 @@ RewardBoxScreen* MakeRewardBoxScreen(GameObject* groupObject) {
     screen->SetActive(false);
     return s;
 }
+// The item popup; `levelUp` adds the level-up block of a driver's new level.
+template <class T>
+T* MakeItemPopup(GameObject* parent, const std::string& name, bool levelUp) {
+    GameObject* root = u::Stretch(name, parent);
+    u::AddImage(u::Stretch("Dim", root), "UI/White", Color(0, 0, 0, 0.6f));
+    GameObject* panel = u::Rect("Panel", root, {0.5f, 0.5f}, {0, 0}, {900, 1300});
+    u::AddImage(panel, "UI/Panel", kPanel);
+    auto* p = root->AddComponent<T>();
+    p->textTitle = R(Label(panel, "Grade", "", {0, 570}, {800, 70}, 44));
+    p->textGrade = R(Label(panel, "Name", "", {0, 500}, {800, 80}, 60));
+    GameObject* picture = u::Rect("Picture", panel, {0.5f, 0.5f}, {-200, 250}, {340, 340});
+    u::AddImage(picture, "UI/Panel", Color::FromBytes(225, 232, 240));
+    p->imageItem = R(Picture(picture, "Image", "", {0, 0}, {300, 300}));
+    p->textSellCount = R(Label(panel, "SellCount", "", {-200, 50}, {340, 60}, 40, kInk));
+    GameObject* isNew = u::Rect("New", panel, {0.5f, 0.5f}, {-330, 390}, {110, 56});
+    u::AddImage(isNew, "UI/Panel", Color::FromBytes(220, 50, 50));
+    Label(isNew, "Text", "NEW", {0, 0}, {110, 56}, 32);
+    p->gameObjectNew = O(isNew);
+    p->textDescKey = R(u::AddText(u::Rect("StatKeys", panel, {0.5f, 0.5f}, {160, 250}, {300, 360}), "", 28, kGrey,
+                                  engine::Text::Alignment::Left));
+    p->textDescValue = R(u::AddText(u::Rect("StatValues", panel, {0.5f, 0.5f}, {350, 250}, {150, 360}), "", 28, kInk,
+                                    engine::Text::Alignment::Right));
+    GameObject* group = u::Rect("UpgradeGroup", panel, {0.5f, 0.5f}, {0, -90}, {800, 120});
+    Label(group, "LevelTitle", "LEVEL", {-330, 30}, {140, 50}, 30, kGrey);
+    p->textLevel = R(Label(group, "Level", "1", {-330, -20}, {140, 60}, 48, kInk));
+    GameObject* bar = u::Rect("CountBar", group, {0.5f, 0.5f}, {80, 0}, {560, 54});
+    u::AddImage(bar, "UI/BarFrame");
+    auto* fill = u::AddImage(u::Stretch("Fill", bar), "UI/BarFill");
+    fill->type = engine::Image::Type::Filled;
+    fill->fillMethod = engine::Image::FillMethod::Horizontal;
+    fill->fillOrigin = engine::Image::Left;
+    p->imageUpgradeCountBar = R(fill);
+    p->textUpgradeCountBar = R(u::AddText(u::Stretch("Count", bar), "", 36));
+    p->gameObjectUpgradeGroup = O(group);
+    GameObject* effect = u::Rect("UpgradeEffect", panel, {0.5f, 0.5f}, {0, -170}, {700, 40});
+    u::AddText(effect, "READY TO UPGRADE", 30, kGreen);
+    p->gameObjectUpgradeEffect = O(effect);
+    auto* on = u::MakeButton("UpgradeButton", panel, "UPGRADE", {-200, -300}, {380, 110}, kOrange, [p] { p->OnClickUpgrade(); });
+    p->textUpgradeONCoin = R(Label(on->GetGameObject(), "Coin", "", {0, -80}, {380, 44}, 30, kInk));
+    auto* off = u::MakeButton("UpgradeOffButton", panel, "UPGRADE", {-200, -300}, {380, 110}, kGrey, nullptr);
+    p->textUpgradeOFFCoin = R(Label(off->GetGameObject(), "Coin", "", {0, -80}, {380, 44}, 30, kGrey));
+    p->buttonUpgradeON = O(on->GetGameObject());
+    p->buttonUpgradeOFF = O(off->GetGameObject());
+    p->buttonUse = O(u::MakeButton("UseButton", panel, "USE", {200, -300}, {380, 110}, kGreen, [p] { p->OnClickUse(); })->GetGameObject());
+    p->buttonConfirm = O(u::MakeButton("ConfirmButton", panel, "IN USE", {200, -300}, {380, 110}, kBlue, [p] { p->OnClickConfirm(); })->GetGameObject());
+    p->buttonDeselect = O(u::MakeButton("DeselectButton", panel, "TAKE OFF", {200, -430}, {380, 100}, kGrey, [p] { p->OnClickDeselect(); })->GetGameObject());
+    u::MakeButton("CloseButton", panel, "CLOSE", {0, -560}, {300, 100}, kGrey, [p] { p->OnClickClose(); });
+    if constexpr (std::is_same_v<T, DriverLevelUp>) {
+        // The level-up block over the upgrade controls: old and new level, distances and a gauge.
+        GameObject* up = u::Rect("LevelUp", panel, {0.5f, 0.5f}, {0, -330}, {860, 300});
+        u::AddImage(up, "UI/Panel", Color::FromBytes(235, 245, 235));
+        p->textDescLevel = R(Label(up, "NewLevel", "", {0, 110}, {600, 70}, 56, kGreen));
+        p->textPreviousLevel = R(Label(up, "PreviousLevel", "", {-360, 40}, {100, 60}, 44, kInk));
+        GameObject* prev = u::Rect("PreviousBar", up, {0.5f, 0.5f}, {40, 40}, {600, 44});
+        u::AddImage(prev, "UI/BarFrame");
+        auto* pf = u::AddImage(u::Stretch("Fill", prev), "UI/BarFill");
+        pf->type = engine::Image::Type::Filled;
+        pf->fillMethod = engine::Image::FillMethod::Horizontal;
+        pf->fillOrigin = engine::Image::Left;
+        p->imagePreviousUpgradeCountBar = R(pf);
+        p->textPreviousUpgradeCountBar = R(u::AddText(u::Stretch("Count", prev), "", 30));
+        p->textDistanceMin = R(Label(up, "DistanceMin", "", {-260, -40}, {220, 60}, 44, kInk));
+        Label(up, "Arrow", ">", {-100, -40}, {60, 60}, 44, kGrey);
+        p->textDistanceMax = R(Label(up, "DistanceMax", "", {60, -40}, {220, 60}, 44, kInk));
+        p->textDistanceGap = R(Label(up, "DistanceGap", "", {280, -40}, {160, 60}, 44, kGreen));
+        GameObject* gage = u::Rect("Gage", up, {0.5f, 0.5f}, {0, -110}, {700, 30});
+        u::AddImage(gage, "UI/BarFrame");
+        auto* gf = u::AddImage(u::Stretch("Fill", gage), "UI/BarFill");
+        gf->type = engine::Image::Type::Filled;
+        gf->fillMethod = engine::Image::FillMethod::Horizontal;
+        gf->fillOrigin = engine::Image::Left;
+        p->imageGageHandle = R(gf);
+        for (auto* b : {p->buttonUpgradeON.Get(), p->buttonUpgradeOFF.Get(), p->buttonUse.Get(), p->buttonConfirm.Get(),
+                        p->buttonDeselect.Get()})
+            b->GetTransform()->SetLocalScale({0, 0, 0});  // the level-up popup only presents
+        p->gameObjectUpgradeEffect = Ref<GameObject>();
+        effect->SetActive(false);
+        u::MakeButton("GageButton", up, "", {0, -110}, {700, 40}, Color(1, 1, 1, 0.01f), [p] { p->StartGage(); });
+    }
+    (void)levelUp;
+    root->SetActive(false);
+    return p;
+}
 }  // namespace
 
 void AddRewardBoxScreens(MainScreenGroup* group, GameObject* groupObject, GameObject* home) {
@@ -269,6 +354,35 @@ void AddRewardBoxScreens(MainScreenGroup* group, GameObject* groupObject, GameOb
     AccountLinks::Current().showRewardBox = [](const std::vector<std::string>& items, int boxType) {
         ShowRewardBoxScreen(items, static_cast<EBoxType>(boxType));
     };
+}
+
+void AddBagScreen(engine::GameObject* groupObject) {
+    RegisterShopSprites();
+    auto* bagT = groupObject->GetTransform()->Find("bag");
+    if (!bagT) {
+        engine::Log::Warning("[ShopScene] no bag screen to fill");
+        return;
+    }
+    GameObject* bag = bagT->GetGameObject();
+    GameObject* viewport = u::Rect("BagScroll", bag, {0.5f, 0.5f}, {0, -170}, {1060, 1180});
+    viewport->SetTag("Ignore Raycaster");  // dragging the list must not swipe the screens
+    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
+    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {1040, 0});
+    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
+    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
+    scroll->content = R(content->GetComponent<engine::RectTransform>());
+    scroll->horizontal = false;
+    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    auto* list = viewport->AddComponent<ShopScroller>();
+    list->scroller = R(scroll);
+    list->content = R(content->GetComponent<engine::RectTransform>());
+    GameObject* popups = u::Stretch("BagPopups", groupObject);
+    auto* item = MakeItemPopup<CommonPopup>(popups, "itemPopup", false);
+    list->driverPopup = list->ballPopup = list->defaultballPopup = list->avatarPopup = R(item);
+    list->driverlevelupPopup = R(MakeItemPopup<DriverLevelUp>(popups, "driverLevelUpPopup", true));
+    // Drawn over the screens, under the service's popups (waiting, shortage notices).
+    if (auto* p = groupObject->GetTransform()->Find("Popups")) popups->GetTransform()->SetSiblingIndex(p->GetSiblingIndex());
 }
 
 }  // namespace golf::content

@@ -15,4 +15,7 @@ namespace golf::content {
 // the screen and the popup with `group`.
 void AddRewardBoxScreens(MainScreenGroup* group, engine::GameObject* groupObject, engine::GameObject* home);
 
+// Fills the screen "bag" of the group with the bag list and adds the item and level-up popups.
+void AddBagScreen(engine::GameObject* groupObject);
+
 }  // namespace golf::content

@@ -198,6 +198,7 @@ void BuildMainScene() {
     group->arrPopup.emplace_back(MakeNoticePopup(popups));
     group->arrPopup.emplace_back(MakeCommonErrorPopup(popups));
     AddRewardBoxScreens(group, groupObject, homeScreen->GetGameObject());
+    AddBagScreen(groupObject);
 
     groupObject->SetActive(true);
 

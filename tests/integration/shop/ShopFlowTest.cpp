@@ -20,6 +20,8 @@
 #include "game/account/AccountRules.h"
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
+#include "game/shop/BagList.h"
+#include "game/shop/CommonPopup.h"
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
 #include "game/ui/InterfaceManager.h"
@@ -121,6 +123,10 @@ protected:
         }
         return go;
     }
+    static bool ActiveAt(const std::string& path) {
+        GameObject* go = Find(path);
+        return go && go->ActiveInHierarchy();
+    }
     std::string TextAt(const std::string& path) {
         GameObject* go = Find(path);
         auto* t = go ? go->GetComponent<Text>() : nullptr;
@@ -203,13 +209,13 @@ TEST_F(ShopFlow, SlotUnlocksCountsDownAndOpenNowChargesThePriceShown) {
     store->LoadBackendUserData();  // the store reads the new state
     ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
     engine.RunFor(1.1f);
-    ASSERT_TRUE(Find("Slot1/Box/UnlockButton")->ActiveInHierarchy());
+    ASSERT_TRUE(ActiveAt("Slot1/Box/UnlockButton"));
     TapAt("Slot1/Box/UnlockButton");
     ASSERT_TRUE(Settled());
     auto end = account::ParseDateTime(store->GetRewardBox(0));
     ASSERT_TRUE(end) << store->GetRewardBox(0);
     engine.RunFor(1.1f);
-    EXPECT_TRUE(Find("Slot1/Box/TimerButton")->ActiveInHierarchy());
+    EXPECT_TRUE(ActiveAt("Slot1/Box/TimerButton"));
     const std::string hourBefore = TextAt("Slot1/Box/TimerButton/Hour") + ":" + TextAt("Slot1/Box/TimerButton/Min");
     // The timer counts down with the clock.
     SetClock(account::FormatUtc(*end - 25 * 60 * 1000 - 30 * 1000));
@@ -290,6 +296,124 @@ TEST_F(ShopFlow, RewardPointBoxOpensAtTenPoints) {
     OpenEveryCard("pointbox");
     engine.RunFor(1.1f);
     EXPECT_EQ(TextAt("RewardPointBox/Gauge/Count"), "0/10");
+}
+
+}  // namespace
+
+namespace {
+
+class BagFlow : public ShopFlow {
+protected:
+    void SetUp() override {
+        firstShots.clear();
+        ShopFlow::SetUp();
+    }
+    void OpenBag() {
+        TapAt("SideMenuBottom/BagTab");
+        engine.RunFor(1.0f);
+        GameObject* bag = Find("bag");
+        ASSERT_TRUE(bag && bag->ActiveInHierarchy());
+        EXPECT_NEAR(bag->GetComponent<RectTransform>()->anchoredPosition.x, 0, 1);  // slid into view
+        list = Find("bag/BagScroll")->GetComponent<ShopScroller>();
+        ASSERT_NE(list, nullptr);
+    }
+    // The row and slot of the first cell of `category` holding `itemId`.
+    std::pair<int, int> CellOf(ItemDefine::ECategory category, const std::string& itemId) {
+        for (size_t r = 0; r < list->_data.size(); ++r)
+            if (list->_data[r].eCategory == category)
+                for (size_t k = 0; k < list->_data[r].listGroup.size(); ++k)
+                    if (list->_data[r].listGroup[k].itemId == itemId) return {static_cast<int>(r), static_cast<int>(k)};
+        return {-1, -1};
+    }
+    std::string CellPath(std::pair<int, int> at) {
+        return "bag/BagScroll/Content/[Row] " + std::to_string(at.first) + "/Slot" + std::to_string(at.second + 1);
+    }
+    ShopScroller* list = nullptr;
+};
+
+TEST_F(BagFlow, SectionsEquipABallAndLevelADriverUp) {
+    OpenBag();
+    if (HasFatalFailure()) return;
+    ASSERT_GE(list->_data.size(), 9u);
+    std::vector<std::string> titles;
+    for (auto& d : list->_data)
+        if (d.kind == ShopData::EKind::Title) titles.push_back(d.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"CADDIES", "BALLS", "DRIVERS"}));
+    Shot("bag");
+
+    // Equip a ball other than the one in use; the backend keeps the choice.
+    auto* inv = InventoryArchive::Instance();
+    std::string other;
+    for (auto& b : inv->listBalls)
+        if (b.ItemId != store->GetSelectItemId(ItemDefine::ECategory::ball)) other = b.ItemId;
+    if (!other.empty()) {
+        auto at = CellOf(ItemDefine::ECategory::ball, other);
+        ASSERT_GE(at.first, 0);
+        TapAt(CellPath(at));
+        auto* popup = Find("itemPopup")->GetComponent<CommonPopup>();
+        ASSERT_TRUE(popup->IsShown());
+        Shot("bag-item-popup");
+        TapAt("itemPopup/Panel/UseButton");
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(store->GetSelectItemId(ItemDefine::ECategory::ball), other);
+        EXPECT_EQ(list->_data[static_cast<size_t>(at.first)]._index, at.second);
+        EXPECT_TRUE(ActiveAt(CellPath(at) + "/Use"));
+    }
+
+    // A driver with enough cards and coins levels up; the level-up popup shows the new level.
+    ASSERT_FALSE(inv->listDrivers.empty());
+    const std::string driver = inv->listDrivers.front().ItemId;
+    auto u = GetDriverUpgrade(driver);
+    ASSERT_GT(u.need, 0) << driver;
+    ASSERT_TRUE(backend->Admin("SetItemUses", {{"BackendId", store->BackendID}, {"ItemId", driver}, {"Uses", u.need + 1}}));
+    ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GC"}, {"Amount", u.cost + 100}}));
+    store->LoadBackendUserData();
+    ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
+    list->LoadData();
+    auto at = CellOf(ItemDefine::ECategory::driver, driver);
+    ASSERT_GE(at.first, 0);
+    EXPECT_TRUE(list->_data[static_cast<size_t>(at.first)].listGroup[static_cast<size_t>(at.second)].upgradeenable);
+    TapAt(CellPath(at));
+    ASSERT_TRUE(ActiveAt("itemPopup/Panel/UpgradeButton"));
+    TapAt("itemPopup/Panel/UpgradeButton");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(inv->GetItemUpgradeLevel(driver), u.level + 1);
+    EXPECT_EQ(store->GetCoin(), 100);
+    EXPECT_EQ(BackendBalance("GC"), 100);
+    auto* levelUp = Find("driverLevelUpPopup")->GetComponent<DriverLevelUp>();
+    ASSERT_TRUE(levelUp->IsShown());
+    EXPECT_EQ(levelUp->textDescLevel->text, "Lv." + std::to_string(u.level + 1));
+    EXPECT_EQ(levelUp->textPreviousLevel->text, std::to_string(u.level));
+    Shot("bag-levelup");
+    levelUp->OnClickClose();
+    EXPECT_EQ(list->_data[static_cast<size_t>(CellOf(ItemDefine::ECategory::driver, driver).first)]
+                  .listGroup[static_cast<size_t>(CellOf(ItemDefine::ECategory::driver, driver).second)]
+                  .upgradelevel,
+              u.level + 1);
+}
+
+TEST_F(BagFlow, AnUpgradeRefusedForCoinsShowsOnlyTheShortageAndNoLevelUp) {
+    OpenBag();
+    if (HasFatalFailure()) return;
+    auto* inv = InventoryArchive::Instance();
+    ASSERT_FALSE(inv->listDrivers.empty());
+    const std::string driver = inv->listDrivers.front().ItemId;
+    auto u = GetDriverUpgrade(driver);
+    ASSERT_TRUE(backend->Admin("SetItemUses", {{"BackendId", store->BackendID}, {"ItemId", driver}, {"Uses", u.need}}));
+    store->LoadBackendUserData();
+    ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
+    list->LoadData();
+    TapAt(CellPath(CellOf(ItemDefine::ECategory::driver, driver)));
+    ASSERT_TRUE(ActiveAt("itemPopup/Panel/UpgradeButton"));
+    // The coins go before the tap reaches the backend: the backend refuses.
+    ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GC"}, {"Amount", 0}}));
+    TapAt("itemPopup/Panel/UpgradeButton");
+    ASSERT_TRUE(Settled());
+    engine.RunFor(0.5f);
+    EXPECT_EQ(inv->GetItemUpgradeLevel(driver), u.level);
+    EXPECT_TRUE(ui->GetPopup("coinNotEnoughPopup")->IsDisplayed());
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
+    EXPECT_FALSE(ActiveAt("driverLevelUpPopup"));
 }
 
 }  // namespace
