@@ -10,7 +10,9 @@
 #include "engine/render/Renderers.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/GameSetting.h"
+#include "game/account/PlayerData.h"
 #include "game/core/Json.h"
+#include "game/rounds/Balloon.h"
 #include "game/rounds/GoalArea.h"
 #include "game/rounds/SingleplayMode.h"
 
@@ -128,6 +130,50 @@ void BuildGoalArea(const GoalAreaData& g) {
     box->isTrigger = true;
 }
 
+void BuildBalloon(const BalloonData& d) {
+    GameObject* root = GameObject::Create(d.name);
+    root->SetTag("Balloon");
+    root->SetLayer(17);
+    root->GetTransform()->SetPosition(d.position);
+    engine::Transform* tr = root->GetTransform();
+    Part("Envelope", tr, {0, 0, 0}, Color::FromBytes(235, 40, 60),
+         [&](engine::MeshRenderer& m) { engine::mesh::Sphere(m, d.radius, 16); });
+    Part("Band", tr, {0, -d.radius * 0.15f, 0}, Color::FromBytes(255, 220, 60),
+         [&](engine::MeshRenderer& m) { engine::mesh::Cylinder(m, d.radius * 1.01f, d.radius * 0.3f, 16); });
+    Part("Rope", tr, {0, -d.radius * 1.9f, 0}, Color::FromBytes(90, 70, 50),
+         [&](engine::MeshRenderer& m) { engine::mesh::Cylinder(m, 0.08f, d.radius, 6); });
+    Part("Basket", tr, {0, -d.radius * 2.2f, 0}, Color::FromBytes(150, 100, 50),
+         [&](engine::MeshRenderer& m) { engine::mesh::Box(m, {d.radius * 0.5f, d.radius * 0.4f, d.radius * 0.5f}); });
+    auto* ctrl = root->AddComponent<BalloonControl>();
+    ctrl->speed = d.speed;
+    ctrl->duration = d.duration;
+    for (size_t i = 0; i < d.paths.size(); ++i) {
+        GameObject* p = GameObject::Create(d.name + "Path" + std::to_string(i));
+        p->GetTransform()->SetPosition(d.paths[i].position);
+        auto* path = p->AddComponent<BalloonPath>();
+        path->points = d.paths[i].points;
+        path->moveDirection = d.paths[i].moveDirection;
+        ctrl->pathList.emplace_back(path);
+    }
+    GameObject* confetti = GameObject::Create(d.name + "Confetti");
+    auto* ps = confetti->AddComponent<engine::ParticleSystem>();
+    ps->startLifetime = 2.5f;
+    ps->duration = 0.2f;
+    ps->emissionRate = 0;
+    ps->burstCount = 60;
+    ps->startSpeed = 8.0f;
+    ps->startSize = 0.8f;
+    ps->coneAngle = 70;
+    ps->gravityModifier = 0.3f;
+    ps->startColor = Color::FromBytes(255, 200, 60);
+    ps->sprite = engine::SpriteLibrary::Find("FX/Star");
+    confetti->SetActive(false);
+    ctrl->confettiEffect = Ref<GameObject>(confetti);
+    auto* sphere = root->AddComponent<engine::SphereCollider>();
+    sphere->radius = d.radius;
+    sphere->isTrigger = true;
+}
+
 ModeBase* MakeModeTemplate(const SingleModeRow& row) {
     GameObject* go = GameObject::Create(row.type + "Mode_" + row.tee);
     go->SetActive(false);
@@ -135,11 +181,39 @@ ModeBase* MakeModeTemplate(const SingleModeRow& row) {
     SingleplayMode* mode = nullptr;
     if (row.type == "EasyWarmUp") mode = go->AddComponent<EasyWarmUpMode>();
     else if (row.type == "DesertHighway") mode = go->AddComponent<DesertHighwayMode>();
+    else if (row.type == "MovingBalloon") mode = go->AddComponent<MovingBalloonMode>();
     if (!mode) return nullptr;
     mode->maxTurnCount = row.maxTurnCount;
     mode->ruleContext = row.ruleContext;
     return mode;
 }
+
+// The reward calls through the signed-in player's store. Without one (a course started directly,
+// no backend) nothing is asked and the game's reward wait runs out.
+class StoreSingleRewards final : public ISingleRewards {
+public:
+    void GetSingleRewardCoin(const std::string& label, int count, CoinCallback cb) override {
+        if (PlayerData* s = Store()) s->GetSingleRewardCoin(label, count, std::move(cb));
+    }
+    void GetMapBox(const std::string& tee, int count, BoxCallback cb) override {
+        PlayerData* s = Store();
+        if (!s) return;
+        if (tee == "MovingBalloon") s->GetMovingBalloonBox(count, std::move(cb));
+        else if (tee == "CrossTheRiver") s->GetCrossingRiverBox(count, std::move(cb));
+        else if (tee == "DesertHighway") s->GetDesertHighwayBox(count, std::move(cb));
+        else engine::Log::Warning("[SingleCourse] the tee '" + tee + "' has no box");
+    }
+
+private:
+    static PlayerData* Store() {
+        PlayerData* s = PlayerData::Existing();
+        if (!s || !s->LoadCompleted()) {
+            engine::Log::Warning("[SingleCourse] no signed-in player: the reward is not asked for");
+            return nullptr;
+        }
+        return s;
+    }
+};
 
 }  // namespace
 
@@ -172,7 +246,7 @@ std::optional<SingleCourseData> ParseSingleCourse(const std::string& jsonText, s
                 SingleModeRow row;
                 row.tee = Text(m, "tee", where, true);
                 row.type = Text(m, "type", where, true);
-                if (row.type != "EasyWarmUp" && row.type != "DesertHighway")
+                if (row.type != "EasyWarmUp" && row.type != "DesertHighway" && row.type != "MovingBalloon")
                     throw Fault{where + ".type '" + row.type + "' is no single-play mode"};
                 if (m.contains("maxTurnCount")) {
                     if (!m["maxTurnCount"].is_number_integer() || m["maxTurnCount"].get<int>() < 1 || m["maxTurnCount"].get<int>() > 10)
@@ -212,6 +286,48 @@ std::optional<SingleCourseData> ParseSingleCourse(const std::string& jsonText, s
                 out.goalAreas.push_back(d);
             }
         }
+        if (s.contains("balloons")) {
+            if (!s["balloons"].is_array()) throw Fault{"single.balloons must be a list"};
+            for (size_t i = 0; i < s["balloons"].size(); ++i) {
+                const std::string where = "single.balloons[" + std::to_string(i) + "]";
+                const Json& b = s["balloons"][i];
+                if (!b.is_object()) throw Fault{where + " must be an object"};
+                BalloonData d;
+                if (b.contains("name")) d.name = Text(b, "name", where, true);
+                if (b.contains("position")) d.position = Triple(b["position"], where + ".position");
+                auto positive = [&](const char* key, float& out) {
+                    if (!b.contains(key)) return;
+                    if (!b[key].is_number() || !(b[key].get<double>() > 0) || !std::isfinite(b[key].get<double>()))
+                        throw Fault{where + "." + key + " must be above 0"};
+                    out = b[key].get<float>();
+                };
+                positive("radius", d.radius);
+                positive("speed", d.speed);
+                positive("duration", d.duration);
+                if (!b.contains("paths") || !b["paths"].is_array() || b["paths"].empty())
+                    throw Fault{where + ".paths must list at least one path"};
+                for (size_t k = 0; k < b["paths"].size(); ++k) {
+                    const std::string pw = where + ".paths[" + std::to_string(k) + "]";
+                    const Json& p = b["paths"][k];
+                    if (!p.is_object()) throw Fault{pw + " must be an object"};
+                    BalloonPathData path;
+                    if (p.contains("position")) path.position = Triple(p["position"], pw + ".position");
+                    if (!p.contains("points") || !p["points"].is_array()) throw Fault{pw + ".points is missing"};
+                    for (size_t n = 0; n < p["points"].size(); ++n)
+                        path.points.push_back(Triple(p["points"][n], pw + ".points[" + std::to_string(n) + "]"));
+                    if (path.points.size() < 4 || (path.points.size() - 1) % 3 != 0)
+                        throw Fault{pw + ".points must hold 3k + 1 points (k curves, at least one)"};
+                    if (p.contains("moveDirection")) {
+                        if (!p["moveDirection"].is_number_integer() ||
+                            (p["moveDirection"].get<int>() != 1 && p["moveDirection"].get<int>() != -1))
+                            throw Fault{pw + ".moveDirection must be 1 or -1"};
+                        path.moveDirection = p["moveDirection"].get<int>();
+                    }
+                    d.paths.push_back(path);
+                }
+                out.balloons.push_back(d);
+            }
+        }
     } catch (const Fault& f) {
         error = f.what;
         return std::nullopt;
@@ -223,7 +339,10 @@ std::optional<SingleCourseData> ParseSingleCourse(const std::string& jsonText, s
 }
 
 void BuildSingleCourse(const SingleCourseData& data) {
+    static StoreSingleRewards storeRewards;
+    if (!SingleRewards()) InstallSingleRewards(&storeRewards);
     for (const auto& g : data.goalAreas) BuildGoalArea(g);
+    for (const auto& b : data.balloons) BuildBalloon(b);
     GameSetting* gs = GameSetting::Instance();
     for (const auto& m : data.maps) {
         bool known = false;

@@ -20,9 +20,24 @@ struct GoalAreaData {
     bool playEffectSound = true;
 };
 
+struct BalloonPathData {
+    engine::Vector3 position;
+    std::vector<engine::Vector3> points;  // 3k + 1 control points in the path's space
+    int moveDirection = 1;
+};
+
+struct BalloonData {
+    std::string name = "Balloon";
+    engine::Vector3 position;
+    float radius = 5;
+    float speed = 1;
+    float duration = 5;
+    std::vector<BalloonPathData> paths;
+};
+
 struct SingleModeRow {
     std::string tee;
-    std::string type;  // EasyWarmUp, DesertHighway
+    std::string type;  // EasyWarmUp, DesertHighway, MovingBalloon
     int maxTurnCount = 4;
     std::string ruleContext;
 };
@@ -31,6 +46,7 @@ struct SingleCourseData {
     std::vector<MapDetaile> maps;
     std::vector<SingleModeRow> modes;
     std::vector<GoalAreaData> goalAreas;
+    std::vector<BalloonData> balloons;
 };
 
 // The "single" object of a course file's text; an empty record when there is none. A fault names

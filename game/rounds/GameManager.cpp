@@ -593,6 +593,11 @@ void GameManager::OnGameEnd() {
         if (Mode* m = GameMode()) m->DoRematch();
 }
 
+void GameManager::NotifyTurnEndedByMode(Golfer* golfer, float ballDistance, EFieldType fieldType) {
+    turnEndSent_ = true;
+    if (observers.onTurnEnd) observers.onTurnEnd(golfer, ballDistance, fieldType, false);
+}
+
 void GameManager::NotifyGameEnd() {
     if (observers.onGameEnd) observers.onGameEnd();
 }

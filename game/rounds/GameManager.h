@@ -82,6 +82,8 @@ public:
     void SetDisableBall();
     // The mode ended the game.
     void NotifyGameEnd();
+    // The mode ended the current turn itself (a hit target): the shot's later rest no longer ends it.
+    void NotifyTurnEndedByMode(Golfer* golfer, float ballDistance, EFieldType fieldType);
 
     Golfer* GetGolferByID(int id) const;
     Player* GetCurrentPlayer() const;

@@ -10,6 +10,7 @@
 #include "game/gameplay/SoundManager.h"
 #include "game/network/NetworkManager.h"
 #include "game/rounds/GameManager.h"
+#include "game/rounds/Balloon.h"
 #include "game/rounds/GoalArea.h"
 #include "game/ui/GameHUD.h"
 #include "game/ui/InterfaceManager.h"
@@ -362,6 +363,80 @@ engine::Routine DesertHighwayMode::SetupNextTurn(float waitTime) {
     co_await Mode::SetupNextTurn(waitTime);
     isSuccessTurn = false;
     if (GoalArea* goal = goalArea.Get()) goal->ResetEffect();
+    if (GameManager* gm = gameManager.Get()) gm->SetGameReady();
+}
+
+// ---- MovingBalloonMode ----------------------------------------------------------------------
+
+void MovingBalloonMode::Initialize(GameManager* gm, GameHUD* hud) {
+    SingleplayMode::Initialize(gm, hud);
+    engine::GameObject* go = engine::GameObject::FindWithTag("Balloon");
+    if (!go)
+        for (engine::GameObject* each : engine::Engine::Current()->AllObjects())
+            if (each->Tag() == "Balloon" && each->GetComponent<BalloonControl>()) go = each;
+    balloonCtrl = engine::Ref<BalloonControl>(go ? go->GetComponent<BalloonControl>() : nullptr);
+    if (BalloonControl* b = balloonCtrl.Get()) {
+        engine::Ref<MovingBalloonMode> self(this);
+        b->Setup([self] {
+            if (MovingBalloonMode* m = self.Get()) m->OnHitBalloon();
+        });
+        return;
+    }
+    ShowError("Initialize Failed...", [this] { ReturnToMainOnce(); });
+}
+
+void MovingBalloonMode::OnStartGame(std::function<void()> onStart) {
+    SingleplayMode::OnStartGame(std::move(onStart));
+    isHitBalloon = false;
+    isAlreadyTurnEnd = false;
+    if (BalloonControl* b = balloonCtrl.Get(); b && !b->GetGameObject()->ActiveSelf()) {
+        b->GetGameObject()->SetActive(true);
+        b->OnUpdatePath();
+    }
+}
+
+void MovingBalloonMode::OnHitBalloon() {
+    if (isAlreadyTurnEnd) return;
+    isHitBalloon = true;
+    StartRoutine(WaitForTurnEnd(currentTurnCount));
+}
+
+engine::Routine MovingBalloonMode::WaitForTurnEnd(int turn) {
+    EffectManager::Instance()->Show("success");
+    co_await engine::WaitForSeconds(kHitTurnEndDelay);
+    // The turn may have ended meanwhile (its time ran out): the delayed end belongs to it only.
+    if (turn != currentTurnCount || isAlreadyTurnEnd) co_return;
+    GameManager* gm = gameManager.Get();
+    Golfer* golfer = gm ? gm->CurrentGolfer() : currentGolfer.Get();
+    OnTurnEnd(golfer, 0.0f, EFieldType::Fairway, false);
+    if (gm) gm->NotifyTurnEndedByMode(golfer, 0.0f, EFieldType::Fairway);
+}
+
+void MovingBalloonMode::OnTurnEnd(Golfer* golfer, float, EFieldType, bool isTimeOut) {
+    if (isAlreadyTurnEnd && !isTimeOut) return;
+    isAlreadyTurnEnd = true;
+    currentGolfer = engine::Ref<Golfer>(golfer);
+    ++currentTurnCount;
+    const bool hit = isHitBalloon && !isTimeOut;
+    if (!isTimeOut && !hit) EffectManager::Instance()->Show("fail");
+    if (golfer) golfer->GetTurnInfo().IsFields.push_back(hit);
+    else Log::Warning("[MovingBalloonMode] a turn end without a golfer was only counted");
+    if (GameHUD* hud = gameHUD.Get()) hud->DrawBallCount(hit);
+    NextTurnOrEnd();
+}
+
+engine::Routine MovingBalloonMode::SetupNextTurn(float waitTime) {
+    co_await Mode::SetupNextTurn(waitTime);
+    if (isHitBalloon) {
+        isHitBalloon = false;
+        if (BalloonControl* b = balloonCtrl.Get()) {
+            b->GetGameObject()->SetActive(true);
+            b->OnUpdatePath();
+        }
+    }
+    if (GameHUD* hud = gameHUD.Get())
+        if (UIAvatar* a = hud->Avatar()) a->OnUpdate(EBallFlightType::None, false);
+    if (BalloonControl* b = balloonCtrl.Get()) b->UpdateTurn();
     if (GameManager* gm = gameManager.Get()) gm->SetGameReady();
 }
 

@@ -15,6 +15,7 @@
 
 namespace golf {
 
+class BalloonControl;
 class GoalArea;
 
 // The player store's reward calls as single play uses them. A count of -1 restarts the map's
@@ -119,6 +120,27 @@ public:
 
 private:
     engine::Ref<GoalArea> goalArea;
+};
+
+// The moving balloon: a turn succeeds when the ball hits the balloon; a hit ends its turn 2.5 s
+// later whatever the ball does meanwhile, and the ball's later rest does not count again.
+class MovingBalloonMode : public engine::CloneableComponent<MovingBalloonMode, SingleplayMode> {
+public:
+    static constexpr float kHitTurnEndDelay = 2.5f;
+    bool isHitBalloon = false;
+    bool isAlreadyTurnEnd = false;
+
+    void Initialize(GameManager* newGameManager, GameHUD* newGameInfo) override;
+    void OnStartGame(std::function<void()> onStart) override;
+    void UpdateAfterShooting() override { isAlreadyTurnEnd = false; }
+    void OnTurnEnd(Golfer* golfer, float ballDist, EFieldType fieldType, bool isTimeOut) override;
+    engine::Routine SetupNextTurn(float waitTime) override;
+    void OnHitBalloon();
+    BalloonControl* Balloon() const { return balloonCtrl.Get(); }
+
+private:
+    engine::Routine WaitForTurnEnd(int turn);
+    engine::Ref<BalloonControl> balloonCtrl;
 };
 
 }  // namespace golf

@@ -14,6 +14,7 @@
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/Golfer.h"
 #include "game/network/NetworkManager.h"
+#include "game/rounds/Balloon.h"
 #include "game/rounds/GoalArea.h"
 #include "game/rounds/SingleplayMode.h"
 
@@ -343,6 +344,112 @@ TEST_F(SingleModeTest, FromTheFourthGameTheAdvertIsNoLongerOffered) {
     EXPECT_EQ(mode->showAdVideoCount, 4);
 }
 
+TEST_F(SingleModeTest, BalloonPathPointsAlongItsCurves) {
+    auto* path = engine::GameObject::Create("Path")->AddComponent<BalloonPath>();
+    path->GetTransform()->SetPosition({100, 0, 0});
+    const engine::Vector3 a{0, 0, 0}, b{0, 3, 0}, c{3, 3, 0}, d{3, 0, 0}, e{3, -3, 0}, f{6, -3, 0}, g{6, 0, 0};
+    struct Case {
+        std::vector<engine::Vector3> points;
+        float t;
+        engine::Vector3 expected;  // in the path's space
+    };
+    const Case cases[] = {
+        {{a, b, c, d}, 0.5f, BalloonPath::Bezier(a, b, c, d, 0.5f)},
+        {{a, b, c, d}, 0.0f, a},
+        {{a, b, c, d}, 1.0f, d},
+        {{a, b, c, d}, 7.0f, d},
+        {{a, b, c, d}, -2.0f, a},
+        {{a, b, c, d, e, f, g}, 0.5f, d},
+        {{a, b, c, d, e, f, g}, 0.75f, BalloonPath::Bezier(d, e, f, g, 0.5f)},
+        {{a, b, c, d, e, f, g}, 1.0f, g},
+        {{a, b, c}, 0.5f, {0, 0, 0}},  // no whole curve: the path's own position
+        {{}, 0.5f, {0, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        path->points = k.points;
+        const engine::Vector3 p = path->GetPoint(k.t);
+        EXPECT_NEAR(p.x, k.expected.x + 100.0f, 1e-4f) << k.points.size() << " points at " << k.t;
+        EXPECT_NEAR(p.y, k.expected.y, 1e-4f) << k.points.size() << " points at " << k.t;
+    }
+    EXPECT_NEAR(BalloonPath::Bezier(a, b, c, d, 0.5f).y, 2.25f, 1e-5f);
+}
+
+TEST(BalloonTravelTest, ProgressGoesRoundItsPathEndlessly) {
+    struct Case {
+        float progress, speed, dt;
+        int dir;
+        float duration, expected;
+    };
+    const Case cases[] = {
+        {0.98f, 1, 0.25f, 1, 5, 0.03f},    // 0.05 a step past the end continues at the start
+        {0.02f, 1, 0.25f, -1, 5, 0.97f},   // backward past the start continues at the end
+        {0.0f, 1, 5.0f, 1, 5, 1.0f},       // one pass at speed 1 takes the duration
+        {0.5f, 2, 1.0f, 1, 5, 0.9f},
+        {0.5f, 1, 1.0f, 1, 0, 0.5f},       // a duration of 0 never divides
+        {0.5f, 1, 1.0f, 1, -3, 0.5f},
+        {0.1f, 1, 1000.0f, 1, 5, 0.1f},    // many passes in one step stay on the path
+    };
+    for (const Case& c : cases) {
+        const float p = BalloonControl::Advance(c.progress, c.speed, c.dt, c.dir, c.duration);
+        EXPECT_NEAR(p, c.expected, 1e-3f) << c.progress << " +" << c.dt << " s";
+        EXPECT_GE(p, 0.0f);
+        EXPECT_LE(p, 1.0f);
+    }
+}
+
+TEST_F(SingleModeTest, BalloonWithoutPathsStaysAndReportsNothing) {
+    auto* balloon = engine::GameObject::Create("Balloon")->AddComponent<BalloonControl>();
+    balloon->GetTransform()->SetPosition({1, 2, 3});
+    balloon->OnUpdatePath();
+    auto* path = engine::GameObject::Create("Short")->AddComponent<BalloonPath>();
+    path->points = {{0, 0, 0}, {1, 1, 1}};
+    balloon->pathList.emplace_back(path);
+    balloon->OnUpdatePath();
+    for (int i = 0; i < 10; ++i) engine.Step(0.02f);
+    EXPECT_NEAR(balloon->GetTransform()->Position().z, 3.0f, 1e-5f);
+}
+
+TEST_F(SingleModeTest, BalloonHitEndsItsTurnLaterAndTheRestDoesNotCountAgain) {
+    engine::GameObject* go = engine::GameObject::Create("Balloon");
+    go->SetTag("Balloon");
+    auto* balloon = go->AddComponent<BalloonControl>();
+    auto* mode = MakeMode<MovingBalloonMode>("MovingBalloon");
+    ASSERT_EQ(mode->Balloon(), balloon);
+    Shown();
+    engine::GameObject* ball = engine::GameObject::Create("Ball");
+
+    // Two time-outs in a row each end their turn as a miss, without an effect.
+    mode->OnTimeOut(golfer);
+    mode->OnTimeOut(golfer);
+    EXPECT_EQ(golfer->GetTurnInfo().IsFields, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(Shown().empty());
+    Run(2.0f);
+
+    // A hit: "success" at once; the turn ends 2.5 s later; the ball's rest then does not count.
+    mode->UpdateAfterShooting();
+    balloon->OnBallHit(ball);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"success"}));
+    EXPECT_FALSE(go->ActiveSelf());
+    Run(2.4f);
+    EXPECT_EQ(mode->CurrentTurnCount(), 2);
+    Run(0.2f);
+    EXPECT_EQ(mode->CurrentTurnCount(), 3);
+    mode->OnTurnEnd(golfer, 100.0f, EFieldType::Fairway, false);
+    EXPECT_EQ(mode->CurrentTurnCount(), 3);
+    EXPECT_EQ(golfer->GetTurnInfo().IsFields, (std::vector<bool>{false, false, true}));
+    Run(2.0f);  // the next turn brings the balloon back on a new pass
+    EXPECT_TRUE(go->ActiveSelf());
+
+    // A hit whose turn runs out before the delayed end: the delayed end is dropped.
+    mode->UpdateAfterShooting();
+    balloon->OnBallHit(ball);
+    Shown();
+    mode->OnTimeOut(golfer);
+    Run(3.0f);
+    EXPECT_EQ(mode->CurrentTurnCount(), 4);
+    EXPECT_EQ(golfer->GetTurnInfo().IsFields, (std::vector<bool>{false, false, true, false}));
+}
+
 TEST(SingleCourseTest, TheSinglePlayPartOfACourseFileIsChecked) {
     struct Case {
         const char* text;
@@ -361,6 +468,11 @@ TEST(SingleCourseTest, TheSinglePlayPartOfACourseFileIsChecked) {
         {R"({"single": {"goalAreas": [{"center": [0, 0, 0], "size": [1, 0, 1]}]}})", "single.goalAreas[0].size must be above 0"},
         {R"({"single": {"goalAreas": [{"center": [0, 0, 0], "layer": 40}]}})", "single.goalAreas[0].layer must be 0 to 31"},
         {R"({"single": {"maps": [{"driverDistance": 1}]}})", "single.maps[0].mapName is missing"},
+        {R"({"single": {"balloons": [{"paths": []}]}})", "single.balloons[0].paths must list at least one path"},
+        {R"({"single": {"balloons": [{"paths": [{"points": [[0, 0, 0], [1, 0, 0]]}]}]}})",
+         "single.balloons[0].paths[0].points must hold 3k + 1 points (k curves, at least one)"},
+        {R"({"single": {"balloons": [{"duration": 0, "paths": [{"points": [[0, 0, 0], [1, 0, 0], [2, 0, 0], [3, 0, 0]]}]}]}})",
+         "single.balloons[0].duration must be above 0"},
     };
     for (const Case& c : cases) {
         std::string error;

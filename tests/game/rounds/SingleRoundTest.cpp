@@ -41,10 +41,10 @@ struct Played {
     std::string modeName;
 };
 
-Played PlaySingle(const std::string& tee, const std::string& planText) {
+Played PlaySingle(const std::string& tee, const std::string& planText, unsigned seed = 5) {
     engine::Engine engine;
     engine.GetOrAddSystem<engine::Input>();
-    engine::Random::InitState(5);
+    engine::Random::InitState(seed);
     RecordingRewards rewards;
     InstallSingleRewards(&rewards);
     RegisterCourseScenes();
@@ -93,6 +93,17 @@ TEST(SingleRoundTest, TheWarmUpClaimsCoinsForItsFairwayShots) {
     EXPECT_EQ(played.requests[0], (std::pair<std::string, int>{"EasyWarmUp", -1}));
     EXPECT_EQ(played.requests[1], (std::pair<std::string, int>{"EasyWarmUp", successes}));
     EXPECT_GE(successes, 2);
+}
+
+TEST(SingleRoundTest, MovingBalloonCountsAHitAndEndsThatTurnItself) {
+    // With this seed the fourth straight pull meets the balloon on its way down the course.
+    auto played = PlaySingle("MovingBalloon", "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", 1);
+    EXPECT_NE(played.modeName.find("MovingBalloonMode"), std::string::npos) << played.modeName;
+    EXPECT_EQ(FinalPips(played.lines), (std::vector<std::string>{"red", "red", "red", "green"}));
+    int turnEnds = 0;
+    for (auto& l : played.lines) turnEnds += l["event"] == "turnEnd" ? 1 : 0;
+    EXPECT_EQ(turnEnds, 4);
+    EXPECT_EQ(played.requests, (std::vector<std::pair<std::string, int>>{{"MovingBalloon", -1}, {"MovingBalloon", 1}}));
 }
 
 }  // namespace
