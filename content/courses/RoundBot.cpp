@@ -182,7 +182,18 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
         }
         switch (phase) {
             case Phase::WaitTurn: {
-                if (!turnReady || !golfer || !ctrl) break;
+                if (!turnReady || !golfer) break;
+                if (settings_.ownTurnsOnly && !golfer->hasAuthority()) {
+                    turnReady = false;
+                    ++turn;
+                    emit_(json{{"event", "turnStart"}, {"turn", turn}, {"golferId", golfer->ID()}, {"mine", false},
+                               {"wind", Vec(gm->WindVector())}}
+                              .dump());
+                    havePull = false;
+                    phase = Phase::WaitEnd;
+                    break;
+                }
+                if (!ctrl) break;
                 turnReady = false;
                 ++turn;
                 if (settings_.wind) gm->SetWindVector(*settings_.wind);

@@ -27,6 +27,8 @@ public:
         std::vector<BotTurn> plan;
         float swipePixels = 0;                 // a camera swipe before each pull
         std::optional<engine::Vector3> wind;   // every turn's wind, instead of the drawn one
+        // In a match the bot plays only the turns of this machine's golfer and watches the others.
+        bool ownTurnsOnly = false;
     };
     enum class Outcome { Running, Ended, Stuck };
 

@@ -22,6 +22,7 @@
 #include "game/network/BallNetwork.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
+#include "game/rounds/MultiplayMode.h"
 #include "game/rounds/GameManager.h"
 #include "game/rounds/Mode.h"
 #include "game/rounds/Rules.h"
@@ -250,6 +251,12 @@ void SetupRoundScene() {
         GameObject* modeTemplate = GameObject::Create("TestMode");
         modeTemplate->SetActive(false);
         gs->modeList.push_back(ModeDetaile{EModeType::Test, Ref<ModeBase>(modeTemplate->AddComponent<TestMode>()), ""});
+    }
+    if (!gs->GetMode(EModeType::Multiplay)) {
+        GameObject* modeTemplate = GameObject::Create("MultiplayMode");
+        modeTemplate->SetActive(false);
+        gs->modeList.push_back(
+            ModeDetaile{EModeType::Multiplay, Ref<ModeBase>(modeTemplate->AddComponent<MultiplayMode>()), ""});
     }
 
     if (engine::Camera* cam = engine::Camera::Main()) {

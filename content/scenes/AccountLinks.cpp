@@ -29,6 +29,22 @@ public:
         }
         s->GetMaintanenceTitleData(std::move(proceed));
     }
+    std::string BackendId() const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->BackendID : "";
+    }
+    std::string PictureUrl() const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->playerInfoData.pictureURL : "";
+    }
+    int Coin() const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->GetCoin() : 0;
+    }
+    std::string MatchVersion() const override {
+        auto* s = PlayerData::Existing();
+        return s && !s->MatchVersion.empty() ? s->MatchVersion : ISeatServices::MatchVersion();
+    }
     void UpdateSyncData(const std::string& json, std::function<void()> stored) override {
         if (auto* s = PlayerData::Existing()) s->UpdateSyncData(json, std::move(stored));
     }

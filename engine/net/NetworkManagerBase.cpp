@@ -249,7 +249,8 @@ void NetworkManagerBase::ClientChangedScene() {
 }
 
 void NetworkManagerBase::Pump() {
-    if (matchMaker_) matchMaker_->Pump();
+    // A reply's callback may stop the matchmaker: it stays alive until its pump returns.
+    if (auto mm = matchMaker_) mm->Pump();
     server_.Pump();
     client_.Pump();
     // The local client's messages to the server are handled at once; flush what they caused.

@@ -48,7 +48,9 @@ bool NetworkManager::IsDuplicate() const { return Instance() && Instance() != th
 void NetworkManager::Awake() {
     auto* slot = EngineSlot<NetworkManager>::Of();
     if (Instance() && Instance() != this) {
-        // The home scene's copy met again after a return: the first one keeps its state.
+        // The home scene's copy met again after a return: the first one keeps its state. A course
+        // scene's copy brings the golfer and ball templates of that course.
+        Instance()->AdoptSceneTemplates(*this);
         removed_ = true;
         engine::GameObject::Destroy(GetGameObject());
         return;
@@ -138,7 +140,7 @@ void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERule
         matchTeeName_ = enterTeeName;
         matchModeType_ = modeType;
         isQuickMatch_ = false;
-        matchNameFilter_ = enterTeeName + "-";
+        matchNameFilter_ = enterTeeName + "-" + SeatServices().MatchVersion();
         GameSetting::Instance()->SetMapDetaile(enterTeeName, gameType_);
     }
     switch (gameType_) {
@@ -146,6 +148,11 @@ void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERule
             SeatServices().CheckMaintenance([this] { StartSingleplayGame(); });
             break;
         case EGameType::Tutorial: StartSingleplayGame(); break;
+        case EGameType::Multiplay:
+            SeatServices().CheckMaintenance([this] {
+                if (gameType_ == EGameType::Multiplay && networkState_ == ENetworkState::Main) StartMultyplayGame();
+            });
+            break;
         default:
             // Matches go through matchmaking, which is not part of this program yet; a computer or
             // test game started here starts nothing.
@@ -174,6 +181,14 @@ void NetworkManager::StartSingleplayGame() {
 }
 
 void NetworkManager::Disconnect() {
+    if (gameType_ == EGameType::Multiplay) {
+        OnStopMatchGame();
+        return;
+    }
+    if (gameType_ == EGameType::AIPlay) {
+        ReturnToMainScene();
+        return;
+    }
     if (IsNetworkActive()) StopHost();
     networkState_ = ENetworkState::Main;
     if (!IsTestPlay() || gameType_ == EGameType::Tutorial) {
@@ -199,10 +214,21 @@ void NetworkManager::RegisterPlayer(Player* player) {
         if (p.Get() == player) return;
     if (static_cast<int>(connectedPlayers_.size()) >= maxPlayerNum) {
         Log::Warning("[NetworkManager] a seat beyond the game's two was not registered");
+        if (!ServerActive() && gameType_ == EGameType::Multiplay) Disconnect();
         return;
     }
     connectedPlayers_.emplace_back(player);
     if (ServerActive()) player->SetPlayerId(static_cast<int>(connectedPlayers_.size()) - 1);
+    if (gameType_ == EGameType::Multiplay && ConnectPlayerCount() == maxPlayerNum) {
+        // Both seats are here: the search ends and the host introduces itself.
+        StopRoutine(searchLoop_);
+        StopRoutine(joinedCheck_);
+        if (ServerActive()) {
+            auto all = GetAllConnectedPlayers();
+            for (size_t i = 0; i < all.size(); ++i) all[i]->SetPlayerId(static_cast<int>(i));
+            if (Player* own = GetOwnerPlayer()) own->SendProfileInfo();
+        }
+    }
     // A course scene started directly is already entered: the seat asks for its golfer now.
     if (enteredDirectly_ && networkState_ == ENetworkState::InGame) player->OnEnterScene();
 }

@@ -2,11 +2,15 @@
 // The game's network manager: what kind of game is played, where the connection stands, the
 // registered seats, and how a game is started. Every game is a networked game: test play and
 // single play host locally on this machine.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Routine.h"
 #include "engine/net/NetworkManagerBase.h"
 #include "game/core/GameTypes.h"
+#include "game/network/MatchRecords.h"
 
 namespace golf {
 
@@ -72,7 +76,79 @@ public:
     void OnStopClient() override;
     void OnStopServer() override;
 
+    // ---- matches through the relay (NetworkManagerMatch.cpp) ----
+    // What a match went through, for tools that report it (the bot) and for tests.
+    struct MatchObservers {
+        std::function<void(ENetworkState)> onState;
+        // "created", "list", "joined", "dropped", "destroyed" with the room's name or a count
+        std::function<void(const std::string& what, const std::string& detail)> onRoom;
+        // the opponent's profile, whether this machine hosts, the tee and scene agreed
+        std::function<void(const ProfileSnapshot& other, bool host)> onPaired;
+        std::function<void()> onSceneActive;
+        std::function<void()> onPeerLost;
+        std::function<void()> onHome;
+    } matchObservers;
+    // Wall-time waits of a match (seconds): the scene switch after the not-ready notice, and the
+    // time-out of every barrier that waits on the other machine.
+    float sceneSwitchDelay = 1.5f;
+    float peerWaitTimeout = 20.0f;
+
+    void StartMultyplayGame();
+    // The course scene's copy met this one: its templates (golfer, ball) serve the seats.
+    void AdoptSceneTemplates(const NetworkManager& sceneCopy);
+    void SetSyncMatchInfo(const std::string& sceneName, const std::string& teeName);
+    void SetupMatchInfo(const std::string& teeName);
+    void SetConnectedPlayerProfile(const ProfileSnapshot& info);
+    void OnRemoveConnectPlayerAll();
+    void ReturnToMainScene();
+    bool IsDisconnectPlayer() const { return isDisconnectPlayer_; }
+    int SearchGeneration() const { return searchGeneration_; }
+    // the seats' profile messages
+    void OnJoinerProfile(Player* from, ProfileSnapshot info);  // host
+    void OnHostProfile(ProfileSnapshot info);                  // client
+    void OnMatchTeeName(const std::string& teeName);
+    void OnStartSceneChanged();
+
+    void OnMatchCreate(bool success, const std::string& extendedInfo, const engine::MatchInfo& info) override;
+    void OnMatchList(bool success, const std::string& extendedInfo,
+                     const std::vector<engine::RoomSnapshot>& rooms) override;
+    void OnMatchJoined(bool success, const std::string& extendedInfo, const engine::MatchInfo& info) override;
+    void OnDestroyMatch(bool success, const std::string& extendedInfo) override;
+    void OnDropConnection(bool success, const std::string& extendedInfo) override;
+    void OnServerDisconnect(engine::NetworkConnection* conn) override;
+    void OnServerAddPlayer(engine::NetworkConnection* conn, int16_t playerControllerId) override;
+    void OnClientDisconnect(engine::NetworkConnection* conn) override;
+
 private:
+    void SetState(ENetworkState s);
+    void OnStopMatchGame();
+    void DisconnectInPregame();
+    void DisconnectInSearch();
+    void DisconnectInConnect();
+    void DisconnectInGame();
+    void StopMatched();
+    void DoResearchingMatch();
+    void DoMatchDisconnectToResearch();
+    void OnPeerLost(bool hostLost);
+    void StartSearchLoop();
+    void StopSearchLoops();
+    void RunDisconnectResults();
+    void OnEnterMatchScene();
+    void OnSceneChanged(const std::string& from, const std::string& to);
+    void OnMainSceneChanged(const std::string& from, const std::string& to);
+    engine::Routine WaitForSerachMatchList(int generation);
+    engine::Routine WaitForMatchDisconnect(int generation);
+    engine::Routine WaitForSetupMatchTeeName(ProfileSnapshot info, int generation);
+    engine::Routine UpdateEnterScene(std::string sceneName, int generation);
+    engine::Routine WaitForReady(int generation);
+    std::vector<engine::relay::NetworkId> listEnteredMatchInfo_;
+    std::vector<std::function<void()>> onDisconnectResult_;
+    std::shared_ptr<engine::AsyncOperation> sceneAsyncOper_;
+    uint64_t sceneChangedHandler_ = 0;
+    bool profileReceived_ = false;
+    int searchGeneration_ = 0;
+    engine::RoutineHandle searchLoop_, joinedCheck_, sceneRoutine_;
+
     void StartSingleplayGame();
     void StartInScene(EGameType gameType, EModeType modeType, const std::string& teeName);
     bool IsDuplicate() const;

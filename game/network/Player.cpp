@@ -28,6 +28,7 @@ void Player::RegisterClass() {
                             &Player::CmdSetSceneChangeReady);
     RegisterCommand<Player>("Player", Ids::kCmdCmdSpawnGolfBall, "CmdSpawnGolfBall", &Player::CmdSpawnGolfBall);
     RegisterRpc<Player>("Player", Ids::kRpcRpcOnTimeOut, "RpcOnTimeOut", &Player::RpcOnTimeOut);
+    RegisterMatchMessages();
 }
 
 void Player::OnStartClient() {
@@ -47,6 +48,10 @@ void Player::OnStartLocalPlayer() {
     playerInfo_ = ProfileSnapshot{};
     playerInfo_.name = SeatServices().ProfileName();
     playerInfo_.score = SeatServices().ProfileScore();
+    playerInfo_.backendId = SeatServices().BackendId();
+    playerInfo_.pictureURL = SeatServices().PictureUrl();
+    // The joiner introduces itself; the host answers once both seats are there.
+    if (!ServerActive()) SendProfileInfo();
 }
 
 void Player::OnEnterScene() {

@@ -43,6 +43,9 @@ public:
     virtual void SetSpawnGolferToServer();
     virtual void SendUsedItemData();
     virtual void SpawnGolfBall();
+    // Sends this seat's profile to the other machine: the joiner as a command, the host as a
+    // client call (PlayerMatch.cpp).
+    virtual void SendProfileInfo();
     void SetReadyInGameScene(Golfer* golfer);
     void SetupOwner();
     // A new ball at the tee, spawned with this seat's authority (host only); null without a tee.
@@ -55,6 +58,8 @@ public:
     void CallCmdClearRematchReady();
     void CallCmdSetSceneChangeReady();
     void CallRpcOnTimeOut();
+    void CallRpcSetMatchTeeName(const std::string& teeName);
+    void CallRpcStartSceneChanged();
 
     // bodies
     void CmdClientReadyInGameScene();
@@ -65,6 +70,11 @@ public:
     void CmdSetSceneChangeReady() { SetSyncVar(isSceneChagnedReady_, true); }
     void CmdSpawnGolfBall();
     void RpcOnTimeOut();
+    void CmdReciveProfileInfo(ProfileSnapshot info);
+    void RpcReciveProfileInfo(ProfileSnapshot info);
+    void RpcSetMatchTeeName(std::string teeName);
+    void RpcStartSceneChanged();
+    static void RegisterMatchMessages();
 
     void DeclareSyncVars(engine::SyncVarList& v) override {
         v.Bool(isReady_);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Transform.h"
+#include "game/core/GameTypes.h"
 #include "game/gameplay/RoundServices.h"
 
 namespace golf {
@@ -16,6 +17,9 @@ public:
     virtual engine::Transform* RespawnTr() const = 0;
     // The host's turn timer ran out: every machine ends the turn as timed out.
     virtual void OnTimeOut() = 0;
+    virtual EGameState SeatRoundState() const = 0;
+    // The other machine was lost after the round started: the stayer wins.
+    virtual void DropOtherPlayer() = 0;
 };
 
 inline ISeatRound* SeatRound() { return FindCached<ISeatRound>(); }
@@ -31,6 +35,23 @@ public:
     // Stores the round's resync text on the backend; `stored` runs once it is kept. Without a
     // player store nothing is stored and `stored` does not run.
     virtual void UpdateSyncData(const std::string& /*json*/, std::function<void()> /*stored*/) {}
+
+    // ---- what matchmaking asks of the player store (test-play defaults: the warm-up course) ----
+    virtual std::string BackendId() const { return ""; }
+    virtual std::string PictureUrl() const { return ""; }
+    virtual int Coin() const { return 0; }
+    virtual std::string MatchVersion() const { return "1"; }
+    // A map both players can pay for with `fee` coins, or "" when there is none.
+    virtual std::string EnterTeeByEntryFee(int /*fee*/) const { return "EasyWarmUp"; }
+    // The course scene of a tee.
+    virtual std::string EnterSceneName(const std::string& teeName) const { return teeName; }
+    // Whether this player may enter the map with its score `eloScore` (its fee and minimum score).
+    virtual bool CanEnterMap(const std::string& teeName, int /*eloScore*/) const { return !teeName.empty(); }
+    // Records the opponent on the backend; `done` runs once it answered (or at once without a store).
+    virtual void RecordOpponent(const std::string& /*backendId*/, int /*score*/, const std::string& /*teeName*/,
+                                std::function<void()> done) {
+        done();
+    }
 };
 
 // The installed services of the current engine, or the test-play defaults.

@@ -61,6 +61,8 @@ public:
     bool IsTestPlay() const override;
     void OnCameraState(int state) override;
     void OnTimeOut() override;
+    EGameState SeatRoundState() const override { return gameState_; }
+    void DropOtherPlayer() override { OnDropOtherPlayer(); }
 
     // The index the start-up's client call carries for seats with these profile scores: the seat
     // after it plays first (the strictly highest score, the first seat on a tie). -1 with none.

@@ -1,0 +1,277 @@
+// `golf --headless --match quick|map:NAME [--relay HOST:PORT] [--events]`: a one-against-one match
+// through golf-relay against another running client. The bot starts the match as the home screen
+// does, plays its own turns through injected touches and watches the other's, and goes home once
+// the match has ended. With --events it prints one JSON object a line, each with its `event` and
+// the wall time `t` in seconds. Exit 0 once home after the match, 1 when it got stuck or the time
+// ran out, 2 for bad options. Frames are paced to the wall clock: both machines wait on real time.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/cli/CommandLine.h"
+#include "app/golf/AccountOptions.h"
+#include "app/golf/AppOptions.h"
+#include "app/golf/Startup.h"
+#include "app/golf/UiDriver.h"
+#include "content/courses/RoundBot.h"
+#include "content/courses/RoundScene.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "game/account/LoginManager.h"
+#include "game/account/PlayerData.h"
+#include "game/ui/InterfaceManager.h"
+#include "game/network/MatchNetwork.h"
+#include "game/network/NetworkManager.h"
+#include "game/network/SeatLinks.h"
+#include "game/rounds/GameManager.h"
+#include "game/rounds/MultiplayMode.h"
+
+namespace golf::app {
+namespace {
+
+struct MatchOptions {
+    std::string match;
+    std::string relay = "127.0.0.1:7777";
+    bool events = false;
+    std::string plan;
+};
+MatchOptions g_match;
+
+void AddMatchOptions(CLI::App& app) {
+    app.add_option("--match", g_match.match, "play a match against another client: quick or map:NAME")
+        ->type_name("KIND");
+    app.add_option("--relay", g_match.relay, "the relay that pairs the clients (default 127.0.0.1:7777)")
+        ->type_name("HOST:PORT");
+    app.add_flag("--events", g_match.events, "print one JSON line per match event");
+    app.add_option("--match-plan", g_match.plan, "the bot's own turns in a match: SIDE,RATE,ARROW;...")
+        ->type_name("PLAN");
+}
+
+int MatchUsage(const std::string& what) {
+    std::fprintf(stderr, "golf: %s\nusage: golf --headless --match quick|map:NAME [--relay HOST:PORT] [--events] "
+                         "[--match-plan PLAN] [--seconds LIMIT]\n",
+                 what.c_str());
+    return 2;
+}
+
+const char* StateName(NetworkManager::ENetworkState s) {
+    switch (s) {
+        case NetworkManager::ENetworkState::None: return "None";
+        case NetworkManager::ENetworkState::Main: return "Main";
+        case NetworkManager::ENetworkState::Pregame: return "Pregame";
+        case NetworkManager::ENetworkState::Search: return "Search";
+        case NetworkManager::ENetworkState::Matching: return "Matching";
+        case NetworkManager::ENetworkState::Connect: return "Connect";
+        case NetworkManager::ENetworkState::LoadingScene: return "LoadingScene";
+        case NetworkManager::ENetworkState::LoadingGame: return "LoadingGame";
+        case NetworkManager::ENetworkState::InGame: return "InGame";
+    }
+    return "None";
+}
+
+engine::GameObject* FindChild(engine::GameObject* go, const std::string& name) {
+    if (!go) return nullptr;
+    if (go->Name() == name) return go;
+    auto* t = go->GetTransform();
+    for (int i = 0; i < t->ChildCount(); ++i)
+        if (auto* f = FindChild(t->GetChild(i)->GetGameObject(), name)) return f;
+    return nullptr;
+}
+
+// Presses the login popup's button of this kind once it has shown for half a second.
+class LoginButtonPresser {
+public:
+    explicit LoginButtonPresser(std::string kind) : kind_(std::move(kind)) {}
+    void Frame(float dt) {
+        if (pressed_) return;
+        auto* lm = LoginManager::Existing();
+        if (!lm || !lm->loginPopup || !lm->loginPopup->IsDisplayed()) {
+            shown_ = 0;
+            return;
+        }
+        if ((shown_ += dt) < 0.5f) return;
+        const std::string name = kind_ == "social" ? "SocialLoginButton" : kind_ == "platform" ? "PlatformLoginButton" : "GuestLoginButton";
+        engine::Vector2 at;
+        if (!ScreenCentre(FindChild(lm->loginPopup->GetGameObject(), name), at)) return;
+        engine::Input::InjectTap(at);
+        pressed_ = true;
+    }
+
+private:
+    std::string kind_;
+    bool pressed_ = false;
+    float shown_ = 0;
+};
+
+bool AtHome() {
+    auto* store = PlayerData::Existing();
+    auto* ui = InterfaceManager::Existing();
+    return store && store->LoadCompleted() && ui && ui->DisplayedScreenName() == "home";
+}
+
+class WallPacer {
+public:
+    WallPacer() : start_(std::chrono::steady_clock::now()), pace_(start_) {}
+    // Frames are counted from now on.
+    void Restart() { pace_ = std::chrono::steady_clock::now(); }
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    // Waits until `frames` frames of `frame` seconds have passed since the start.
+    void Pace(uint64_t frames, float frame) {
+        auto due = pace_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(static_cast<double>(frames) * frame));
+        std::this_thread::sleep_until(due);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_, pace_;
+};
+
+int RunMatch(const AppOptions& o) {
+    std::string relayHost;
+    uint16_t relayPort = 0;
+    if (!ParseRelayAddress(g_match.relay, relayHost, relayPort)) return MatchUsage("--relay needs HOST:PORT");
+    bool quick = false;
+    std::string tee;
+    if (g_match.match == "quick") quick = true;
+    else if (g_match.match.rfind("map:", 0) == 0 && g_match.match.size() > 4) tee = g_match.match.substr(4);
+    else return MatchUsage("--match needs quick or map:NAME");
+    content::RoundBot::Settings settings;
+    std::string error;
+    auto plan = content::ParseBotPlan(g_match.plan.empty() ? "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0" : g_match.plan, error);
+    if (!plan) return MatchUsage(error);
+    settings.plan = *plan;
+    settings.ownTurnsOnly = true;
+    const double limit = o.seconds == 5.0 ? 180.0 : o.seconds;
+    if (limit <= 0) return MatchUsage("--seconds must be above 0");
+
+    WallPacer wall;
+    auto emit = [&](nlohmann::json j) {
+        if (!g_match.events) return;
+        j["t"] = std::round(wall.Seconds() * 1000.0) / 1000.0;
+        std::printf("%s\n", j.dump().c_str());
+        std::fflush(stdout);
+    };
+
+    engine::Engine engine;
+    StartedGame game;
+    AppOptions first = o;
+    first.scene = NetworkManager::mainSceneName;
+    if (!first.seed) first.seed = 1u;
+    if (!StartGame(engine, first, Presentation{}, game)) return 1;
+    if (!LoadFirstScene(engine, first)) return MatchUsage("no home scene");
+    // Signed in as the home screen is reached, so the match plays with the account's equipment.
+    {
+        const std::string kind = AccountOptions::Current().login.empty() ? "guest" : AccountOptions::Current().login;
+        LoginButtonPresser presser(kind);
+        while (!AtHome()) {
+            if (wall.Seconds() > limit) {
+                emit({{"event", "stuck"}, {"where", "before the home screen"}});
+                return 1;
+            }
+            auto* store = PlayerData::Existing();
+            if (store && store->LastStop()) {
+                emit({{"event", "stuck"}, {"where", "login"}, {"stop", store->LastStop()->kind}});
+                return 3;
+            }
+            StepWaitingForBackend(engine, content::RoundBot::kFrame);
+            presser.Frame(content::RoundBot::kFrame);
+        }
+        auto* store = PlayerData::Existing();
+        emit({{"event", "login"}, {"backendId", store->BackendID}, {"name", store->playerInfoData.name},
+              {"coin", store->Coin}, {"score", store->GetScore()}});
+    }
+    content::RegisterRoundNetworkClasses();
+    NetworkManager* nm = EnsureMatchNetwork(relayHost, relayPort);
+    engine::Ref<NetworkManager> nmRef(nm);
+
+    bool home = false, peerLost = false, sceneActive = false;
+    nm->matchObservers.onState = [&](NetworkManager::ENetworkState s) {
+        emit({{"event", "net"}, {"state", StateName(s)}, {"gameType", static_cast<int>(nmRef ? nmRef->GameType() : EGameType::None)}});
+    };
+    nm->matchObservers.onRoom = [&](const std::string& what, const std::string& detail) {
+        emit({{"event", "room"}, {"what", what}, {"detail", detail}});
+    };
+    nm->matchObservers.onPaired = [&](const ProfileSnapshot& other, bool host) {
+        emit({{"event", "paired"},
+              {"role", host ? "host" : "client"},
+              {"opponent", other.backendId},
+              {"name", other.name},
+              {"score", other.score},
+              {"tee", nmRef ? nmRef->MatchTeeName() : ""},
+              {"scene", nmRef ? nmRef->EnterMatchSceneName() : ""}});
+    };
+    nm->matchObservers.onSceneActive = [&] {
+        sceneActive = true;
+        emit({{"event", "sceneActive"}, {"scene", engine::SceneManager::ActiveScene().Name()}});
+    };
+    nm->matchObservers.onPeerLost = [&] {
+        peerLost = true;
+        emit({{"event", "peerLost"}});
+    };
+    nm->matchObservers.onHome = [&] { home = true; };
+
+    const float frame = content::RoundBot::kFrame;
+    uint64_t frames = 0;
+    wall.Restart();
+    auto step = [&] {
+        engine.Step(frame);
+        ++frames;
+        wall.Pace(frames, frame);
+    };
+    // A frame for the manager to start in the home scene, then the match as the home screen starts it.
+    step();
+    if (quick) nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
+    else
+        nm->StartGameplay(EGameType::Multiplay, EModeType::Multiplay, ERuleType::AddOn,
+                          SeatServices().EnterSceneName(tee), tee);
+
+    auto timeLeft = [&] { return wall.Seconds() < limit; };
+    while (timeLeft() && !(sceneActive && GameManager::Instance()) && !home) step();
+    if (!sceneActive || home) {
+        emit({{"event", "stuck"}, {"where", "before the course"}, {"state", StateName(nm->NetworkState())}});
+        return 1;
+    }
+    content::RoundBot bot(settings, [&](const std::string& line) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded()) return;
+        const std::string ev = j.value("event", "");
+        if (ev == "gameEnd" || ev == "done") return;  // the match reports its own end
+        emit(j);
+    });
+    const float botLimit = static_cast<float>(limit - wall.Seconds());
+    const auto outcome = bot.Run(engine, botLimit, [&] {
+        ++frames;
+        wall.Pace(frames, frame);
+    });
+    GameManager* gm = GameManager::Instance();
+    auto* mode = gm ? dynamic_cast<MultiplayMode*>(gm->GameMode()) : nullptr;
+    if (outcome != content::RoundBot::Outcome::Ended || !mode || !mode->Ended()) {
+        emit({{"event", "stuck"}, {"where", "in the round"}, {"state", StateName(nm->NetworkState())}});
+        return 1;
+    }
+    const auto& r = mode->LastOutcome();
+    emit({{"event", "gameEnd"}, {"my", r.my}, {"other", r.other}, {"isMyWin", r.isMyWin}, {"drop", r.isDrop}});
+    // A moment on the end of the round, then home as the result screen's back button leads.
+    const double leaveAt = wall.Seconds() + 2.0;
+    while (timeLeft() && wall.Seconds() < leaveAt) step();
+    if (NetworkManager* live = NetworkManager::Instance()) live->Disconnect();
+    while (timeLeft() && !home) step();
+    if (!home) {
+        emit({{"event", "stuck"}, {"where", "on the way home"}});
+        return 1;
+    }
+    emit({{"event", "home"}, {"peerLost", peerLost}});
+    engine.SendApplicationQuit();
+    return 0;
+}
+
+ModeRegistrar g_matchMode({"match", 70, [](const AppOptions&) { return !g_match.match.empty(); }, RunMatch,
+                           AddMatchOptions});
+
+}  // namespace
+}  // namespace golf::app

@@ -1,0 +1,662 @@
+// Matches through the relay: the room search, pairing and the profile exchange, the course scene
+// loaded on both machines and switched to together, leaving and the loss of the other machine.
+// Every wait that involves the other machine runs on wall time and has a time-out.
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/net/NetClock.h"
+#include "engine/net/NetworkConnection.h"
+#include "game/core/GameSetting.h"
+#include "game/network/NetworkManager.h"
+#include "game/network/Player.h"
+#include "game/network/RoomChoice.h"
+#include "game/network/SeatLinks.h"
+
+namespace golf {
+
+using engine::Log;
+
+namespace {
+// Longest texts of a peer's profile kept, in bytes.
+constexpr size_t kPeerNameBytes = 64;
+constexpr size_t kPeerUrlBytes = 512;
+constexpr size_t kPeerIdBytes = 64;
+
+ProfileSnapshot CleanProfile(ProfileSnapshot p) {
+    p.name = CleanPeerText(p.name, kPeerNameBytes);
+    p.pictureURL = CleanPeerText(p.pictureURL, kPeerUrlBytes);
+    p.backendId = CleanPeerText(p.backendId, kPeerIdBytes);
+    p.teeName = CleanPeerText(p.teeName, kPeerNameBytes);
+    p.sceneName = CleanPeerText(p.sceneName, kPeerNameBytes);
+    p.score = std::max(0, p.score);
+    p.coin = std::max(0, p.coin);
+    p.gradeRankNumber = std::max(0, p.gradeRankNumber);
+    return p;
+}
+
+struct WallDeadline {
+    double at;
+    bool operator()() const { return engine::NetWallTime() >= at; }
+};
+}  // namespace
+
+void NetworkManager::SetState(ENetworkState s) {
+    if (networkState_ == s) return;
+    networkState_ = s;
+    if (matchObservers.onState) matchObservers.onState(s);
+}
+
+// ---- search ----------------------------------------------------------------------------------
+
+void NetworkManager::StartMultyplayGame() {
+    ++searchGeneration_;
+    matchSearchingCount_ = 0;
+    gameType_ = EGameType::Multiplay;
+    profileReceived_ = false;
+    SetState(ENetworkState::Pregame);
+    if (!matchMaker()) StartMatchMaker();
+    ListMatches(static_cast<uint32_t>(matchPageNum_), static_cast<uint32_t>(matchPageSize), matchNameFilter_, true,
+                eloScore_, 0);
+}
+
+void NetworkManager::OnMatchList(bool success, const std::string& extendedInfo,
+                                 const std::vector<engine::RoomSnapshot>& rooms) {
+    engine::NetworkManagerBase::OnMatchList(success, extendedInfo, rooms);
+    if (gameType_ != EGameType::Multiplay ||
+        (networkState_ != ENetworkState::Pregame && networkState_ != ENetworkState::Search)) {
+        Log::Info("[NetworkManager] a room list outside a search was ignored");
+        return;
+    }
+    if (matchObservers.onRoom) matchObservers.onRoom("list", std::to_string(rooms.size()));
+    RoomChoiceRule rule;
+    rule.isQuickMatch = isQuickMatch_;
+    rule.nameFilter = matchNameFilter_;
+    rule.ownRoom = matchInfo() && ServerActive() ? matchInfo()->networkId : 0;
+    rule.tried = listEnteredMatchInfo_;
+    const int elo = eloScore_;
+    rule.canEnterMap = [elo](const std::string& tee) { return SeatServices().CanEnterMap(tee, elo); };
+    RoomChoice choice = ChooseRoom(success ? rooms : std::vector<engine::RoomSnapshot>{}, rule,
+                                   static_cast<uint32_t>(matchPageNum_), static_cast<uint32_t>(matchPageSize));
+    if (choice.index) {
+        const auto& room = rooms[*choice.index];
+        if (isQuickMatch_) {
+            matchTeeName_ = choice.teeName;
+            if (choice.takenHasTee) {
+                enterMatchSceneName_ = SeatServices().EnterSceneName(choice.teeName);
+                GameSetting::Instance()->SetMapDetaile(choice.teeName, gameType_);
+            } else {
+                enterMatchSceneName_.clear();
+            }
+        }
+        if (ServerActive()) {
+            // Leaving the own room for another waiting player's.
+            OnRemoveConnectPlayerAll();
+            StopHost();
+            StopMatchMaker();
+            SetMatchInfo(std::nullopt);
+            StartMatchMaker();
+        }
+        listEnteredMatchInfo_.push_back(room.networkId);
+        JoinMatch(room.networkId, "", 0, 0);
+        return;
+    }
+    matchPageNum_ = static_cast<int>(choice.nextPage);
+    if (!ServerActive() && networkState_ == ENetworkState::Pregame)
+        CreateMatch(matchNameFilter_, maxPlayerNum, true, "", eloScore_, 0);
+}
+
+void NetworkManager::OnMatchCreate(bool success, const std::string& extendedInfo, const engine::MatchInfo& info) {
+    if (gameType_ != EGameType::Multiplay || networkState_ != ENetworkState::Pregame) {
+        Log::Info("[NetworkManager] a room created outside a search is given up");
+        if (success && matchMaker()) matchMaker()->DestroyMatch(info.networkId, info.domain, [](bool, const std::string&) {});
+        return;
+    }
+    engine::NetworkManagerBase::OnMatchCreate(success, extendedInfo, info);
+    if (!success || !ServerActive()) {
+        Log::Error("[NetworkManager] Faild Create Match");
+        StopHost();
+        StopMatchMaker();
+        SetMatchInfo(std::nullopt);
+        StartMultyplayGame();
+        return;
+    }
+    Log::Info("Create Match Complete");
+    if (matchObservers.onRoom) matchObservers.onRoom("created", matchNameFilter_);
+    SetState(ENetworkState::Search);
+    StopRoutine(joinedCheck_);
+    StartSearchLoop();
+}
+
+void NetworkManager::StartSearchLoop() {
+    StopRoutine(searchLoop_);
+    searchLoop_ = StartRoutine(WaitForSerachMatchList(searchGeneration_));
+}
+
+void NetworkManager::StopSearchLoops() {
+    StopRoutine(searchLoop_);
+    StopRoutine(joinedCheck_);
+}
+
+engine::Routine NetworkManager::WaitForSerachMatchList(int generation) {
+    while (networkState_ == ENetworkState::Search && generation == searchGeneration_) {
+        co_await engine::WaitUntil(WallDeadline{engine::NetWallTime() + matchSearchIntervalTime});
+        if (networkState_ != ENetworkState::Search || generation != searchGeneration_ || ConnectPlayerCount() > 1)
+            co_return;
+        ++matchSearchingCount_;
+        if (!isQuickMatch_ && matchSearchingCount_ > aiMatchCount) {
+            matchSearchingCount_ = 0;
+            Log::Info("[NetworkManager] nobody came: the computer takes the other seat");
+            // The computer opponent needs the host seat alone in Search.
+            co_return;
+        }
+        if (matchMaker()) {
+            Log::Info("On Research Match List");
+            ListMatches(static_cast<uint32_t>(matchPageNum_), static_cast<uint32_t>(matchPageSize), matchNameFilter_,
+                        true, eloScore_, 0);
+        }
+    }
+}
+
+void NetworkManager::OnMatchJoined(bool success, const std::string& extendedInfo, const engine::MatchInfo& info) {
+    if (gameType_ != EGameType::Multiplay || networkState_ != ENetworkState::Pregame) {
+        Log::Info("[NetworkManager] a join answered outside a search is given up");
+        if (success && matchMaker()) matchMaker()->DropConnection(info.networkId, info.nodeId, info.domain, [](bool, const std::string&) {});
+        return;
+    }
+    engine::NetworkManagerBase::OnMatchJoined(success, extendedInfo, info);
+    if (!success || !ClientActive()) {
+        Log::Error("[NetworkManager] Faild Match Joined");
+        DoResearchingMatch();
+        return;
+    }
+    Log::Info("Join Match Complete");
+    if (matchObservers.onRoom) matchObservers.onRoom("joined", std::to_string(info.networkId));
+    SetState(ENetworkState::Search);
+    StopRoutine(searchLoop_);
+    StopRoutine(joinedCheck_);
+    joinedCheck_ = StartRoutine(WaitForMatchDisconnect(searchGeneration_));
+}
+
+engine::Routine NetworkManager::WaitForMatchDisconnect(int generation) {
+    co_await engine::WaitUntil(WallDeadline{engine::NetWallTime() + matchJoinedWaitTime});
+    if (generation != searchGeneration_) co_return;
+    if (!ServerActive() && networkState_ == ENetworkState::Search) {
+        if (matchObservers.onRoom) matchObservers.onRoom("dropped", "the host did not answer");
+        DoMatchDisconnectToResearch();
+    }
+}
+
+void NetworkManager::DoMatchDisconnectToResearch() {
+    if (ServerActive()) {
+        DoResearchingMatch();
+        return;
+    }
+    if (!matchMaker() || !matchInfo()) {
+        StopClient();
+        StopMatchMaker();
+        SetMatchInfo(std::nullopt);
+        StartMultyplayGame();
+        return;
+    }
+    onDisconnectResult_.push_back([this] { DoResearchingMatch(); });
+    DropConnection(matchInfo()->networkId, matchInfo()->nodeId, 0);
+}
+
+void NetworkManager::DoResearchingMatch() {
+    ++searchGeneration_;
+    profileReceived_ = false;
+    if (ServerActive()) {
+        SetState(ENetworkState::Search);
+        StartSearchLoop();
+    } else {
+        SetState(ENetworkState::Pregame);
+        OnRemoveConnectPlayerAll();
+        StopClient();
+        StopMatchMaker();
+        SetMatchInfo(std::nullopt);
+        StartMatchMaker();
+    }
+    ListMatches(static_cast<uint32_t>(matchPageNum_), static_cast<uint32_t>(matchPageSize), matchNameFilter_, true,
+                eloScore_, 0);
+}
+
+void NetworkManager::RunDisconnectResults() {
+    auto actions = std::move(onDisconnectResult_);
+    onDisconnectResult_.clear();
+    for (auto& a : actions) a();
+}
+
+void NetworkManager::OnDestroyMatch(bool success, const std::string& extendedInfo) {
+    engine::NetworkManagerBase::OnDestroyMatch(success, extendedInfo);
+    if (matchObservers.onRoom) matchObservers.onRoom("destroyed", success ? "" : extendedInfo);
+    RunDisconnectResults();
+}
+
+void NetworkManager::OnDropConnection(bool success, const std::string& extendedInfo) {
+    engine::NetworkManagerBase::OnDropConnection(success, extendedInfo);
+    if (matchObservers.onRoom) matchObservers.onRoom("dropped", success ? "" : extendedInfo);
+    RunDisconnectResults();
+}
+
+// ---- pairing -------------------------------------------------------------------------------
+
+void NetworkManager::OnServerAddPlayer(engine::NetworkConnection* conn, int16_t playerControllerId) {
+    // A host never seats a third machine, nor anybody once the computer holds the other seat.
+    const bool local = conn == Server().LocalConnection();
+    if (!local && (ConnectPlayerCount() >= maxPlayerNum || IsAIPlay())) {
+        Log::Warning("[NetworkManager] a connection beyond the game's seats was refused");
+        Server().Disconnect(conn);
+        return;
+    }
+    engine::NetworkManagerBase::OnServerAddPlayer(conn, playerControllerId);
+}
+
+void NetworkManager::OnJoinerProfile(Player* from, ProfileSnapshot info) {
+    if (!ServerActive() || !from || from->hasAuthority()) return;
+    if (profileReceived_ || (networkState_ != ENetworkState::Search && networkState_ != ENetworkState::Pregame)) {
+        Log::Warning("[NetworkManager] a profile outside the pairing was dropped");
+        return;
+    }
+    profileReceived_ = true;
+    info = CleanProfile(std::move(info));
+    if (info.teeName.empty()) {
+        // The joiner took a quick-match or friend room: the host chooses a map both can pay.
+        const int fee = std::min(info.coin, SeatServices().Coin());
+        const std::string tee = SeatServices().EnterTeeByEntryFee(fee);
+        if (tee.empty()) {
+            Log::Warning("[NetworkManager] no map both players can pay for: the match is left");
+            Disconnect();
+            return;
+        }
+        SetupMatchInfo(tee);
+        if (Player* own = GetOwnerPlayer()) own->CallRpcSetMatchTeeName(tee);
+    } else {
+        SetSyncMatchInfo(info.sceneName.empty() ? SeatServices().EnterSceneName(info.teeName) : info.sceneName,
+                         info.teeName);
+    }
+    SetConnectedPlayerProfile(info);
+}
+
+void NetworkManager::OnHostProfile(ProfileSnapshot info) {
+    if (ServerActive()) return;
+    if (profileReceived_ || networkState_ != ENetworkState::Search) {
+        Log::Warning("[NetworkManager] a profile outside the pairing was dropped");
+        return;
+    }
+    profileReceived_ = true;
+    info = CleanProfile(std::move(info));
+    if (info.teeName.empty() && matchTeeName_.empty()) {
+        StartRoutine(WaitForSetupMatchTeeName(std::move(info), searchGeneration_));
+        return;
+    }
+    if (matchTeeName_.empty()) SetSyncMatchInfo(info.sceneName, info.teeName);
+    SetConnectedPlayerProfile(info);
+}
+
+engine::Routine NetworkManager::WaitForSetupMatchTeeName(ProfileSnapshot info, int generation) {
+    const double until = engine::NetWallTime() + peerWaitTimeout;
+    while (matchTeeName_.empty()) {
+        co_await engine::WaitUntil(WallDeadline{engine::NetWallTime() + 0.25});
+        if (generation != searchGeneration_) co_return;
+        if (engine::NetWallTime() >= until) {
+            Log::Warning("[NetworkManager] the host chose no tee in time: the other player counts as lost");
+            OnPeerLost(true);
+            co_return;
+        }
+    }
+    SetConnectedPlayerProfile(info);
+}
+
+void NetworkManager::OnMatchTeeName(const std::string& teeName) {
+    const std::string tee = CleanPeerText(teeName, kPeerNameBytes);
+    if (tee.empty()) return;
+    SetupMatchInfo(tee);
+}
+
+void NetworkManager::SetSyncMatchInfo(const std::string& sceneName, const std::string& teeName) {
+    enterMatchSceneName_ = sceneName;
+    matchTeeName_ = teeName;
+    GameSetting::Instance()->SetMapDetaile(teeName, gameType_);
+}
+
+void NetworkManager::SetupMatchInfo(const std::string& teeName) {
+    matchTeeName_ = teeName;
+    enterMatchSceneName_ = SeatServices().EnterSceneName(teeName);
+    GameSetting::Instance()->SetMapDetaile(teeName, gameType_);
+}
+
+void NetworkManager::SetConnectedPlayerProfile(const ProfileSnapshot& info) {
+    SetState(ENetworkState::Connect);
+    if (Player* other = GetOtherPlayer()) other->Info() = info;
+    if (matchObservers.onPaired) matchObservers.onPaired(info, ServerActive());
+    const int generation = searchGeneration_;
+    SeatServices().RecordOpponent(info.backendId, info.score, matchTeeName_, [this, generation] {
+        if (generation != searchGeneration_ || networkState_ != ENetworkState::Connect) return;
+        OnEnterMatchScene();
+    });
+}
+
+void NetworkManager::OnRemoveConnectPlayerAll() {
+    for (Player* p : GetAllConnectedPlayers()) {
+        engine::GameObject* go = p->GetGameObject();
+        if (ServerActive()) Server().Destroy(go);
+        else engine::GameObject::Destroy(go);
+    }
+    connectedPlayers_.clear();
+}
+
+// ---- the course scene, in step ------------------------------------------------------------
+
+void NetworkManager::OnEnterMatchScene() {
+    if (isDisconnectPlayer_) return;
+    if (ServerActive() && matchMaker() && matchInfo())
+        SetMatchAttributes(matchInfo()->networkId, false, 0);  // the room leaves the list
+    listEnteredMatchInfo_.clear();
+    StopRoutine(sceneRoutine_);
+    sceneRoutine_ = StartRoutine(UpdateEnterScene(enterMatchSceneName_, searchGeneration_));
+}
+
+engine::Routine NetworkManager::UpdateEnterScene(std::string sceneName, int generation) {
+    SetState(ENetworkState::LoadingScene);
+    if (!engine::Engine::Current()->HasScene(sceneName)) {
+        Log::Error("[NetworkManager] no scene named '" + sceneName + "' for the match");
+        ReturnToMainScene();
+        co_return;
+    }
+    sceneAsyncOper_ = engine::SceneManager::LoadSceneAsync(sceneName);
+    sceneAsyncOper_->allowSceneActivation = false;
+    const double until = engine::NetWallTime() + peerWaitTimeout;
+    bool sent = false;
+    while (generation == searchGeneration_ && sceneAsyncOper_ && !sceneAsyncOper_->isDone) {
+        if (sceneAsyncOper_->progress >= 0.9f) {
+            Player* own = GetOwnerPlayer();
+            if (ServerActive()) {
+                if (own && !own->IsSceneChangedReady()) own->CallCmdSetSceneChangeReady();
+                if (own && IsAllSceneChangeReady()) {
+                    own->CallRpcStartSceneChanged();
+                    co_return;
+                }
+            } else if (own && !sent) {
+                own->CallCmdSetSceneChangeReady();
+                sent = true;
+                co_return;
+            }
+        }
+        if (engine::NetWallTime() >= until) {
+            Log::Warning("[NetworkManager] the other machine did not load the course in time");
+            isDisconnectPlayer_ = true;
+            if (matchObservers.onPeerLost) matchObservers.onPeerLost();
+            ReturnToMainScene();
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+void NetworkManager::OnStartSceneChanged() {
+    if (networkState_ != ENetworkState::LoadingScene || !sceneAsyncOper_) {
+        Log::Warning("[NetworkManager] a scene switch outside a loading match was ignored");
+        return;
+    }
+    auto& changed = engine::SceneManager::activeSceneChanged();
+    if (sceneChangedHandler_) changed.Remove(sceneChangedHandler_);
+    sceneChangedHandler_ = changed.Add([this](const std::string& from, const std::string& to) {
+        if (isDisconnectPlayer_) {
+            Log::Info("OnDisconnectToReturnMain");
+            engine::SceneManager::activeSceneChanged().Remove(sceneChangedHandler_);
+            sceneChangedHandler_ = 0;
+            ReturnToMainScene();
+            return;
+        }
+        OnSceneChanged(from, to);
+    });
+    StopRoutine(sceneRoutine_);
+    sceneRoutine_ = StartRoutine(WaitForReady(searchGeneration_));
+}
+
+engine::Routine NetworkManager::WaitForReady(int generation) {
+    if (ServerActive()) Server().SetAllClientsNotReady();
+    const double until = engine::NetWallTime() + peerWaitTimeout;
+    while (Client().IsReady()) {
+        if (engine::NetWallTime() >= until) {
+            Log::Warning("[NetworkManager] the host's switch notice did not come: the other player counts as lost");
+            OnPeerLost(true);
+            co_return;
+        }
+        co_await engine::NextFrame{};
+        if (generation != searchGeneration_) co_return;
+    }
+    co_await engine::WaitUntil(WallDeadline{engine::NetWallTime() + sceneSwitchDelay});
+    if (generation != searchGeneration_ || !sceneAsyncOper_) co_return;
+    sceneAsyncOper_->allowSceneActivation = true;
+}
+
+void NetworkManager::OnSceneChanged(const std::string&, const std::string& to) {
+    auto& changed = engine::SceneManager::activeSceneChanged();
+    changed.Remove(sceneChangedHandler_);
+    sceneChangedHandler_ = changed.Add([this](const std::string& from, const std::string& next) {
+        OnMainSceneChanged(from, next);
+    });
+    SetState(ENetworkState::LoadingGame);
+    isEnterSceneReady_ = false;
+    sceneAsyncOper_.reset();
+    (void)to;
+    SetState(ENetworkState::InGame);
+    if (ServerActive()) Server().SpawnObjects();
+    if (!Client().IsReady()) Client().Ready();
+    auto players = GetAllConnectedPlayers();
+    for (size_t i = 0; i < players.size(); ++i) {
+        players[i]->GetGameObject()->SetName("Player_" + std::to_string(i));
+        if (ServerActive()) players[i]->SetPlayerId(static_cast<int>(i));
+        players[i]->OnEnterScene();
+    }
+    if (matchObservers.onSceneActive) matchObservers.onSceneActive();
+}
+
+void NetworkManager::OnMainSceneChanged(const std::string&, const std::string& to) {
+    if (to != mainSceneName) return;
+    engine::SceneManager::activeSceneChanged().Remove(sceneChangedHandler_);
+    sceneChangedHandler_ = 0;
+    if (matchObservers.onHome) matchObservers.onHome();
+}
+
+void NetworkManager::AdoptSceneTemplates(const NetworkManager& sceneCopy) {
+    spawnPrefabs = sceneCopy.spawnPrefabs;
+    for (auto& p : spawnPrefabs)
+        if (p) engine::NetworkClient::RegisterPrefab(p.Get());
+    Player* from = sceneCopy.playerPrefab ? sceneCopy.playerPrefab->GetComponent<Player>() : nullptr;
+    if (!from) return;
+    std::vector<Player*> seats = GetAllConnectedPlayers();
+    if (playerPrefab)
+        if (Player* own = playerPrefab->GetComponent<Player>()) seats.push_back(own);
+    for (Player* p : seats) {
+        p->ballTemplate = from->ballTemplate;
+        p->golferTemplate = from->golferTemplate;
+        p->tutorialGolferTemplate = from->tutorialGolferTemplate;
+    }
+}
+
+// ---- leaving ---------------------------------------------------------------------------------
+
+void NetworkManager::OnStopMatchGame() {
+    switch (networkState_) {
+        case ENetworkState::None:
+        case ENetworkState::Main: break;
+        case ENetworkState::Pregame: DisconnectInPregame(); break;
+        case ENetworkState::Search: DisconnectInSearch(); break;
+        case ENetworkState::Matching: DoMatchDisconnectToResearch(); break;
+        case ENetworkState::Connect: DisconnectInConnect(); break;
+        case ENetworkState::LoadingScene: break;
+        case ENetworkState::LoadingGame:
+        case ENetworkState::InGame: DisconnectInGame(); break;
+    }
+}
+
+void NetworkManager::DisconnectInPregame() {
+    ++searchGeneration_;
+    StopSearchLoops();
+    OnRemoveConnectPlayerAll();
+    if (matchMaker() && matchInfo() && ServerActive()) {
+        onDisconnectResult_.push_back([this] { StopMatched(); });
+        DestroyMatch(matchInfo()->networkId, 0);
+    } else {
+        StopHost();
+        StopMatchMaker();
+        SetMatchInfo(std::nullopt);
+    }
+    gameType_ = EGameType::None;
+    SetState(ENetworkState::Main);
+}
+
+void NetworkManager::DisconnectInSearch() {
+    ++searchGeneration_;
+    StopSearchLoops();
+    if (!ServerActive()) {
+        OnRemoveConnectPlayerAll();
+        StopMatchMaker();
+        StopClient();
+        SetMatchInfo(std::nullopt);
+    } else if (matchMaker() && matchInfo()) {
+        onDisconnectResult_.push_back([this] { StopMatched(); });
+        DestroyMatch(matchInfo()->networkId, matchInfo()->domain);
+    } else {
+        StopMatched();
+    }
+    listEnteredMatchInfo_.clear();
+    gameType_ = EGameType::None;
+    SetState(ENetworkState::Main);
+}
+
+void NetworkManager::StopMatched() {
+    OnRemoveConnectPlayerAll();
+    StopMatchMaker();
+    StopHost();
+    SetMatchInfo(std::nullopt);
+    gameType_ = EGameType::None;
+    SetState(ENetworkState::Main);
+}
+
+void NetworkManager::DisconnectInConnect() {
+    // The one who leaves goes home; the one who stays searches again (its peer-lost path).
+    ++searchGeneration_;
+    StopSearchLoops();
+    onDisconnectResult_.push_back([this] { StopMatched(); });
+    if (matchMaker() && matchInfo()) {
+        if (ServerActive()) DestroyMatch(matchInfo()->networkId, 0);
+        else DropConnection(matchInfo()->networkId, matchInfo()->nodeId, 0);
+    } else {
+        RunDisconnectResults();
+    }
+}
+
+void NetworkManager::DisconnectInGame() {
+    ++searchGeneration_;
+    onDisconnectResult_.push_back([this] { ReturnToMainScene(); });
+    if (matchMaker() && matchInfo()) {
+        if (ServerActive()) DestroyMatch(matchInfo()->networkId, 0);
+        else DropConnection(matchInfo()->networkId, matchInfo()->nodeId, 0);
+        return;
+    }
+    RunDisconnectResults();
+}
+
+void NetworkManager::ReturnToMainScene() {
+    ++searchGeneration_;
+    StopSearchLoops();
+    StopRoutine(sceneRoutine_);
+    for (Player* p : GetAllConnectedPlayers()) p->CallCmdClearReady();
+    OnRemoveConnectPlayerAll();
+    if (ServerActive()) StopHost();
+    else StopClient();
+    StopMatchMaker();
+    SetMatchInfo(std::nullopt);
+    sceneAsyncOper_.reset();
+    gameType_ = EGameType::None;
+    SetState(ENetworkState::Main);
+    if (engine::SceneManager::ActiveScene().Name() == mainSceneName) {
+        if (matchObservers.onHome) matchObservers.onHome();
+        return;
+    }
+    if (!sceneChangedHandler_)
+        sceneChangedHandler_ = engine::SceneManager::activeSceneChanged().Add(
+            [this](const std::string& from, const std::string& next) { OnMainSceneChanged(from, next); });
+    engine::SceneManager::LoadScene(mainSceneName);
+}
+
+// ---- the other machine lost --------------------------------------------------------------
+
+void NetworkManager::OnServerDisconnect(engine::NetworkConnection* conn) {
+    if (!IsMultiPlay()) {
+        engine::NetworkManagerBase::OnServerDisconnect(conn);
+        return;
+    }
+    Log::Warning("Disconnect Client Player");
+    // The lost seat's profile stays with the stayer's round; its golfers stay until the scene is left.
+    if (networkState_ == ENetworkState::Search || networkState_ == ENetworkState::Connect ||
+        networkState_ == ENetworkState::Pregame) {
+        for (Player* p : GetAllConnectedPlayers())
+            if (p->connectionToClient() == conn) {
+                connectedPlayers_.erase(std::remove_if(connectedPlayers_.begin(), connectedPlayers_.end(),
+                                                       [p](const engine::Ref<Player>& r) { return r.Get() == p; }),
+                                        connectedPlayers_.end());
+                Server().Destroy(p->GetGameObject());
+            }
+    }
+    OnPeerLost(false);
+}
+
+void NetworkManager::OnClientDisconnect(engine::NetworkConnection* conn) {
+    if (!IsMultiPlay()) {
+        engine::NetworkManagerBase::OnClientDisconnect(conn);
+        return;
+    }
+    Log::Warning("Disconnect Server Player");
+    OnPeerLost(true);
+}
+
+void NetworkManager::OnPeerLost(bool hostLost) {
+    isDisconnectPlayer_ = true;
+    if (matchObservers.onPeerLost) matchObservers.onPeerLost();
+    switch (networkState_) {
+        case ENetworkState::None:
+        case ENetworkState::Main: break;
+        case ENetworkState::Pregame:
+        case ENetworkState::Search:
+        case ENetworkState::Matching:
+            // The stayer searches again.
+            isDisconnectPlayer_ = false;
+            profileReceived_ = false;
+            if (hostLost) DoMatchDisconnectToResearch();
+            else DoResearchingMatch();
+            break;
+        case ENetworkState::Connect:
+            isDisconnectPlayer_ = false;
+            profileReceived_ = false;
+            if (hostLost) {
+                OnRemoveConnectPlayerAll();
+                StopClient();
+                StopMatchMaker();
+                SetMatchInfo(std::nullopt);
+                StartMultyplayGame();
+            } else {
+                DoResearchingMatch();
+            }
+            break;
+        case ENetworkState::LoadingScene:
+            // Neither machine waits for a vanished one: both go home with the notice.
+            ReturnToMainScene();
+            break;
+        case ENetworkState::LoadingGame: ReturnToMainScene(); break;
+        case ENetworkState::InGame: {
+            ISeatRound* round = SeatRound();
+            if (!round) break;
+            isDisconnectPlayer_ = false;
+            const EGameState s = round->SeatRoundState();
+            if (s == EGameState::Enter || s == EGameState::StartUp || s == EGameState::Loading) ReturnToMainScene();
+            else round->DropOtherPlayer();
+            break;
+        }
+    }
+}
+
+}  // namespace golf

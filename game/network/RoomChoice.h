@@ -1,0 +1,47 @@
+#pragma once
+// Which listed room a searching player joins: rooms with exactly one waiting player, not its own,
+// not tried before in this search. A map match takes only the room of its exact name; a quick
+// match takes another quick-match room, or a map room whose map it may enter, and never a friend
+// room. When nothing is taken the next list asks for the next page after a full page, else page 0.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/net/RelayProtocol.h"
+
+namespace golf {
+
+inline constexpr const char* kFriendMatchSuffix = "-FriendMatch";
+
+struct RoomChoiceRule {
+    bool isQuickMatch = false;
+    std::string nameFilter;  // the exact room name of a map match
+    engine::relay::NetworkId ownRoom = 0;
+    std::vector<engine::relay::NetworkId> tried;
+    // Quick match: whether the player may enter this map (fee, minimum score, special names).
+    std::function<bool(const std::string& teeName)> canEnterMap;
+};
+
+struct RoomChoice {
+    std::optional<size_t> index;  // the room taken
+    std::string teeName;          // a quick match's tee taken from the room name ("" for none)
+    bool takenHasTee = false;
+    uint32_t nextPage = 0;        // page of the next list when nothing was taken
+};
+
+RoomChoice ChooseRoom(const std::vector<engine::relay::RoomSnapshot>& rooms, const RoomChoiceRule& rule,
+                      uint32_t currentPage, uint32_t pageSize);
+
+// The map names no map choice takes: "All In" and "Quick Match".
+bool IsSpecialMapName(const std::string& teeName);
+
+// A room's name "TEE-VERSION" split at the first '-': the tee, and the rest ("" without '-').
+std::pair<std::string, std::string> SplitRoomName(const std::string& name);
+
+// Text from a peer made safe to show and send on: control characters dropped, at most `maxBytes`
+// bytes, never cutting a UTF-8 sequence.
+std::string CleanPeerText(const std::string& text, size_t maxBytes);
+
+}  // namespace golf

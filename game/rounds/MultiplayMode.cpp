@@ -1,0 +1,98 @@
+#include "game/rounds/MultiplayMode.h"
+
+#include "engine/core/Log.h"
+#include "game/gameplay/Effects.h"
+#include "game/gameplay/Golfer.h"
+#include "game/gameplay/GolfBall.h"
+#include "game/network/NetworkManager.h"
+#include "game/network/Player.h"
+#include "game/rounds/GameManager.h"
+#include "game/ui/GameHUD.h"
+#include "game/ui/InterfaceManager.h"
+
+namespace golf {
+
+void MultiplayMode::Initialize(GameManager* gm, GameHUD* hud) {
+    Mode::Initialize(gm, hud);
+    if (InterfaceManager* im = InterfaceManager::Existing())
+        currentTunrPlayerPopup = engine::Ref<UIPopup>(im->GetPopup("turn"));
+}
+
+void MultiplayMode::Reset() {
+    Mode::Reset();
+    changeTurnInfoCount = 2;
+    ended_ = false;
+    outcome_ = {};
+}
+
+void MultiplayMode::OnStartGame(std::function<void()> onStart) {
+    if (InterfaceManager* im = InterfaceManager::Existing()) im->SetGroupAlpha(1.0f);
+    ShowTurnPlayerName();
+    Mode::OnStartGame(std::move(onStart));
+}
+
+void MultiplayMode::ShowTurnPlayerName() {
+    GameManager* gm = gameManager.Get();
+    Player* p = gm ? gm->GetCurrentPlayer() : nullptr;
+    if (!p || !currentTunrPlayerPopup) return;
+    currentTunrPlayerPopup->ShowAndHide(playerNamePopupDuration, TurnText(p->Info().name), true, true);
+}
+
+void MultiplayMode::ShowFieldTypeEffect(EFieldType type) {
+    EffectBase* e = EffectManager::Instance()->Show(TestMode::FieldTypeEffect(type));
+    if (e && currentGolfer && currentGolfer->Ball())
+        e->GetTransform()->SetPosition(currentGolfer->Ball()->GetTransform()->Position());
+}
+
+void MultiplayMode::OnTurnEnd(Golfer* golfer, float ballDist, EFieldType fieldType, bool isTimeOut) {
+    currentGolfer = engine::Ref<Golfer>(golfer);
+    if (!isTimeOut) ShowFieldTypeEffect(fieldType);
+    Mode::OnTurnEnd(golfer, ballDist, fieldType, false);
+    currentGolfer = engine::Ref<Golfer>(golfer);
+    const bool inField = IsFieldIn(fieldType);
+    if (GameHUD* hud = gameHUD.Get()) hud->DrawBallCount(inField);
+    if (GameManager* gm = gameManager.Get()) gm->SetBallCountStatus(inField);
+    if (currentTurnCount < maxTurnCount) StartRoutine(SetupNextTurn(waitNextTurnTime));
+    else GameEnd();
+}
+
+engine::Routine MultiplayMode::SetupNextTurn(float waitTime) {
+    if (currentTurnCount >= changeTurnInfoCount) {
+        changeTurnInfoCount += 2;
+        // The host draws the new wind as the pause begins, so that it has reached the other
+        // machine as replicated state before the next turn starts there.
+        if (GameManager* gm = gameManager.Get(); gm && gm->ServerActive()) gm->UpdateWindInfo();
+    }
+    co_await Mode::SetupNextTurn(waitTime);
+    GameManager* gm = gameManager.Get();
+    if (!gm || ended_) co_return;
+    if (GameHUD* hud = gameHUD.Get())
+        if (UIAvatar* a = hud->Avatar()) a->OnUpdate(EBallFlightType::None, false);
+    ShowTurnPlayerName();
+    gm->SetGameReady();
+}
+
+void MultiplayMode::GameEnd() {
+    GameManager* gm = gameManager.Get();
+    if (!gm || ended_) return;
+    ended_ = true;
+    gm->ChangeGameState(EGameState::End);
+    const bool drop = gm->IsDropGame();
+    if (drop && currentTunrPlayerPopup) {
+        if (currentTunrPlayerPopup->IsDisplayed()) currentTunrPlayerPopup->SetMessage("Your opponent has disconnected");
+        else currentTunrPlayerPopup->ShowAndHide(3.0f, "Your opponent has disconnected", true, true);
+    }
+    Golfer* own = gm->GetOwnerGolfer();
+    Golfer* other = gm->GetOtherGolfer();
+    outcome_.my = own ? own->GetTurnInfo().TotalDistance() : 0.0f;
+    outcome_.other = other ? other->GetTurnInfo().TotalDistance() : 0.0f;
+    outcome_.isDrop = drop;
+    outcome_.isMyWin = IsMyWin(outcome_.my, outcome_.other, drop);
+    StartRoutine(WaitForGameEnd(1.5f));
+    if (gm->ServerActive())
+        if (NetworkManager* nm = NetworkManager::Instance())
+            for (Player* p : nm->GetAllConnectedPlayers()) p->CallCmdClearReady();
+    gm->NotifyGameEnd();
+}
+
+}  // namespace golf

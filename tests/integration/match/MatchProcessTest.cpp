@@ -1,0 +1,133 @@
+// Two `golf` clients meet through a real golf-relay, each signed in as a guest on a real
+// golf-backend: one creates the room, the other joins it, both load the course in step and play
+// a four-turn match whose every turn both machines see alike.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/integration/common/ChildProcess.h"
+
+namespace {
+
+using golf::test::ChildProcess;
+using nlohmann::json;
+
+std::string TempDir(const std::string& tag) {
+    std::string t = "/tmp/golf-match-" + tag + "-" + std::to_string(getpid()) + "-XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    const char* made = mkdtemp(buf.data());
+    return made ? std::string(made) : std::string();
+}
+
+std::vector<json> Events(ChildProcess& p) {
+    std::vector<json> out;
+    for (const auto& l : p.Poll()) {
+        auto j = json::parse(l, nullptr, false);
+        if (!j.is_discarded() && j.is_object() && j.contains("event")) out.push_back(j);
+    }
+    return out;
+}
+
+std::vector<json> OfKind(const std::vector<json>& events, const std::string& kind) {
+    std::vector<json> out;
+    for (const auto& e : events)
+        if (e["event"] == kind) out.push_back(e);
+    return out;
+}
+
+class MatchProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = TempDir("root");
+        ASSERT_FALSE(root.empty());
+        backend = std::make_unique<ChildProcess>(std::vector<std::string>{
+            GOLF_BACKEND_BIN, "--port", "0", "--data-dir", root + "/backend", "--seed", "7"});
+        backendPort = golf::test::PortOfListeningLine(backend->WaitLine("listening on", 10));
+        ASSERT_NE(backendPort, 0) << "golf-backend did not start";
+        relay = std::make_unique<ChildProcess>(std::vector<std::string>{GOLF_RELAY_BIN, "--port", "0"});
+        relayPort = golf::test::PortOfListeningLine(relay->WaitLine("listening on", 10));
+        ASSERT_NE(relayPort, 0) << "golf-relay did not start";
+    }
+    void TearDown() override {
+        clients.clear();
+        relay.reset();
+        backend.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    ChildProcess& Client(const std::string& name, const std::string& match, const std::string& plan) {
+        std::filesystem::create_directories(root + "/" + name);
+        clients.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+            GOLF_CLIENT_BIN, "--headless", "--match", match, "--relay", "127.0.0.1:" + std::to_string(relayPort),
+            "--backend", "127.0.0.1:" + std::to_string(backendPort), "--data-dir", root + "/" + name, "--events",
+            "--match-plan", plan, "--seconds", "150"}));
+        return *clients.back();
+    }
+
+    std::string root;
+    std::unique_ptr<ChildProcess> backend, relay;
+    std::vector<std::unique_ptr<ChildProcess>> clients;
+    int backendPort = 0, relayPort = 0;
+};
+
+// The joiner's two turns are shorter pulls, so the host wins on total distance.
+TEST_F(MatchProcess, QuickMatchPairsTwoClientsWhoSeeTheSameFourTurnsAndOppositeResults) {
+    ChildProcess& first = Client("first", "quick", "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0");
+    ASSERT_NE(first.WaitLine("\"created\"", 30), "") << "the first client made no room";
+    ChildProcess& second = Client("second", "quick", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0");
+    ASSERT_NE(first.WaitLine("\"home\"", 140), "") << "the first client did not get home";
+    ASSERT_NE(second.WaitLine("\"home\"", 30), "") << "the second client did not get home";
+
+    auto a = Events(first), b = Events(second);
+    auto pairedA = OfKind(a, "paired"), pairedB = OfKind(b, "paired");
+    ASSERT_EQ(pairedA.size(), 1u);
+    ASSERT_EQ(pairedB.size(), 1u);
+    EXPECT_EQ(pairedA[0]["role"], "host");
+    EXPECT_EQ(pairedB[0]["role"], "client");
+    EXPECT_EQ(pairedA[0]["tee"], pairedB[0]["tee"]);
+    EXPECT_FALSE(pairedA[0]["tee"].get<std::string>().empty());
+    // Each names the other's backend account.
+    auto loginA = OfKind(a, "login"), loginB = OfKind(b, "login");
+    ASSERT_EQ(loginA.size(), 1u);
+    ASSERT_EQ(loginB.size(), 1u);
+    EXPECT_EQ(pairedA[0]["opponent"], loginB[0]["backendId"]);
+    EXPECT_EQ(pairedB[0]["opponent"], loginA[0]["backendId"]);
+
+    auto endsA = OfKind(a, "turnEnd"), endsB = OfKind(b, "turnEnd");
+    ASSERT_EQ(endsA.size(), 4u);
+    ASSERT_EQ(endsB.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(endsA[i]["golferId"], endsB[i]["golferId"]) << "turn " << i + 1;
+        EXPECT_EQ(endsA[i]["distance"], endsB[i]["distance"]) << "turn " << i + 1;
+        EXPECT_EQ(endsA[i]["surface"], endsB[i]["surface"]) << "turn " << i + 1;
+    }
+    // The golfers take turns, and each machine played only its own.
+    EXPECT_NE(endsA[0]["golferId"], endsA[1]["golferId"]);
+    EXPECT_EQ(OfKind(a, "shot").size(), 2u);
+    EXPECT_EQ(OfKind(b, "shot").size(), 2u);
+    // Both saw the same wind at every turn.
+    auto startsA = OfKind(a, "turnStart"), startsB = OfKind(b, "turnStart");
+    ASSERT_EQ(startsA.size(), 4u);
+    ASSERT_EQ(startsB.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(startsA[i]["wind"], startsB[i]["wind"]) << "turn " << i + 1;
+
+    auto endA = OfKind(a, "gameEnd"), endB = OfKind(b, "gameEnd");
+    ASSERT_EQ(endA.size(), 1u);
+    ASSERT_EQ(endB.size(), 1u);
+    EXPECT_EQ(endA[0]["my"], endB[0]["other"]);
+    EXPECT_EQ(endA[0]["other"], endB[0]["my"]);
+    EXPECT_GT(endA[0]["my"].get<double>(), endA[0]["other"].get<double>());
+    EXPECT_TRUE(endA[0]["isMyWin"].get<bool>());
+    EXPECT_FALSE(endB[0]["isMyWin"].get<bool>());
+}
+
+}  // namespace
