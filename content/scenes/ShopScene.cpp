@@ -6,6 +6,7 @@
 #include "game/account/PlayerData.h"
 #include "game/shop/BagList.h"
 #include "game/shop/CommonPopup.h"
+#include "game/shop/LeaderboardList.h"
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
 #include "game/ui/ScreenGroup.h"
@@ -364,6 +365,8 @@ void AddBagScreen(engine::GameObject* groupObject) {
         return;
     }
     GameObject* bag = bagT->GetGameObject();
+    // The list takes the place of the screen's summary stand-in.
+    if (auto* summary = bag->GetTransform()->Find("Summary")) summary->GetGameObject()->SetActive(false);
     GameObject* viewport = u::Rect("BagScroll", bag, {0.5f, 0.5f}, {0, -170}, {1060, 1180});
     viewport->SetTag("Ignore Raycaster");  // dragging the list must not swipe the screens
     u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
@@ -383,6 +386,40 @@ void AddBagScreen(engine::GameObject* groupObject) {
     list->driverlevelupPopup = R(MakeItemPopup<DriverLevelUp>(popups, "driverLevelUpPopup", true));
     // Drawn over the screens, under the service's popups (waiting, shortage notices).
     if (auto* p = groupObject->GetTransform()->Find("Popups")) popups->GetTransform()->SetSiblingIndex(p->GetSiblingIndex());
+}
+
+void AddLeaderboardScreen(engine::GameObject* groupObject) {
+    RegisterShopSprites();
+    auto* t = groupObject->GetTransform()->Find("leaderboard");
+    if (!t) {
+        engine::Log::Warning("[ShopScene] no leaderboard screen to fill");
+        return;
+    }
+    GameObject* screen = t->GetGameObject();
+    if (auto* summary = screen->GetTransform()->Find("Summary")) summary->GetGameObject()->SetActive(false);
+    GameObject* viewport = u::Rect("BoardScroll", screen, {0.5f, 0.5f}, {0, -230}, {1060, 1060});
+    viewport->SetTag("Ignore Raycaster");
+    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
+    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {1040, 0});
+    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
+    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
+    scroll->content = R(content->GetComponent<engine::RectTransform>());
+    scroll->horizontal = false;
+    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    auto* list = viewport->AddComponent<LeaderBoardScroller>();
+    list->scroller = R(scroll);
+    list->content = R(content->GetComponent<engine::RectTransform>());
+    GameObject* tabs = u::Rect("Tabs", screen, {0.5f, 0.5f}, {0, 390}, {1040, 110});
+    for (size_t i = 0; i < list->boards.size(); ++i) {
+        const int index = static_cast<int>(i);
+        auto* b = u::MakeButton(list->boards[i].title + "Tab", tabs, list->boards[i].title, {-350 + 350.0f * index, 0},
+                                {330, 100}, kGrey, [list, index] { list->ShowBoard(index); });
+        GameObject* mark = u::Rect("Selected", b->GetGameObject(), {0.5f, 0.5f}, {0, -56}, {300, 10});
+        u::AddImage(mark, "UI/White", Color::FromBytes(255, 230, 120));
+        mark->SetActive(i == 0);
+        list->tabMarks.push_back(O(mark));
+    }
 }
 
 }  // namespace golf::content

@@ -18,4 +18,7 @@ void AddRewardBoxScreens(MainScreenGroup* group, engine::GameObject* groupObject
 // Fills the screen "bag" of the group with the bag list and adds the item and level-up popups.
 void AddBagScreen(engine::GameObject* groupObject);
 
+// Fills the screen "leaderboard" of the group with the board tabs and the leaderboard list.
+void AddLeaderboardScreen(engine::GameObject* groupObject);
+
 }  // namespace golf::content

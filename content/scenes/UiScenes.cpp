@@ -199,6 +199,7 @@ void BuildMainScene() {
     group->arrPopup.emplace_back(MakeCommonErrorPopup(popups));
     AddRewardBoxScreens(group, groupObject, homeScreen->GetGameObject());
     AddBagScreen(groupObject);
+    AddLeaderboardScreen(groupObject);
 
     groupObject->SetActive(true);
 

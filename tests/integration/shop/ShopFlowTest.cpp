@@ -21,6 +21,7 @@
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
 #include "game/shop/BagList.h"
+#include "game/shop/LeaderboardList.h"
 #include "game/shop/CommonPopup.h"
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
@@ -414,6 +415,54 @@ TEST_F(BagFlow, AnUpgradeRefusedForCoinsShowsOnlyTheShortageAndNoLevelUp) {
     EXPECT_TRUE(ui->GetPopup("coinNotEnoughPopup")->IsDisplayed());
     EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
     EXPECT_FALSE(ActiveAt("driverLevelUpPopup"));
+}
+
+}  // namespace
+
+namespace {
+
+class BoardFlow : public ShopFlow {
+protected:
+    void SetUp() override {
+        firstShots.clear();
+        ShopFlow::SetUp();
+    }
+};
+
+TEST_F(BoardFlow, TabsShowTheSignedInPlayersBarAndALateReplyOfAnEarlierTabIsDropped) {
+    TapAt("SideMenuBottom/LeaderboardTab");
+    engine.RunFor(1.0f);
+    auto* list = Find("leaderboard/BoardScroll")->GetComponent<LeaderBoardScroller>();
+    ASSERT_NE(list, nullptr);
+    list->ShowBoard(0);
+    ASSERT_TRUE(Settled());
+    ASSERT_FALSE(list->_data.empty());
+    bool own = false;
+    for (auto& r : list->_data) own = own || (r.me && !r.separator);
+    EXPECT_TRUE(own);
+    EXPECT_EQ(list->_data.front().type, LeaderBoardType::rookie);
+    Shot("leaderboard");
+    // Two tabs in a row: only the second one's rows are shown.
+    TapAt("leaderboard/Tabs/BESTTab");
+    TapAt("leaderboard/Tabs/GRADETab");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(list->CurrentBoard(), 0);
+    EXPECT_EQ(list->_data.front().type, LeaderBoardType::rookie);
+    // A board nobody is on yet shows no rows (not those of the board before).
+    TapAt("leaderboard/Tabs/BESTTab");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(list->CurrentBoard(), 1);
+    EXPECT_TRUE(list->_data.empty());
+    TapAt("leaderboard/Tabs/GRADETab");
+    ASSERT_TRUE(Settled());
+    // The backend gone: the board shown stays.
+    const size_t rows = list->_data.size();
+    ASSERT_GT(rows, 0u);
+    backend->Stop();
+    TapAt("leaderboard/Tabs/TOTALTab");
+    ASSERT_TRUE(Until([] { return PlayerData::PendingRequests() == 0; }, 30));
+    EXPECT_EQ(list->_data.size(), rows);
+    EXPECT_EQ(list->_data.front().type, LeaderBoardType::rookie);
 }
 
 }  // namespace
