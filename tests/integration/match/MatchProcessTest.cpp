@@ -53,7 +53,8 @@ protected:
             GOLF_BACKEND_BIN, "--port", "0", "--data-dir", root + "/backend", "--seed", "7"});
         backendPort = golf::test::PortOfListeningLine(backend->WaitLine("listening on", 10));
         ASSERT_NE(backendPort, 0) << "golf-backend did not start";
-        relay = std::make_unique<ChildProcess>(std::vector<std::string>{GOLF_RELAY_BIN, "--port", "0"});
+        relay = std::make_unique<ChildProcess>(
+            std::vector<std::string>{GOLF_RELAY_BIN, "--port", "0", "--timeout-ms", "3000"});
         relayPort = golf::test::PortOfListeningLine(relay->WaitLine("listening on", 10));
         ASSERT_NE(relayPort, 0) << "golf-relay did not start";
     }
@@ -128,6 +129,35 @@ TEST_F(MatchProcess, QuickMatchPairsTwoClientsWhoSeeTheSameFourTurnsAndOppositeR
     EXPECT_GT(endA[0]["my"].get<double>(), endA[0]["other"].get<double>());
     EXPECT_TRUE(endA[0]["isMyWin"].get<bool>());
     EXPECT_FALSE(endB[0]["isMyWin"].get<bool>());
+}
+
+}  // namespace
+
+namespace {
+
+// A client killed in the second turn loses the match: the one who stays sees the round end in its
+// favour as a drop and goes home.
+TEST_F(MatchProcess, AClientKilledInTheSecondTurnLeavesTheStayerTheWinner) {
+    for (const char* killed : {"host", "client"}) {
+        SCOPED_TRACE(std::string("killed: ") + killed);
+        clients.clear();
+        ChildProcess& first = Client(std::string("a-") + killed, "quick", "0,1.0,0");
+        ASSERT_NE(first.WaitLine("\"created\"", 30), "") << "the first client made no room";
+        ChildProcess& second = Client(std::string("b-") + killed, "quick", "0,0.8,0");
+        ASSERT_NE(first.WaitLine("\"turn\":2", 60), "") << "the second turn did not start";
+        ChildProcess& victim = std::string(killed) == "host" ? first : second;
+        ChildProcess& stayer = std::string(killed) == "host" ? second : first;
+        victim.Kill(SIGKILL);
+        ASSERT_NE(stayer.WaitLine("\"home\"", 60), "") << "the stayer did not get home";
+        auto events = Events(stayer);
+        EXPECT_EQ(OfKind(events, "peerLost").size(), 1u);
+        auto ends = OfKind(events, "gameEnd");
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_TRUE(ends[0]["drop"].get<bool>());
+        EXPECT_TRUE(ends[0]["isMyWin"].get<bool>());
+        // Only the first turn was played out.
+        EXPECT_LE(OfKind(events, "turnEnd").size(), 1u);
+    }
 }
 
 }  // namespace
