@@ -14,6 +14,7 @@
 #include "game/core/Json.h"
 #include "game/rounds/Balloon.h"
 #include "game/rounds/GoalArea.h"
+#include "game/rounds/Raft.h"
 #include "game/rounds/SingleplayMode.h"
 
 namespace golf::content {
@@ -174,6 +175,53 @@ void BuildBalloon(const BalloonData& d) {
     sphere->isTrigger = true;
 }
 
+void BuildRafts(const RaftsData& d) {
+    GameObject* root = GameObject::Create("RaftManager");
+    auto* manager = root->AddComponent<RaftManager>();
+    manager->spawnRaftNum = d.spawnRaftNum;
+    auto point = [](const std::string& name, Vector3 at) {
+        GameObject* go = GameObject::Create(name);
+        go->GetTransform()->SetPosition(at);
+        return Ref<engine::Transform>(go->GetTransform());
+    };
+    manager->leftFinishPoint = point("LeftFinishPoint", {d.leftFinishX, 0, 0});
+    manager->rightFinishPoint = point("RightFinishPoint", {d.rightFinishX, 0, 0});
+    std::vector<Raft*> templates;
+    for (size_t i = 0; i < d.kinds.size(); ++i) {
+        const RaftKindData& k = d.kinds[i];
+        GameObject* go = GameObject::Create("Raft" + std::to_string(i));
+        go->SetTag("Raft");
+        go->SetLayer(k.layer);
+        // Logs side by side with a lighter deck stripe, so a raft reads as one from afar.
+        Part("Deck", go->GetTransform(), {0, 0, 0}, k.color, [&](engine::MeshRenderer& m) { engine::mesh::Box(m, k.size); });
+        Part("Stripe", go->GetTransform(), {0, k.size.y * 0.5f + 0.02f, 0}, Color::FromBytes(225, 180, 110),
+             [&](engine::MeshRenderer& m) { engine::mesh::Box(m, {k.size.x * 0.9f, 0.04f, k.size.z * 0.3f}); });
+        Part("Flag", go->GetTransform(), {k.size.x * 0.4f, k.size.y * 0.5f, 0}, Color::FromBytes(250, 250, 250),
+             [&](engine::MeshRenderer& m) { engine::mesh::Cylinder(m, 0.15f, 4.0f, 6); });
+        Part("Pennant", go->GetTransform(), {k.size.x * 0.4f + 0.8f, k.size.y * 0.5f + 3.4f, 0}, Color::FromBytes(240, 60, 40),
+             [&](engine::MeshRenderer& m) { engine::mesh::Box(m, {1.6f, 1.0f, 0.1f}); });
+        auto* raft = go->AddComponent<Raft>();
+        raft->size = k.size;
+        auto* box = go->AddComponent<engine::BoxCollider>();
+        box->size = k.size;
+        go->SetActive(false);
+        templates.push_back(raft);
+    }
+    for (size_t i = 0; i < d.lanes.size(); ++i) {
+        const RaftLaneData& l = d.lanes[i];
+        RaftManager::SpawnInfo lane;
+        lane.spawnPoint = point("RaftSpawn" + std::to_string(i), l.spawnPoint);
+        for (const auto& [kind, weight] : l.kinds) lane.raftInfoList.push_back({Ref<Raft>(templates[static_cast<size_t>(kind)]), weight});
+        lane.minSpeed = l.minSpeed;
+        lane.maxSpeed = l.maxSpeed;
+        lane.movementDirection = l.direction;
+        lane.minDistanceInterval = l.minDistanceInterval;
+        lane.maxDistanceInterval = l.maxDistanceInterval;
+        lane.spawnTimeInterval = l.spawnTimeInterval;
+        manager->spawnInfoList.push_back(std::move(lane));
+    }
+}
+
 ModeBase* MakeModeTemplate(const SingleModeRow& row) {
     GameObject* go = GameObject::Create(row.type + "Mode_" + row.tee);
     go->SetActive(false);
@@ -328,6 +376,72 @@ std::optional<SingleCourseData> ParseSingleCourse(const std::string& jsonText, s
                 out.balloons.push_back(d);
             }
         }
+        if (s.contains("rafts")) {
+            const Json& r = s["rafts"];
+            if (!r.is_object()) throw Fault{"single.rafts must be an object"};
+            RaftsData d;
+            auto number = [&](const Json& o, const char* key, const std::string& where, auto& out) {
+                if (!o.contains(key)) return;
+                if (!o[key].is_number() || !std::isfinite(o[key].get<double>())) throw Fault{where + "." + key + " must be a number"};
+                out = o[key].get<std::decay_t<decltype(out)>>();
+            };
+            number(r, "leftFinishX", "single.rafts", d.leftFinishX);
+            number(r, "rightFinishX", "single.rafts", d.rightFinishX);
+            number(r, "spawnRaftNum", "single.rafts", d.spawnRaftNum);
+            if (!(d.leftFinishX < d.rightFinishX)) throw Fault{"single.rafts.leftFinishX must lie left of rightFinishX"};
+            if (d.spawnRaftNum < 0 || d.spawnRaftNum > 50) throw Fault{"single.rafts.spawnRaftNum must be 0 to 50"};
+            if (!r.contains("kinds") || !r["kinds"].is_array() || r["kinds"].empty())
+                throw Fault{"single.rafts.kinds must list at least one raft kind"};
+            for (size_t i = 0; i < r["kinds"].size(); ++i) {
+                const std::string where = "single.rafts.kinds[" + std::to_string(i) + "]";
+                const Json& k = r["kinds"][i];
+                if (!k.is_object()) throw Fault{where + " must be an object"};
+                RaftKindData kind;
+                if (k.contains("size")) kind.size = Triple(k["size"], where + ".size");
+                if (kind.size.x <= 0 || kind.size.y <= 0 || kind.size.z <= 0) throw Fault{where + ".size must be above 0"};
+                if (k.contains("color")) {
+                    const Vector3 c = Triple(k["color"], where + ".color");
+                    kind.color = Color{c.x, c.y, c.z, 1};
+                }
+                number(k, "layer", where, kind.layer);
+                d.kinds.push_back(kind);
+            }
+            if (!r.contains("lanes") || !r["lanes"].is_array()) throw Fault{"single.rafts.lanes must be a list"};
+            for (size_t i = 0; i < r["lanes"].size(); ++i) {
+                const std::string where = "single.rafts.lanes[" + std::to_string(i) + "]";
+                const Json& l = r["lanes"][i];
+                if (!l.is_object()) throw Fault{where + " must be an object"};
+                RaftLaneData lane;
+                if (!l.contains("spawnPoint")) throw Fault{where + ".spawnPoint is missing"};
+                lane.spawnPoint = Triple(l["spawnPoint"], where + ".spawnPoint");
+                number(l, "minSpeed", where, lane.minSpeed);
+                number(l, "maxSpeed", where, lane.maxSpeed);
+                number(l, "direction", where, lane.direction);
+                number(l, "minDistanceInterval", where, lane.minDistanceInterval);
+                number(l, "maxDistanceInterval", where, lane.maxDistanceInterval);
+                number(l, "spawnTimeInterval", where, lane.spawnTimeInterval);
+                if (lane.minSpeed < 0 || lane.maxSpeed < lane.minSpeed) throw Fault{where + ": the speeds must be 0 <= minSpeed <= maxSpeed"};
+                if (lane.direction != 1 && lane.direction != -1) throw Fault{where + ".direction must be 1 or -1"};
+                if (lane.minDistanceInterval < 0 || lane.maxDistanceInterval < lane.minDistanceInterval)
+                    throw Fault{where + ": the intervals must be 0 <= minDistanceInterval <= maxDistanceInterval"};
+                if (!(lane.spawnTimeInterval > 0)) throw Fault{where + ".spawnTimeInterval must be above 0"};
+                if (!l.contains("kinds") || !l["kinds"].is_array() || l["kinds"].empty())
+                    throw Fault{where + ".kinds must list at least one raft kind"};
+                for (size_t k = 0; k < l["kinds"].size(); ++k) {
+                    const Json& e = l["kinds"][k];
+                    const std::string kw = where + ".kinds[" + std::to_string(k) + "]";
+                    if (!e.is_object() || !e.contains("kind") || !e["kind"].is_number_integer() || e["kind"].get<int>() < 0 ||
+                        e["kind"].get<int>() >= static_cast<int>(d.kinds.size()))
+                        throw Fault{kw + ".kind must name one of the raft kinds"};
+                    float w = 1;
+                    number(e, "probability", kw, w);
+                    if (w < 0) throw Fault{kw + ".probability may not be negative"};
+                    lane.kinds.emplace_back(e["kind"].get<int>(), w);
+                }
+                d.lanes.push_back(lane);
+            }
+            out.rafts = d;
+        }
     } catch (const Fault& f) {
         error = f.what;
         return std::nullopt;
@@ -343,6 +457,7 @@ void BuildSingleCourse(const SingleCourseData& data) {
     if (!SingleRewards()) InstallSingleRewards(&storeRewards);
     for (const auto& g : data.goalAreas) BuildGoalArea(g);
     for (const auto& b : data.balloons) BuildBalloon(b);
+    if (data.rafts) BuildRafts(*data.rafts);
     GameSetting* gs = GameSetting::Instance();
     for (const auto& m : data.maps) {
         bool known = false;

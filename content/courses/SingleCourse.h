@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/ui/Sprite.h"
 #include "game/core/MapRows.h"
 
 namespace golf::content {
@@ -35,6 +36,28 @@ struct BalloonData {
     std::vector<BalloonPathData> paths;
 };
 
+struct RaftKindData {
+    engine::Vector3 size{12, 1, 6};
+    engine::Color color = engine::Color::FromBytes(150, 100, 55);
+    int layer = 16;
+};
+
+struct RaftLaneData {
+    engine::Vector3 spawnPoint;
+    std::vector<std::pair<int, float>> kinds;  // kind index, weight
+    int minSpeed = 3, maxSpeed = 6;
+    float direction = 1;
+    int minDistanceInterval = 5, maxDistanceInterval = 15;
+    float spawnTimeInterval = 2;
+};
+
+struct RaftsData {
+    float leftFinishX = -100, rightFinishX = 100;
+    int spawnRaftNum = 10;
+    std::vector<RaftKindData> kinds;
+    std::vector<RaftLaneData> lanes;
+};
+
 struct SingleModeRow {
     std::string tee;
     std::string type;  // EasyWarmUp, DesertHighway, MovingBalloon
@@ -47,6 +70,7 @@ struct SingleCourseData {
     std::vector<SingleModeRow> modes;
     std::vector<GoalAreaData> goalAreas;
     std::vector<BalloonData> balloons;
+    std::optional<RaftsData> rafts;
 };
 
 // The "single" object of a course file's text; an empty record when there is none. A fault names

@@ -3,6 +3,7 @@
 // course file's single-play part.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/network/NetworkManager.h"
 #include "game/rounds/Balloon.h"
 #include "game/rounds/GoalArea.h"
+#include "game/rounds/Raft.h"
 #include "game/rounds/SingleplayMode.h"
 
 namespace golf {
@@ -450,6 +452,91 @@ TEST_F(SingleModeTest, BalloonHitEndsItsTurnLaterAndTheRestDoesNotCountAgain) {
     EXPECT_EQ(golfer->GetTurnInfo().IsFields, (std::vector<bool>{false, false, true, false}));
 }
 
+TEST(RaftTest, WeightedKindDraws) {
+    struct Case {
+        std::vector<float> weights;
+        float uniform;
+        int expected;
+    };
+    const Case cases[] = {
+        {{3, 1}, 0.0f, 0}, {{3, 1}, 0.74f, 0}, {{3, 1}, 0.76f, 1}, {{3, 1}, 1.0f, 1},
+        {{0, 0, 0}, 0.5f, 2},  // all weights 0: the last index
+        {{0, 2}, 0.0f, 1},
+        {{}, 0.5f, -1},        // no kinds: nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(RaftManager::GetRandomIndex(c.weights, c.uniform), c.expected) << c.uniform;
+}
+
+TEST_F(SingleModeTest, ALaneLaunchesOnlyWhenItsRearmostRaftIsClearOfTheSpawnPoint) {
+    struct Case {
+        float direction, rearmostX;  // the spawn point stands at x = 0
+        bool launches;
+    };
+    const Case cases[] = {
+        {1, 1, false}, {1, 6, true}, {1, -6, false}, {-1, -1, false}, {-1, -6, true}, {-1, 6, false},
+    };
+    for (const Case& c : cases) {
+        RaftManager::SpawnInfo lane;
+        lane.spawnPoint = engine::Ref<engine::Transform>(engine::GameObject::Create("Spawn")->GetTransform());
+        lane.movementDirection = c.direction;
+        lane.minDistanceInterval = 5;
+        auto* raft = engine::GameObject::Create("Raft")->AddComponent<Raft>();
+        raft->GetTransform()->SetPosition({c.rearmostX, 0, 0});
+        lane.floatingRaftList.emplace_back(raft);
+        lane.prevRaftIndex = 0;
+        EXPECT_EQ(RaftManager::ReadyToLaunch(lane), c.launches) << c.direction << " " << c.rearmostX;
+    }
+}
+
+TEST_F(SingleModeTest, RaftsDriftAcrossAndLeaveAtTheFarEnd) {
+    engine::GameObject* root = engine::GameObject::Create("RaftManager");
+    root->SetActive(false);
+    auto* manager = root->AddComponent<RaftManager>();
+    auto point = [](float x) {
+        engine::GameObject* go = engine::GameObject::Create("Point");
+        go->GetTransform()->SetPosition({x, 0, 0});
+        return engine::Ref<engine::Transform>(go->GetTransform());
+    };
+    manager->leftFinishPoint = point(-50);
+    manager->rightFinishPoint = point(50);
+    manager->spawnRaftNum = 3;
+    engine::GameObject* templ = engine::GameObject::Create("RaftTemplate");
+    templ->SetActive(false);
+    auto* raft = templ->AddComponent<Raft>();
+    raft->size = {4, 1, 2};
+    RaftManager::SpawnInfo lane;
+    lane.spawnPoint = point(-50);
+    lane.raftInfoList = {{engine::Ref<Raft>(raft), 1}};
+    lane.minSpeed = 10;
+    lane.maxSpeed = 11;
+    lane.minDistanceInterval = 5;
+    lane.maxDistanceInterval = 6;
+    lane.spawnTimeInterval = 0.5f;
+    manager->spawnInfoList.push_back(lane);
+    // A lane without kinds stays empty instead of failing.
+    RaftManager::SpawnInfo empty;
+    empty.spawnPoint = point(0);
+    manager->spawnInfoList.push_back(empty);
+    root->SetActive(true);
+    Run(0.5f);
+    EXPECT_EQ(manager->spawnInfoList[0].floatingRaftList.size(), 3u);
+    EXPECT_TRUE(manager->spawnInfoList[1].floatingRaftList.empty());
+    for (float t = 0; t < 20; t += 0.02f) {
+        engine.Step(0.02f);
+        for (Raft* r : manager->ShownRafts()) {
+            EXPECT_LE(r->GetTransform()->Position().x, 50.0f + 0.3f);
+            EXPECT_GE(r->GetTransform()->Position().x, -50.0f - 6.0f - 2.0f);
+        }
+        const auto shown = manager->ShownRafts();
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_GE(std::fabs(shown[i]->GetTransform()->Position().x - shown[j]->GetTransform()->Position().x), 2.0f);
+    }
+    // At 10 units a second a raft crosses the 100-unit river in 10 s: in 20 s every raft has left
+    // at least once and the lane keeps launching.
+    EXPECT_FALSE(manager->ShownRafts().empty());
+}
+
 TEST(SingleCourseTest, TheSinglePlayPartOfACourseFileIsChecked) {
     struct Case {
         const char* text;
@@ -469,6 +556,12 @@ TEST(SingleCourseTest, TheSinglePlayPartOfACourseFileIsChecked) {
         {R"({"single": {"goalAreas": [{"center": [0, 0, 0], "layer": 40}]}})", "single.goalAreas[0].layer must be 0 to 31"},
         {R"({"single": {"maps": [{"driverDistance": 1}]}})", "single.maps[0].mapName is missing"},
         {R"({"single": {"balloons": [{"paths": []}]}})", "single.balloons[0].paths must list at least one path"},
+        {R"({"single": {"rafts": {"kinds": []}}})", "single.rafts.kinds must list at least one raft kind"},
+        {R"({"single": {"rafts": {"kinds": [{}], "lanes": [{"spawnPoint": [0, 0, 0], "kinds": [{"kind": 1}]}]}}})",
+         "single.rafts.lanes[0].kinds[0].kind must name one of the raft kinds"},
+        {R"({"single": {"rafts": {"kinds": [{}], "lanes": [{"spawnPoint": [0, 0, 0], "direction": 0, "kinds": [{"kind": 0}]}]}}})",
+         "single.rafts.lanes[0].direction must be 1 or -1"},
+        {R"({"single": {"rafts": {"kinds": [{}], "lanes": [{"spawnPoint": [0, 0, 0], "kinds": [{"kind": 0}]}]}}})", ""},
         {R"({"single": {"balloons": [{"paths": [{"points": [[0, 0, 0], [1, 0, 0]]}]}]}})",
          "single.balloons[0].paths[0].points must hold 3k + 1 points (k curves, at least one)"},
         {R"({"single": {"balloons": [{"duration": 0, "paths": [{"points": [[0, 0, 0], [1, 0, 0], [2, 0, 0], [3, 0, 0]]}]}]}})",

@@ -95,6 +95,14 @@ TEST(SingleRoundTest, TheWarmUpClaimsCoinsForItsFairwayShots) {
     EXPECT_GE(successes, 2);
 }
 
+TEST(SingleRoundTest, CrossTheRiverIsPlayedToItsEndWithTheWarmUpsRules) {
+    // A full pull crosses the river to the far fairway; a half one falls into the river.
+    auto played = PlaySingle("CrossTheRiver", "0,1.0,0;0,0.6,0;timeout;0,1.0,0");
+    EXPECT_NE(played.modeName.find("EasyWarmUpMode"), std::string::npos) << played.modeName;
+    EXPECT_EQ(FinalPips(played.lines), (std::vector<std::string>{"green", "red", "red", "green"}));
+    EXPECT_EQ(played.requests, (std::vector<std::pair<std::string, int>>{{"CrossTheRiver", -1}, {"CrossTheRiver", 2}}));
+}
+
 TEST(SingleRoundTest, MovingBalloonCountsAHitAndEndsThatTurnItself) {
     // With this seed the fourth straight pull meets the balloon on its way down the course.
     auto played = PlaySingle("MovingBalloon", "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", 1);
