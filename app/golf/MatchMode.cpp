@@ -20,6 +20,7 @@
 #include "content/courses/RoundScene.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "game/account/HomeScreens.h"
 #include "game/account/LoginManager.h"
 #include "game/account/PlayerData.h"
 #include "game/ui/InterfaceManager.h"
@@ -225,7 +226,14 @@ int RunMatch(const AppOptions& o) {
     };
     // A frame for the manager to start in the home scene, then the match as the home screen starts it.
     step();
-    if (quick) nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
+    // A quick match starts from the home screen's "Quick Match" card, as a tap on it does.
+    int quickRow = -1;
+    if (auto* store = PlayerData::Existing())
+        for (size_t i = 0; i < store->mapUIDatas.size(); ++i)
+            if (store->mapUIDatas[i].name == "Quick Match") quickRow = static_cast<int>(i);
+    UIHome* homeScreen = InterfaceManager::Existing() ? InterfaceManager::Existing()->GetUIComponent<UIHome>("home") : nullptr;
+    if (quick && homeScreen && quickRow >= 0) homeScreen->On1vs1(quickRow);
+    else if (quick) nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
     else
         nm->StartGameplay(EGameType::Multiplay, EModeType::Multiplay, ERuleType::AddOn,
                           SeatServices().EnterSceneName(tee), tee);
