@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "game/account/PlayerData.h"
 #include "game/shop/BagList.h"
+#include "game/shop/CoinPopup.h"
 #include "game/shop/CommonPopup.h"
 #include "game/shop/LeaderboardList.h"
 #include "game/shop/RewardBoxScreen.h"
@@ -330,6 +331,12 @@ T* MakeItemPopup(GameObject* parent, const std::string& name, bool levelUp) {
         effect->SetActive(false);
         u::MakeButton("GageButton", up, "", {0, -110}, {700, 40}, Color(1, 1, 1, 0.01f), [p] { p->StartGage(); });
     }
+    if constexpr (std::is_same_v<T, CoinPopup>) {
+        auto* buy = u::MakeButton("BuyButton", panel, "BUY", {0, -300}, {420, 120}, kGreen, [p] { p->OnClickBuyOK(); });
+        p->buttonBuy = O(buy->GetGameObject());
+        p->textPrice = R(Label(panel, "Price", "", {0, -170}, {700, 60}, 44, Color::FromBytes(30, 140, 170)));
+        group->SetActive(false);
+    }
     (void)levelUp;
     root->SetActive(false);
     return p;
@@ -420,6 +427,33 @@ void AddLeaderboardScreen(engine::GameObject* groupObject) {
         mark->SetActive(i == 0);
         list->tabMarks.push_back(O(mark));
     }
+}
+
+void AddShopScreen(engine::GameObject* groupObject) {
+    RegisterShopSprites();
+    auto* t = groupObject->GetTransform()->Find("shop");
+    if (!t) {
+        engine::Log::Warning("[ShopScene] no shop screen to fill");
+        return;
+    }
+    GameObject* screen = t->GetGameObject();
+    if (auto* summary = screen->GetTransform()->Find("Summary")) summary->GetGameObject()->SetActive(false);
+    Label(screen, "CoinsTitle", "COIN PACKS", {0, 400}, {900, 80}, 48);
+    GameObject* viewport = u::Rect("ShopScroll", screen, {0.5f, 0.5f}, {0, -200}, {1060, 1120});
+    viewport->SetTag("Ignore Raycaster");
+    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
+    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {1040, 0});
+    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
+    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
+    scroll->content = R(content->GetComponent<engine::RectTransform>());
+    scroll->horizontal = false;
+    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    auto* coins = viewport->AddComponent<CoinShop>();
+    coins->content = R(content->GetComponent<engine::RectTransform>());
+    GameObject* popups = u::Stretch("ShopItemPopups", groupObject);
+    coins->coinPopup = R(MakeItemPopup<CoinPopup>(popups, "coinPopup", false));
+    if (auto* p = groupObject->GetTransform()->Find("Popups")) popups->GetTransform()->SetSiblingIndex(p->GetSiblingIndex());
 }
 
 }  // namespace golf::content

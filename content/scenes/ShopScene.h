@@ -21,4 +21,7 @@ void AddBagScreen(engine::GameObject* groupObject);
 // Fills the screen "leaderboard" of the group with the board tabs and the leaderboard list.
 void AddLeaderboardScreen(engine::GameObject* groupObject);
 
+// Fills the screen "shop" of the group with the coin packs and adds their popup.
+void AddShopScreen(engine::GameObject* groupObject);
+
 }  // namespace golf::content

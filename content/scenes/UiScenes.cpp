@@ -200,6 +200,7 @@ void BuildMainScene() {
     AddRewardBoxScreens(group, groupObject, homeScreen->GetGameObject());
     AddBagScreen(groupObject);
     AddLeaderboardScreen(groupObject);
+    AddShopScreen(groupObject);
 
     groupObject->SetActive(true);
 

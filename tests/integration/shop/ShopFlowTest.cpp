@@ -21,6 +21,7 @@
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
 #include "game/shop/BagList.h"
+#include "game/shop/CoinPopup.h"
 #include "game/shop/LeaderboardList.h"
 #include "game/shop/CommonPopup.h"
 #include "game/shop/RewardBoxScreen.h"
@@ -463,6 +464,91 @@ TEST_F(BoardFlow, TabsShowTheSignedInPlayersBarAndALateReplyOfAnEarlierTabIsDrop
     ASSERT_TRUE(Until([] { return PlayerData::PendingRequests() == 0; }, 30));
     EXPECT_EQ(list->_data.size(), rows);
     EXPECT_EQ(list->_data.front().type, LeaderBoardType::rookie);
+}
+
+}  // namespace
+
+namespace {
+
+class CoinShopFlow : public ShopFlow {
+protected:
+    void SetUp() override {
+        firstShots.clear();
+        ShopFlow::SetUp();
+    }
+    void OpenShop() {
+        TapAt("SideMenuBottom/ShopTab");
+        engine.RunFor(1.0f);
+        auto* go = Find("shop/ShopScroll");
+        ASSERT_NE(go, nullptr);
+        coins = go->GetComponent<CoinShop>();
+        ASSERT_FALSE(CoinPacks().empty());
+    }
+    // The cheapest pack priced in jewels.
+    const CatalogItem* JewelPack() {
+        const CatalogItem* best = nullptr;
+        for (auto* p : CoinPacks())
+            if (p->VirtualCurrencyPrices.count("GJ") &&
+                (!best || p->VirtualCurrencyPrices.at("GJ") < best->VirtualCurrencyPrices.at("GJ")))
+                best = p;
+        return best;
+    }
+    CoinShop* coins = nullptr;
+};
+
+TEST_F(CoinShopFlow, BuyingACoinPackMovesBothBalancesOnTheBackendAndOnScreen) {
+    OpenShop();
+    if (HasFatalFailure()) return;
+    const CatalogItem* pack = JewelPack();
+    ASSERT_NE(pack, nullptr);
+    const int64_t price = pack->VirtualCurrencyPrices.at("GJ");
+    const int64_t amount = pack->Bundle->BundledVirtualCurrencies.at("GC");
+    ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GJ"}, {"Amount", price + 5}}));
+    store->LoadBackendUserData();
+    ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
+    engine.RunFor(0.5f);
+    Shot("shop");
+    const int coinsBefore = store->GetCoin();
+    TapAt("shop/ShopScroll/Content/Card " + pack->ItemId);
+    ASSERT_TRUE(ActiveAt("coinPopup"));
+    Shot("shop-coin-popup");
+    TapAt("coinPopup/Panel/BuyButton");
+    ASSERT_TRUE(Settled());
+    engine.RunFor(0.3f);
+    EXPECT_EQ(store->GetJewelry(), 5);
+    EXPECT_EQ(store->GetCoin(), coinsBefore + amount);
+    EXPECT_EQ(BackendBalance("GJ"), 5);
+    EXPECT_EQ(BackendBalance("GC"), coinsBefore + amount);
+    EXPECT_EQ(TextAt("SideMenuTop/Coins/Value"), std::to_string(coinsBefore + amount));
+    auto* notice = ui->GetPopup("noticePopup");
+    EXPECT_TRUE(notice->IsDisplayed());
+    EXPECT_EQ(notice->GetMessage(), "Purchased");
+    EXPECT_FALSE(ActiveAt("coinPopup"));
+}
+
+TEST_F(CoinShopFlow, APurchaseTheBackendRefusesShowsOnlyTheShortage) {
+    OpenShop();
+    if (HasFatalFailure()) return;
+    const CatalogItem* pack = JewelPack();
+    ASSERT_NE(pack, nullptr);
+    const int64_t price = pack->VirtualCurrencyPrices.at("GJ");
+    ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GJ"}, {"Amount", price}}));
+    store->LoadBackendUserData();
+    ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
+    engine.RunFor(0.5f);
+    TapAt("shop/ShopScroll/Content/Card " + pack->ItemId);
+    // The jewels go elsewhere before the tap reaches the backend.
+    ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GJ"}, {"Amount", 0}}));
+    const int coinsBefore = store->GetCoin();
+    TapAt("coinPopup/Panel/BuyButton");
+    ASSERT_TRUE(Settled());
+    engine.RunFor(0.3f);
+    EXPECT_TRUE(ui->GetPopup("jewelryNotEnoughPopup")->IsDisplayed());
+    EXPECT_FALSE(ui->GetPopup("noticePopup")->IsDisplayed());
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
+    EXPECT_EQ(store->GetCoin(), coinsBefore);
+    EXPECT_EQ(BackendBalance("GC"), coinsBefore);
+    EXPECT_EQ(BackendBalance("GJ"), 0);
 }
 
 }  // namespace
