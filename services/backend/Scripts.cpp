@@ -40,6 +40,12 @@ TimeMs FreeBoxWindowStart(TimeMs now) {
 
 const char* kSlotKeys[] = {"RewardBox-1", "RewardBox-2", "RewardBox-3", "RewardBox-4"};
 
+// A map's claim after its round's reset: it pays, it is answered with nothing (the round ended
+// within the map's cooldown), or there is none to make.
+constexpr const char* kClaimPays = "1";
+constexpr const char* kClaimEmpty = "empty";
+constexpr const char* kClaimNone = "0";
+
 bool IsMapBox(const std::string& box) {
     return box == "MovingBalloonBox" || box == "CrossingRiverBox" || box == "DesertHighwayBox";
 }
@@ -283,18 +289,22 @@ json Backend::ScriptGetRewardBox(Ctx& c, const json& a) {
         int64_t count = ArgInt(a, "Count");
         if (count < -1) Fail(kInvalidArguments, "Count must be -1 or more");
         std::string pendingKey = box + "-Pending";
+        const std::string pending = count == -1 ? "" : State(c.playerId, pendingKey).value_or("");
         if (count == -1) {
-            // The round has ended: start the map's timer and allow this round's one claim.
+            // The round has ended: start the map's timer and allow this round's one claim. A round
+            // ended while the timer runs stays playable: its claim is answered and grants nothing.
             if (stored && *stored > c.now) {
-                r["result"] = "errortime";
+                SetState(c.playerId, pendingKey, kClaimEmpty);
             } else {
                 SetReadOnly(c.playerId, timeKey, FormatUtc(c.now + e.mapBoxCooldownMs), c.now);
-                SetState(c.playerId, pendingKey, "1");
+                SetState(c.playerId, pendingKey, kClaimPays);
             }
-        } else if (State(c.playerId, pendingKey).value_or("") != "1") {
+        } else if (pending == kClaimEmpty) {
+            SetState(c.playerId, pendingKey, kClaimNone);
+        } else if (pending != kClaimPays) {
             r["result"] = "errortime";
         } else {
-            SetState(c.playerId, pendingKey, "0");
+            SetState(c.playerId, pendingKey, kClaimNone);
             int first = box == "MovingBalloonBox" ? e.movingBalloonFirstBundle
                         : box == "DesertHighwayBox" ? e.desertHighwayFirstBundle
                                                     : e.crossingRiverFirstBundle;
@@ -357,17 +367,20 @@ json Backend::ScriptSingleRewardCoin(Ctx& c, const json& a) {
     std::string timeKey = label + "-UpdateTime", pendingKey = label + "-Pending";
     auto stored = ParseUtc(ReadOnly(c.playerId, timeKey).value_or(""));
     json r = {{"result", "ok"}, {"action", label}, {"coin", 0}};
+    const std::string pending = count == -1 ? "" : State(c.playerId, pendingKey).value_or("");
     if (count == -1) {
         if (stored && *stored > c.now) {
-            r["result"] = "errortime";
+            SetState(c.playerId, pendingKey, kClaimEmpty);  // within the cooldown: the claim pays nothing
         } else {
             SetReadOnly(c.playerId, timeKey, FormatUtc(c.now + e.warmUpCooldownMs), c.now);
-            SetState(c.playerId, pendingKey, "1");
+            SetState(c.playerId, pendingKey, kClaimPays);
         }
-    } else if (State(c.playerId, pendingKey).value_or("") != "1") {
+    } else if (pending == kClaimEmpty) {
+        SetState(c.playerId, pendingKey, kClaimNone);
+    } else if (pending != kClaimPays) {
         r["result"] = "errortime";
     } else {
-        SetState(c.playerId, pendingKey, "0");
+        SetState(c.playerId, pendingKey, kClaimNone);
         int64_t coin = std::min<int64_t>(count, 10) * e.warmUpCoinsPerShot;
         AddBalance(c.playerId, "GC", coin);
         r["coin"] = coin;

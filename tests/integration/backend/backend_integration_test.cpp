@@ -255,7 +255,12 @@ TEST_F(BackendSuite, TimersFollowTheInjectedClock) {
     EXPECT_EQ(reset.Json("userData")["Data"]["CrossingRiverBox-UpdateTime"]["Value"], "2030-05-02T10:00:00.000Z");
     EXPECT_EQ(river(1).Int("count"), 1);
     SetClock("2030-05-02T09:59:59.999Z");
-    EXPECT_EQ(river(-1).Text("result"), "errortime");
+    // Within the cooldown the reset is answered, the claim grants nothing, and a second claim
+    // without its reset is refused.
+    EXPECT_EQ(river(-1).Text("result"), "ok");
+    auto empty = river(1);
+    EXPECT_EQ(empty.Text("result"), "ok");
+    EXPECT_EQ(empty.Int("count"), 0);
     EXPECT_EQ(river(1).Text("result"), "errortime");
     SetClock("2030-05-02T10:00:00.000Z");
     EXPECT_EQ(river(-1).Text("result"), "ok");

@@ -140,7 +140,17 @@ TEST_F(BackendFixture, MapBoxTimerAndClaim) {
     EXPECT_EQ(Balance(p, "GC"), coins + 1500);  // box 4 of the desert highway: 1500 coins
     EXPECT_EQ(box(4)["result"], "errortime");  // one claim per round
     SetTime("2026-03-10T09:59:59.999Z");
-    EXPECT_EQ(box(-1)["result"], "errortime");
+    // A round ended within the cooldown stays playable: its reset and claim are answered, the
+    // claim grants nothing and the timer stays where it was.
+    json early = box(-1);
+    EXPECT_EQ(early["result"], "ok");
+    EXPECT_EQ(Text(early, "userData")["Data"]["DesertHighwayBox-UpdateTime"]["Value"], "2026-03-10T10:00:00.000Z");
+    coins = Balance(p, "GC");
+    json empty = box(4);
+    EXPECT_EQ(empty["result"], "ok");
+    EXPECT_EQ(empty["count"], 0);
+    EXPECT_EQ(Balance(p, "GC"), coins);
+    EXPECT_EQ(box(4)["result"], "errortime");  // still one claim per reset
     SetTime("2026-03-10T10:00:00.000Z");  // stored time equal to now: ready
     EXPECT_EQ(box(-1)["result"], "ok");
     json none = box(0);
@@ -170,6 +180,14 @@ TEST_F(BackendFixture, AdvertBoxCycleAndWarmUpCoins) {
     EXPECT_EQ(paid["coin"], 30);
     EXPECT_EQ(Balance(p, "GC"), coins + 30);
     EXPECT_EQ(ArgStr(Text(paid, "userData")["Data"]["EasyWarmUp-UpdateTime"], "Value"), "2026-03-10T08:15:00.001Z");
+    // Within the warm-up's cooldown a new game's reset is answered and its claim pays nothing.
+    EXPECT_EQ(warm(-1)["result"], "ok");
+    const int64_t before = Balance(p, "GC");
+    json unpaid = warm(3);
+    EXPECT_EQ(unpaid["result"], "ok");
+    EXPECT_EQ(unpaid["coin"], 0);
+    EXPECT_EQ(Balance(p, "GC"), before);
+    EXPECT_EQ(warm(3)["result"], "errortime");  // a claim without its reset
 }
 
 TEST_F(BackendFixture, AMatchSettlesOnBothClaimsOnceAndTellsEveryPayee) {
