@@ -1,11 +1,14 @@
 // Where the account meets the network manager: the seats read the player store's profile, a game
 // start passes the maintenance gate and the round's resync text is stored through the store; the
-// home screen's map cards start games through the network manager when one is there.
+// home screen's map cards start games through the network manager that the home scene makes and
+// that lasts for the whole run.
 #include "content/scenes/AccountScene.h"
 
 #include "engine/core/Log.h"
 #include "game/account/PlayerData.h"
+#include "game/network/MatchNetwork.h"
 #include "game/network/NetworkManager.h"
+#include "game/network/Player.h"
 #include "game/network/SeatLinks.h"
 
 namespace golf::content {
@@ -68,6 +71,13 @@ void InstallAccountLinks() {
         return !nm || nm->NetworkState() == NetworkManager::ENetworkState::None ||
                nm->NetworkState() == NetworkManager::ENetworkState::Main;
     };
+}
+
+NetworkManager* MakeNetworkManager() {
+    if (NetworkManager* live = NetworkManager::Instance()) return live;
+    Player::RegisterClass();
+    // The relay a match started from home asks, until a run mode names another one.
+    return EnsureMatchNetwork("127.0.0.1", 7777);
 }
 
 }  // namespace golf::content

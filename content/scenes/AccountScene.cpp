@@ -46,7 +46,8 @@ Row MatchRow(const std::string& name, int fee, int minScore, int reward, Check c
     return r;
 }
 
-Row SingleRow(const std::string& name, Check check, int reward, int min, int max) {
+// A single-play map is played on the course scene of its tee's name.
+Row SingleRow(const std::string& name, const std::string& tee, Check check, int reward, int min, int max) {
     Row r;
     r.name = name;
     r.entryfeeCheck = check;
@@ -55,8 +56,8 @@ Row SingleRow(const std::string& name, Check check, int reward, int min, int max
     r.coursemax = max;
     r.gameType = EGameType::Singleplay;
     r.modeType = EModeType::Singleplay;
-    r.enterSceneName = "EasyWarmUp";
-    r.enterTeeName = "EasyWarmUp";
+    r.enterSceneName = tee;
+    r.enterTeeName = tee;
     return r;
 }
 }  // namespace
@@ -82,10 +83,10 @@ GameObject* MakePlayerData() {
         MatchRow("All In 2", 100, 0, 0, Check::EntryFee, EGameType::Multiplay),
     };
     s->singleMapUIData = {
-        SingleRow("Warm Up", Check::EasyWarmUp, 50, 200, 400),
-        SingleRow("Moving Balloon", Check::MovingBalloon, 1, 250, 450),
-        SingleRow("Cross The River", Check::CrossTheRiver, 1, 250, 500),
-        SingleRow("Desert Highway", Check::DesertHighway, 1, 300, 550),
+        SingleRow("Warm Up", "EasyWarmUp", Check::EasyWarmUp, 50, 200, 400),
+        SingleRow("Moving Balloon", "MovingBalloon", Check::MovingBalloon, 1, 250, 450),
+        SingleRow("Cross The River", "CrossTheRiver", Check::CrossTheRiver, 1, 250, 500),
+        SingleRow("Desert Highway", "DesertHighway", Check::DesertHighway, 1, 300, 550),
     };
     const Color skies[] = {Color::FromBytes(120, 190, 240), Color::FromBytes(250, 170, 110), Color::FromBytes(110, 160, 220),
                            Color::FromBytes(240, 200, 130), Color::FromBytes(150, 120, 210), Color::FromBytes(80, 90, 150),

@@ -9,6 +9,7 @@
 
 namespace golf {
 class MainScreenGroup;
+class NetworkManager;
 class UIBase;
 class UIHome;
 class UISideMenuTop;
@@ -30,6 +31,9 @@ UISideMenuTop* MakeTopBar(engine::GameObject* parent);
 UISideMenuBottom* MakeBottomBar(engine::GameObject* parent, const std::vector<UIBase*>& screens);
 // The seats' player-store services and the home screen's game start, for the current engine.
 void InstallAccountLinks();
+// The network manager of the whole run (made with the home scene the first time, the live one
+// afterwards), with its lasting seat template.
+NetworkManager* MakeNetworkManager();
 // The options, profile and friend-match popups and the advert placeholder.
 void AddAccountPopups(engine::GameObject* popups, MainScreenGroup* group, UISideMenuTop* top, UIHome* home);
 

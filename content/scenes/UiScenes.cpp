@@ -209,6 +209,8 @@ void BuildMainScene() {
     // content/sheets/feed.json; when the feed cannot be reached the tables stay as built in or cached.
     GameObject::Create("GameSetting")->AddComponent<GameSetting>();
     GameObject::Create("SheetManager")->AddComponent<SheetManager>();
+    // Every game starts from here through the network manager, which outlives this scene.
+    MakeNetworkManager();
 
     // The service last, so the group is initialised before the first screen is shown.
     GameObject* service = GameObject::Create("InterfaceManager");

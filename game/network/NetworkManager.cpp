@@ -9,6 +9,7 @@
 #include "game/gameplay/RoundServices.h"
 #include "game/network/Player.h"
 #include "game/network/SeatLinks.h"
+#include "game/ui/InterfaceManager.h"
 
 namespace golf {
 
@@ -58,11 +59,33 @@ void NetworkManager::Awake() {
     if (slot) *slot = engine::Ref<engine::Component>(this);
     engine::GameObject::DontDestroyOnLoad(GetGameObject());
     engine::NetworkManagerBase::Awake();
+    sceneWatch_ = engine::SceneManager::activeSceneChanged().Add(
+        [this](const std::string& from, const std::string& to) { OnActiveSceneChanged(from, to); });
 }
 
 void NetworkManager::OnDestroy() {
     if (removed_) return;
+    if (sceneWatch_) engine::SceneManager::activeSceneChanged().Remove(sceneWatch_);
+    sceneWatch_ = 0;
     engine::NetworkManagerBase::OnDestroy();
+}
+
+void NetworkManager::OnActiveSceneChanged(const std::string& from, const std::string& to) {
+    InterfaceManager* im = InterfaceManager::Existing();
+    if (from == mainSceneName && to != mainSceneName) {
+        // A course scene is entered: the home screens (which live on) give way to its own.
+        leftHome_ = true;
+        if (im) im->SetActiveMainSceneGroup(false);
+        return;
+    }
+    if (to != mainSceneName || !leftHome_) return;
+    // Back from a game: the home screens come back and show home.
+    leftHome_ = false;
+    if (!im) return;
+    im->SetActiveMainSceneGroup(true);
+    im->SetMainScreenGroup();
+    im->Show("home");
+    im->Hide("loading");
 }
 
 namespace {
@@ -141,7 +164,9 @@ void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERule
         matchModeType_ = modeType;
         isQuickMatch_ = false;
         matchNameFilter_ = enterTeeName + "-" + SeatServices().MatchVersion();
-        GameSetting::Instance()->SetMapDetaile(enterTeeName, gameType_);
+        // A single-play map's settings come with its course: they are chosen once it is loaded.
+        if (gameType_ != EGameType::Singleplay && gameType_ != EGameType::Tutorial)
+            GameSetting::Instance()->SetMapDetaile(enterTeeName, gameType_);
     }
     switch (gameType_) {
         case EGameType::Singleplay:
@@ -163,6 +188,11 @@ void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERule
 void NetworkManager::StartSingleplayGame() {
     networkState_ = ENetworkState::Matching;
     isEnterSceneReady_ = true;
+    if (!enterMatchSceneName_.empty() && !engine::Engine::Current()->HasScene(enterMatchSceneName_)) {
+        Log::Error("[NetworkManager] no scene named " + enterMatchSceneName_ + ": the game is not started");
+        networkState_ = ENetworkState::Main;
+        return;
+    }
     if (!StartHost()) {
         Log::Error("[NetworkManager] the local host did not start");
         networkState_ = ENetworkState::Main;
@@ -176,7 +206,13 @@ void NetworkManager::StartSingleplayGame() {
     }
     networkState_ = ENetworkState::InGame;
     isEnterSceneReady_ = false;
-    ClientChangedScene();
+    // The course registers its map rows: the game's map settings are chosen again now.
+    if (!matchTeeName_.empty()) GameSetting::Instance()->SetMapDetaile(matchTeeName_, gameType_);
+    // The host started in the home scene: the course's own network objects (the round
+    // controller) are spawned now that they are there.
+    if (ServerActive()) Server().SpawnObjects();
+    // The local client connects on the next network pump; its seat then registers in the course.
+    if (Client().IsConnected()) ClientChangedScene();
     for (Player* p : GetAllConnectedPlayers()) p->OnEnterScene();
 }
 
@@ -229,8 +265,11 @@ void NetworkManager::RegisterPlayer(Player* player) {
             if (Player* own = GetOwnerPlayer()) own->SendProfileInfo();
         }
     }
-    // A course scene started directly is already entered: the seat asks for its golfer now.
-    if (enteredDirectly_ && networkState_ == ENetworkState::InGame) player->OnEnterScene();
+    // A seat that starts inside an entered course scene (a course started directly, or a local
+    // game whose seat arrives after the scene) asks for its golfer now.
+    if (networkState_ == ENetworkState::InGame &&
+        (enteredDirectly_ || engine::SceneManager::ActiveScene().Name() != mainSceneName))
+        player->OnEnterScene();
 }
 
 int NetworkManager::ConnectPlayerCount() const {

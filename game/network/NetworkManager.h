@@ -150,6 +150,7 @@ private:
     engine::RoutineHandle searchLoop_, joinedCheck_, sceneRoutine_;
 
     void StartSingleplayGame();
+    void OnActiveSceneChanged(const std::string& from, const std::string& to);
     void StartInScene(EGameType gameType, EModeType modeType, const std::string& teeName);
     bool IsDuplicate() const;
     EGameType gameType_ = EGameType::None;
@@ -167,7 +168,9 @@ private:
     bool isQuickMatch_ = false;
     bool isDisconnectPlayer_ = false;
     bool removed_ = false;
-    bool enteredDirectly_ = false;  // the course scene was started directly (test play, the bot)
+    bool enteredDirectly_ = false;
+    bool leftHome_ = false;  // a game's scene replaced the home scene
+    uint64_t sceneWatch_ = 0;  // the course scene was started directly (test play, the bot)
 };
 
 }  // namespace golf

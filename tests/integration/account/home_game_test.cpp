@@ -1,0 +1,76 @@
+// From the home screen into a game and back, as a person does it: a signed-in guest taps a
+// single-play map card, the course's in-game screens take over, the round plays out (every turn
+// left to its time-out) and the game comes back to the home screen, where the next game starts
+// the same way.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/integration/account/AccountProcesses.h"
+
+using namespace golf::account::test;
+
+namespace {
+
+bool Ok(const nlohmann::json& j) { return j.is_object() && j.value("ok", false); }
+
+// A PNG of the full frame with more than a blank frame's bytes.
+void ExpectPicture(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 20000u) << p;
+    EXPECT_EQ(bytes.substr(1, 3), "PNG") << p;
+}
+
+std::string DumpTexts(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    auto j = nlohmann::json::parse(f, nullptr, false);
+    std::string texts;
+    if (j.is_array())
+        for (auto& e : j)
+            if (e.value("kind", "") == "text") texts += e.value("text", "") + "|";
+    return texts;
+}
+
+TEST(HomeGame, AMapCardPlaysARoundOnItsCourseAndComesBackHomeTwice) {
+    auto dir = TestDir("home-game");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    ScriptedClient guest({"--backend", b.Address(), "--data-dir", (dir / "guest").string(), "--login", "guest",
+                          "--shots-dir", dir.string(), "--timeout", "240"});
+    const std::string g = "MainScreenGroup/";
+    auto run = [&](const std::vector<std::string>& cmds) {
+        for (auto& c : cmds) {
+            auto j = guest.Run(c);
+            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
+        }
+    };
+    run({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20"});
+    for (int game = 1; game <= 2; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        const std::string n = std::to_string(game);
+        if (game == 1) run({"tap " + g + "home/SinglePlayButton"});
+        run({"wait-until " + g + "home/SingleMapPanel active 2", "tap " + g + "home/SingleMapPanel/Card0",
+             // The course's own screens: the loading cover lifts once the golfer stands at the tee,
+             // and the home screens are out of the way.
+             "wait-until GameScreenGroup/loading inactive 20", "expect-active GameScreenGroup/gameInfo",
+             "expect-active GameScreenGroup/controller", "wait-until " + g + "home inactive 1", "wait 3",
+             "shot course" + n, "dump course" + n,
+             // Four time-outs end the round; the game then returns home on its own.
+             "wait-until GameScreenGroup/controller inactive 200", "wait-until " + g + "home active 10",
+             "expect-active " + g + "SideMenuTop", "expect-active " + g + "home/SingleMapPanel/Card0", "wait 1",
+             "shot home" + n, "dump home" + n});
+        if (HasFatalFailure()) return;
+        ExpectPicture(dir / ("course" + n + ".png"));
+        ExpectPicture(dir / ("home" + n + ".png"));
+        const std::string inGame = DumpTexts(dir / ("course" + n + ".json"));
+        EXPECT_NE(inGame.find("WIND"), std::string::npos) << inGame;
+        EXPECT_EQ(inGame.find("SINGLE PLAY"), std::string::npos) << "the home screens are hidden in the game: " << inGame;
+        const std::string home = DumpTexts(dir / ("home" + n + ".json"));
+        for (const char* t : {"Warm Up", "3000", "HOME"}) EXPECT_NE(home.find(t), std::string::npos) << t << ": " << home;
+        EXPECT_EQ(home.find("WIND"), std::string::npos) << "the course's screens are gone: " << home;
+    }
+    EXPECT_EQ(guest.Finish(), 0);
+}
+
+}  // namespace
