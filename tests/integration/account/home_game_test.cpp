@@ -1,6 +1,6 @@
 // From the home screen into a game and back, as a person does it: a signed-in guest taps a
 // single-play map card, the course's in-game screens take over, the round plays out (every turn
-// left to its time-out) and the game comes back to the home screen, where the next game starts
+// left to its time-out) and the game comes back to the home screen, where another map is played
 // the same way.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ std::string DumpTexts(const std::filesystem::path& p) {
     return texts;
 }
 
-TEST(HomeGame, AMapCardPlaysARoundOnItsCourseAndComesBackHomeTwice) {
+TEST(HomeGame, MapCardsPlayRoundsOnTheirCoursesAndComeBackHome) {
     auto dir = TestDir("home-game");
     Backend b((dir / "b.db").string());
     ASSERT_GT(b.Port(), 0);
@@ -45,29 +45,38 @@ TEST(HomeGame, AMapCardPlaysARoundOnItsCourseAndComesBackHomeTwice) {
             ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
         }
     };
-    run({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20"});
-    for (int game = 1; game <= 2; ++game) {
-        SCOPED_TRACE("game " + std::to_string(game));
-        const std::string n = std::to_string(game);
-        if (game == 1) run({"tap " + g + "home/SinglePlayButton"});
-        run({"wait-until " + g + "home/SingleMapPanel active 2", "tap " + g + "home/SingleMapPanel/Card0",
+    run({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
+         "tap " + g + "home/SinglePlayButton"});
+    // The warm-up range first, then the desert highway: each card's course, its round, home again.
+    const struct {
+        const char* card;
+        const char* course;
+    } games[] = {{"Card0", "warmup"}, {"Card3", "desert"}};
+    for (const auto& game : games) {
+        SCOPED_TRACE(game.course);
+        const std::string n = game.course;
+        run({"wait-until " + g + "home/SingleMapPanel active 2", "tap " + g + "home/SingleMapPanel/" + game.card,
              // The course's own screens: the loading cover lifts once the golfer stands at the tee,
              // and the home screens are out of the way.
              "wait-until GameScreenGroup/loading inactive 20", "expect-active GameScreenGroup/gameInfo",
              "expect-active GameScreenGroup/controller", "wait-until " + g + "home inactive 1", "wait 3",
-             "shot course" + n, "dump course" + n,
+             "shot " + n, "dump " + n,
              // Four time-outs end the round; the game then returns home on its own.
              "wait-until GameScreenGroup/controller inactive 200", "wait-until " + g + "home active 10",
-             "expect-active " + g + "SideMenuTop", "expect-active " + g + "home/SingleMapPanel/Card0", "wait 1",
-             "shot home" + n, "dump home" + n});
+             "expect-active " + g + "SideMenuTop", "wait 1", "shot home-" + n, "dump home-" + n,
+             // The map's timed box was taken: its card is locked, and a tap on it starts nothing.
+             "expect-active " + g + "home/SingleMapPanel/" + game.card + "/Lock",
+             "tap " + g + "home/SingleMapPanel/" + game.card, "wait 2",
+             "wait-until GameScreenGroup/gameInfo inactive 0", "expect-active " + g + "home/SingleMapPanel"});
         if (HasFatalFailure()) return;
-        ExpectPicture(dir / ("course" + n + ".png"));
-        ExpectPicture(dir / ("home" + n + ".png"));
-        const std::string inGame = DumpTexts(dir / ("course" + n + ".json"));
+        ExpectPicture(dir / (n + ".png"));
+        ExpectPicture(dir / ("home-" + n + ".png"));
+        const std::string inGame = DumpTexts(dir / (n + ".json"));
         EXPECT_NE(inGame.find("WIND"), std::string::npos) << inGame;
         EXPECT_EQ(inGame.find("SINGLE PLAY"), std::string::npos) << "the home screens are hidden in the game: " << inGame;
-        const std::string home = DumpTexts(dir / ("home" + n + ".json"));
-        for (const char* t : {"Warm Up", "3000", "HOME"}) EXPECT_NE(home.find(t), std::string::npos) << t << ": " << home;
+        const std::string home = DumpTexts(dir / ("home-" + n + ".json"));
+        for (const char* t : {"Warm Up", "Desert Highway", "3000", "HOME"})
+            EXPECT_NE(home.find(t), std::string::npos) << t << ": " << home;
         EXPECT_EQ(home.find("WIND"), std::string::npos) << "the course's screens are gone: " << home;
     }
     EXPECT_EQ(guest.Finish(), 0);
