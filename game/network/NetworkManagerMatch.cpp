@@ -144,10 +144,9 @@ engine::Routine NetworkManager::WaitForSerachMatchList(int generation) {
             co_return;
         ++matchSearchingCount_;
         if (!isQuickMatch_ && matchSearchingCount_ > aiMatchCount) {
+            // No computer opponent can take the seat yet: the room stays open and the search goes on.
             matchSearchingCount_ = 0;
-            Log::Info("[NetworkManager] nobody came: the computer takes the other seat");
-            // The computer opponent needs the host seat alone in Search.
-            co_return;
+            Log::Info("[NetworkManager] nobody came; without a computer opponent the search goes on");
         }
         if (matchMaker()) {
             Log::Info("On Research Match List");
