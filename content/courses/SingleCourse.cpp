@@ -255,7 +255,7 @@ public:
 private:
     static PlayerData* Store() {
         PlayerData* s = PlayerData::Existing();
-        if (!s || !s->LoadCompleted()) {
+        if (!s || s->BackendID.empty()) {
             engine::Log::Warning("[SingleCourse] no signed-in player: the reward is not asked for");
             return nullptr;
         }
