@@ -4,6 +4,7 @@
 //
 //   tap PATH                      press and release at the object's centre (through the event system)
 //   swipe PATH DX DY SECONDS      press at the centre, move by (DX, DY) screen pixels, release
+//   back                          press and release the back key (Escape)
 //   wait SECONDS                  let engine time pass
 //   wait-until PATH active|inactive|text=TEXT [TIMEOUT]   (TIMEOUT engine seconds, default 10)
 //   expect-text PATH TEXT         the object's text (or its first text below it) is TEXT
@@ -96,6 +97,13 @@ public:
         const std::string& cmd = t[0];
         if (cmd == "tap" && t.size() == 2) return Tap(t[1]);
         if (cmd == "swipe" && t.size() == 5) return Swipe(t[1], t[2], t[3], t[4]);
+        if (cmd == "back" && t.size() == 1) {
+            engine::Input::InjectKey(engine::KeyCode::Escape, true);
+            Frames(1);
+            engine::Input::InjectKey(engine::KeyCode::Escape, false);
+            Frames(2);
+            return {true, "back key"};
+        }
         if (cmd == "wait" && t.size() == 2) {
             double s;
             if (!ParseNumber(t[1], s) || s < 0) return {false, "wait needs seconds >= 0"};

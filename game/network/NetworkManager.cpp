@@ -225,11 +225,26 @@ void NetworkManager::Disconnect() {
         ReturnToMainScene();
         return;
     }
+    if (gameType_ == EGameType::Singleplay || gameType_ == EGameType::Tutorial) {
+        OnStopSinglePlay();
+        return;
+    }
     if (IsNetworkActive()) StopHost();
     networkState_ = ENetworkState::Main;
     if (!IsTestPlay() || gameType_ == EGameType::Tutorial) {
         if (gameType_ != EGameType::Singleplay && gameType_ != EGameType::Tutorial) gameType_ = EGameType::None;
     }
+}
+
+void NetworkManager::OnStopSinglePlay() {
+    // The game type stays until the next start; only an entered game goes back home.
+    const bool inGame = networkState_ == ENetworkState::InGame;
+    if (IsNetworkActive()) StopHost();
+    networkState_ = ENetworkState::Main;
+    if (!inGame || engine::SceneManager::ActiveScene().Name() == mainSceneName) return;
+    if (InterfaceManager* im = InterfaceManager::Existing())
+        if (auto* loading = im->GetUIComponent<UILoading>("loading")) loading->Show();
+    if (engine::Engine::Current()->HasScene(mainSceneName)) engine::SceneManager::LoadScene(mainSceneName);
 }
 
 void NetworkManager::Update() {

@@ -150,6 +150,8 @@ private:
     engine::RoutineHandle searchLoop_, joinedCheck_, sceneRoutine_;
 
     void StartSingleplayGame();
+    // Leaves single play or the tutorial: the host stops, and an entered game returns home.
+    void OnStopSinglePlay();
     void OnActiveSceneChanged(const std::string& from, const std::string& to);
     void StartInScene(EGameType gameType, EModeType modeType, const std::string& teeName);
     bool IsDuplicate() const;

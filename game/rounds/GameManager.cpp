@@ -733,6 +733,8 @@ void GameManager::ReturnToMainScene() {
     }
     golferList_.clear();
     if (nm) nm->Disconnect();
+    // Leaving may already have brought the home scene back.
+    if (engine::SceneManager::ActiveScene().Name() == NetworkManager::mainSceneName) return;
     if (engine::Engine* e = engine::Engine::Current(); e && e->HasScene(NetworkManager::mainSceneName))
         e->LoadScene(NetworkManager::mainSceneName);
 }

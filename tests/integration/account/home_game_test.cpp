@@ -82,4 +82,37 @@ TEST(HomeGame, MapCardsPlayRoundsOnTheirCoursesAndComeBackHome) {
     EXPECT_EQ(guest.Finish(), 0);
 }
 
+TEST(HomeGame, TheBackKeyLeavesTheTutorialAndASinglePlayGameForHome) {
+    auto dir = TestDir("home-back");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    ScriptedClient guest({"--backend", b.Address(), "--data-dir", (dir / "guest").string(), "--login", "guest",
+                          "--shots-dir", dir.string(), "--timeout", "120"});
+    const std::string g = "MainScreenGroup/";
+    auto run = [&](const std::vector<std::string>& cmds) {
+        for (auto& c : cmds) {
+            auto j = guest.Run(c);
+            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
+        }
+    };
+    const std::vector<std::string> leave = {"wait-until GameScreenGroup/loading inactive 20", "expect-active GameScreenGroup/gameInfo",
+                                            "wait 2", "back", "wait-until GameScreenGroup/gameInfo inactive 2",
+                                            "wait-until " + g + "home active 2", "expect-active " + g + "SideMenuTop"};
+    run({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
+         // The tutorial from the options popup.
+         "tap " + g + "SideMenuTop/SettingsButton", "wait-until " + g + "Popups/optionPopup active 1",
+         "tap " + g + "Popups/optionPopup/Panel/TutorialButton", "wait-until " + g + "Popups/optionPopup inactive 1"});
+    run(leave);
+    run({"shot tutorial-left"});
+    // A game left early takes no timed box: the same card plays again at once.
+    for (int i = 0; i < 2; ++i) {
+        run({"tap " + g + "home/SinglePlayButton", "wait-until " + g + "home/SingleMapPanel active 2",
+             "tap " + g + "home/SingleMapPanel/Card0"});
+        run(leave);
+        run({"wait-until " + g + "home/SingleMapPanel/Card0/Lock inactive 0", "tap " + g + "home/SingleMapPanel/BackButton"});
+    }
+    ExpectPicture(dir / "tutorial-left.png");
+    EXPECT_EQ(guest.Finish(), 0);
+}
+
 }  // namespace
