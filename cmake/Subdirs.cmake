@@ -12,13 +12,17 @@ endfunction()
 
 # golf_test(NAME [THREADS] SOURCES... LIBS libs...) builds one GoogleTest program and registers its
 # cases. THREADS marks a program whose code runs threads (label "threads": the tsan preset runs those).
+# ENVIRONMENT VAR=VALUE sets one variable for every case of the program.
 function(golf_test name)
-  cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} golf_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   set(properties TIMEOUT 300)
   if(T_THREADS)
     list(APPEND properties LABELS threads)
+  endif()
+  if(T_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -39,7 +39,8 @@ PlayerData* Store() { return PlayerData::Existing(); }
 }  // namespace
 
 void StoreListener::Clear() {
-    for (auto& [e, id] : subs_) e->Remove(id);
+    for (auto& sub : subs_)
+        if (sub.store) sub.event->Remove(sub.id);
     subs_.clear();
 }
 
@@ -114,15 +115,15 @@ void UIHome::Initialize() {
     if (objectMapUI) objectMapUI->SetActive(false);
     if (objectSingleMapUI) objectSingleMapUI->SetActive(false);
     if (auto* s = Store()) {
-        listener_.Listen(s->eventRewardBox, [this] { UpdateRewardBox(); });
-        listener_.Listen(s->eventRewardPointBox, [this] { UpdateRewardPointBox(); });
-        listener_.Listen(s->eventLoadBackendUserData, [this] {
+        listener_.Listen(*s, s->eventRewardBox, [this] { UpdateRewardBox(); });
+        listener_.Listen(*s, s->eventRewardPointBox, [this] { UpdateRewardPointBox(); });
+        listener_.Listen(*s, s->eventLoadBackendUserData, [this] {
             UpdateRewardBox();
             UpdateRewardPointBox();
             OnUpdateMapScroll();
         });
-        listener_.Listen(s->eventCoin, [this] { OnUpdateMapLock(); });
-        listener_.Listen(s->eventPlayerScore, [this] { OnUpdateMapLock(); });
+        listener_.Listen(*s, s->eventCoin, [this] { OnUpdateMapLock(); });
+        listener_.Listen(*s, s->eventPlayerScore, [this] { OnUpdateMapLock(); });
     }
 }
 
@@ -342,11 +343,11 @@ const MapSpriteData* UIHome::GetMapSpriteData(const std::string& teeName) const 
 
 void UISideMenuTop::Start() {
     if (auto* s = Store()) {
-        listener_.Listen(s->eventCoin, [this] { UpdateCoin(); });
-        listener_.Listen(s->eventJewelry, [this] { UpdateJewelry(); });
-        listener_.Listen(s->eventPlayerScore, [this] { UpdateRank(); });
-        listener_.Listen(s->eventLoadGradeLeaderboard, [this] { UpdatePictureFrame(); });
-        listener_.Listen(s->eventLoadBackendUserData, [this] {
+        listener_.Listen(*s, s->eventCoin, [this] { UpdateCoin(); });
+        listener_.Listen(*s, s->eventJewelry, [this] { UpdateJewelry(); });
+        listener_.Listen(*s, s->eventPlayerScore, [this] { UpdateRank(); });
+        listener_.Listen(*s, s->eventLoadGradeLeaderboard, [this] { UpdatePictureFrame(); });
+        listener_.Listen(*s, s->eventLoadBackendUserData, [this] {
             SetProfileInfo();
             UpdatePictureFrame();
             UpdateCoin();
@@ -438,7 +439,7 @@ void UISideMenuBottom::Start() {
     Setup();
     ParkOthers();
     ShowButton(displayedIndex + 1, false);
-    if (auto* s = Store()) listener_.Listen(s->eventBadge, [this] { UpdateBadge(); });
+    if (auto* s = Store()) listener_.Listen(*s, s->eventBadge, [this] { UpdateBadge(); });
 }
 
 void UISideMenuBottom::ShowButton(int index, bool isShowScreen) {
@@ -729,7 +730,7 @@ void FriendMatchPopup::OnYesButtonClick() {
 void SideScreenSummary::Start() {
     if (auto* s = Store()) {
         for (auto* e : {&s->eventLoadBackendUserData, &s->eventCoin, &s->eventJewelry, &s->eventPlayerScore, &s->eventBadge})
-            listener_.Listen(*e, [this] { Redraw(); });
+            listener_.Listen(*s, *e, [this] { Redraw(); });
     }
     Redraw();
 }

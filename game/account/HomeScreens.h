@@ -19,15 +19,23 @@ namespace golf {
 
 class UIHome;
 
-// Subscriptions to the store's events that end with their owner.
+// Subscriptions to the store's events that end with their owner. The store may go first (the
+// engine destroys objects in its own order): then its events are gone and nothing is removed.
 class StoreListener {
 public:
     ~StoreListener() { Clear(); }
-    void Listen(engine::Event<>& e, std::function<void()> fn) { subs_.push_back({&e, e.Add(std::move(fn))}); }
+    void Listen(PlayerData& store, engine::Event<>& e, std::function<void()> fn) {
+        subs_.push_back({engine::Ref<PlayerData>(&store), &e, e.Add(std::move(fn))});
+    }
     void Clear();
 
 private:
-    std::vector<std::pair<engine::Event<>*, engine::Event<>::Id>> subs_;
+    struct Subscription {
+        engine::Ref<PlayerData> store;
+        engine::Event<>* event;
+        engine::Event<>::Id id;
+    };
+    std::vector<Subscription> subs_;
 };
 
 // One map card: a row of the store's single or match map table.
