@@ -40,7 +40,7 @@ PlayerData* Store() { return PlayerData::Existing(); }
 
 void StoreListener::Clear() {
     for (auto& sub : subs_)
-        if (sub.store) sub.event->Remove(sub.id);
+        if (!sub.ofStore || sub.store) sub.event->Remove(sub.id);
     subs_.clear();
 }
 

@@ -25,13 +25,19 @@ class StoreListener {
 public:
     ~StoreListener() { Clear(); }
     void Listen(PlayerData& store, engine::Event<>& e, std::function<void()> fn) {
-        subs_.push_back({engine::Ref<PlayerData>(&store), &e, e.Add(std::move(fn))});
+        subs_.push_back({engine::Ref<PlayerData>(&store), true, &e, e.Add(std::move(fn))});
+    }
+    // An event of the store there is now.
+    void Listen(engine::Event<>& e, std::function<void()> fn) {
+        PlayerData* store = PlayerData::Existing();
+        subs_.push_back({engine::Ref<PlayerData>(store), store != nullptr, &e, e.Add(std::move(fn))});
     }
     void Clear();
 
 private:
     struct Subscription {
         engine::Ref<PlayerData> store;
+        bool ofStore;  // removed only while that store lives
         engine::Event<>* event;
         engine::Event<>::Id id;
     };
