@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/account/HomeScreens.h"
 #include "game/account/LoginManager.h"
+#include "game/account/OfferwallManager.h"
 #include "game/account/PlayerData.h"
 #include "game/ui/StockPopups.h"
 #include "game/ui/ScreenGroup.h"
@@ -67,6 +68,9 @@ GameObject* MakePlayerData() {
     InstallAccountLinks();
     GameObject* go = GameObject::Create("PlayerData");
     auto* s = go->AddComponent<PlayerData>();
+    // The second advert network's wrapper with its rewarded-video placement (lives for the run).
+    auto* wall = GameObject::Create("OfferwallManager")->AddComponent<OfferwallManager>();
+    wall->AdvertisementInfos = {{"Reward Video", "RewardVideo", {OfferwallManager::AdvertisementType::Offerwall}}};
     const float tiers[] = {0, 1100, 1300, 1600, 2000, 2500};
     for (int t = 0; t < 6; ++t) s->rankInfoArr.push_back({Sprite(RankSpriteName(t)), tiers[t]});
     s->defualtProfilePictures = {Sprite("Account/Portrait0"), Sprite("Account/Portrait1")};

@@ -31,6 +31,9 @@ public:
     // Whether a video is ready; with the mode "none" never.
     bool IsReady() const;
     void Load() { loaded_ = true; }
+    void Unload() { loaded_ = false; }  // as after a shown video, until the next load
+    // Whether a video is loaded (also for network 4, which never shows one).
+    bool IsLoaded() const { return initialized_ && loaded_; }
     // Starts the video; false when none is ready. `onDone` runs once, later, with the outcome.
     bool Show(std::function<void(AdOutcome)> onDone);
 

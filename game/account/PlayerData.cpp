@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Adverts.h"
+#include "game/account/OfferwallManager.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/UtcClock.h"
 #include "game/account/InventoryArchive.h"
@@ -1392,41 +1393,24 @@ bool PlayerData::IsFriend(const std::string& backendId) const {
 
 // ------------------------------------------------------------------ rewarded adverts
 
+namespace {
+const char* AdTypeName(int k) { return k == 1 ? "First" : k == 2 ? "Second" : "Third"; }
+}  // namespace
+
 bool PlayerData::ShowAdMovie(EAdMovieType type, std::function<void(bool)> cb) {
     std::vector<int> order{static_cast<int>(type)};
     for (int k : {1, 2, 3})
         if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
     for (int k : order) {
         if (k < 1 || k > 3) continue;
-        std::string name = k == 1 ? "First" : k == 2 ? "Second" : "Third";
+        const std::string name = AdTypeName(k);
         Log::Info("ShowAdMovieInternal " + name);
-        auto& net = engine::AdNetworkOf(k);
-        if (!net.IsReady()) {
-            net.Load();
-            continue;
-        }
-        // Only the network that started holds the caller's callback, and it answers once.
+        // Only the network that started holds the caller's callback, and it answers once: a
+        // network that was only asked to load never answers for this request later.
         isRewardedAdCompleted = false;
         dicAdMovieCallBacs.clear();
         dicAdMovieCallBacs[name] = std::move(cb);
-        engine::Ref<PlayerData> self(this);
-        bool started = net.Show([self, name](engine::AdOutcome outcome) {
-            if (!self) return;
-            auto it = self->dicAdMovieCallBacs.find(name);
-            if (it == self->dicAdMovieCallBacs.end() || !it->second) return;
-            auto callback = std::move(it->second);
-            self->dicAdMovieCallBacs.erase(it);
-            if (outcome == engine::AdOutcome::Failed) {
-                Log::Error("The ad failed to be shown.");
-                callback(false);
-                return;
-            }
-            bool watched = outcome == engine::AdOutcome::Watched;
-            Log::Info(watched ? "The ad was successfully shown." : "The ad was skipped before reaching the end.");
-            self->isRewardedAdCompleted = false;
-            callback(watched);
-        });
-        if (started) {
+        if (ShowAdMovieInternal(k)) {
             Log::Info("ShowAdMovieInternal End " + name);
             return true;
         }
@@ -1435,5 +1419,81 @@ bool PlayerData::ShowAdMovie(EAdMovieType type, std::function<void(bool)> cb) {
     }
     return false;
 }
+
+bool PlayerData::ShowAdMovieInternal(int k) {
+    auto& net = engine::AdNetworkOf(k);
+    engine::Ref<PlayerData> self(this);
+    if (k == 1) {
+        if (!net.IsReady()) {
+            net.Load();
+            return false;
+        }
+        // The network tells how the video went as event texts.
+        return net.Show([self](engine::AdOutcome outcome) {
+            if (!self) return;
+            if (outcome == engine::AdOutcome::Watched) self->OnFirstNetworkEvent("REWARDAPPROVEDINFO");
+            self->OnFirstNetworkEvent("HIDDENREWARDED");
+        });
+    }
+    if (k == 2) {
+        auto* wall = OfferwallManager::Existing();
+        if (!wall) return false;
+        // A dismissed placement counts as watched.
+        wall->OnContentDismiss = [self] {
+            if (self) self->AnswerAdMovie("Second", true);
+        };
+        if (!wall->IsContentReady()) {
+            wall->RequestPlacement();
+            return false;
+        }
+        return wall->ShowPlacement();
+    }
+    if (!net.IsReady()) return false;
+    return net.Show([self](engine::AdOutcome outcome) {
+        if (!self) return;
+        if (outcome == engine::AdOutcome::Failed) {
+            // The caller is told, so that a flow waiting on the video goes on.
+            Log::Error("The ad failed to be shown.");
+            self->AnswerAdMovie("Third", false);
+            return;
+        }
+        const bool watched = outcome == engine::AdOutcome::Watched;
+        Log::Info(watched ? "The ad was successfully shown." : "The ad was skipped before reaching the end.");
+        self->isRewardedAdCompleted = false;
+        self->AnswerAdMovie("Third", watched);
+    });
+}
+
+void PlayerData::AnswerAdMovie(const std::string& name, bool watched) {
+    auto it = dicAdMovieCallBacs.find(name);
+    if (it == dicAdMovieCallBacs.end() || !it->second) return;
+    auto callback = std::move(it->second);
+    dicAdMovieCallBacs.erase(it);
+    callback(watched);
+}
+
+void PlayerData::OnFirstNetworkEvent(const std::string& text) {
+    if (text.find("REWARDAPPROVEDINFO") != std::string::npos) {
+        isRewardedAdCompleted = true;
+        return;
+    }
+    if (text.find("HIDDENREWARDED") == std::string::npos) return;  // loaded, failed to load, others
+    engine::AdNetworkOf(1).Load();
+    const bool watched = isRewardedAdCompleted;
+    isRewardedAdCompleted = false;
+    AnswerAdMovie("First", watched);
+}
+
+void PlayerData::RequestRewardBasedVideo() {
+    auto& net = engine::AdNetworkOf(4);
+    if (net.IsLoaded()) {
+        Log::Info("RequestRewardBasedVideo IsLoaded true");
+        return;
+    }
+    net.Load();
+    Log::Info("HandleRewardBasedVideoLoaded event received");
+}
+
+bool PlayerData::IsLoadedrewardBasedVideo() const { return engine::AdNetworkOf(4).IsLoaded(); }
 
 }  // namespace golf

@@ -349,6 +349,11 @@ public:
 
     // ---- rewarded adverts
     bool ShowAdMovie(EAdMovieType type, std::function<void(bool)> cb);
+    // The first network's event texts (approved reward, video closed, loaded, failed to load).
+    void OnFirstNetworkEvent(const std::string& text);
+    // The fourth network: kept loaded, never shown.
+    void RequestRewardBasedVideo();
+    bool IsLoadedrewardBasedVideo() const;
 
     // ---- the item source of the shot and the settings
     void Awake() override;
@@ -373,6 +378,8 @@ public:
     }
 
 private:
+    bool ShowAdMovieInternal(int network);
+    void AnswerAdMovie(const std::string& typeName, bool watched);
     void LoadPlayerData();
     void OnCompleteGetTitleData(const std::map<std::string, std::string>& data);
     void GetBackendUserDataComplete(const engine::backend::UserDataResult& r);

@@ -7,6 +7,7 @@
 #include "engine/platform/Adverts.h"
 #include "engine/platform/UtcClock.h"
 #include "game/account/InventoryArchive.h"
+#include "game/account/OfferwallManager.h"
 #include "game/account/PlayerData.h"
 
 using namespace golf;
@@ -181,6 +182,118 @@ TEST_F(StoreTest, AdvertsAnswerOnceOnlyFromTheNetworkThatStarted) {
         EXPECT_TRUE(store->dicAdMovieCallBacs.empty());
     }
     engine::AdSettings::Current().mode = M::Placeholder;
+}
+
+namespace {
+OfferwallManager* MakeWall(std::vector<OfferwallManager::AdvertisementInfo> infos) {
+    auto* wall = engine::GameObject::Create("OfferwallManager")->AddComponent<OfferwallManager>();
+    wall->AdvertisementInfos = std::move(infos);
+    return wall;
+}
+const OfferwallManager::AdvertisementInfo kVideo{"Video", "Video-1", {OfferwallManager::AdvertisementType::Offerwall}};
+const OfferwallManager::AdvertisementInfo kOther{"Other", "Other-1", {OfferwallManager::AdvertisementType::None}};
+}  // namespace
+
+TEST_F(StoreTest, TheFirstNetworkAnswersFromItsEventTextsOnceAVideoCloses) {
+    struct Case {
+        std::vector<std::string> events;
+        std::optional<bool> answer;
+    } cases[] = {{{"REWARDAPPROVEDINFO", "HIDDENREWARDED"}, true},
+                 {{"HIDDENREWARDED"}, false},
+                 {{"LOADEDREWARDED", "LOADREWARDEDFAILED"}, std::nullopt},
+                 {{"xREWARDAPPROVEDINFOx", "HIDDENREWARDED", "HIDDENREWARDED"}, true},  // a second close is no second answer
+                 {{"REWARDAPPROVEDINFO", "HIDDENREWARDED", "HIDDENREWARDED", "REWARDAPPROVEDINFO"}, true}};
+    for (auto& c : cases) {
+        store->isRewardedAdCompleted = false;
+        int calls = 0;
+        std::optional<bool> answer;
+        store->dicAdMovieCallBacs["First"] = [&](bool w) {
+            ++calls;
+            answer = w;
+        };
+        engine::AdNetworkOf(1).Unload();
+        for (auto& e : c.events) store->OnFirstNetworkEvent(e);
+        EXPECT_EQ(answer, c.answer) << c.events.size();
+        EXPECT_LE(calls, 1);
+        if (c.answer && c.events.back() == "HIDDENREWARDED") {
+            EXPECT_FALSE(store->isRewardedAdCompleted) << "cleared by the close";
+            EXPECT_TRUE(engine::AdNetworkOf(1).IsReady()) << "the next video is loaded";
+        }
+        store->dicAdMovieCallBacs.clear();
+    }
+}
+
+TEST_F(StoreTest, AnUnreadyNetworkIsSkippedForTheOfferwallWhoseDismissalCountsAsWatched) {
+    engine::AdSettings::Current().mode = engine::AdSettings::Mode::Watched;
+    MakeWall({kOther, kVideo});
+    Frames(1);  // the wall connects and makes its placements
+    engine::AdNetworkOf(1).Unload();
+    int calls = 0;
+    std::optional<bool> answer;
+    ASSERT_TRUE(store->ShowAdMovie(PlayerData::EAdMovieType::First, [&](bool w) {
+        ++calls;
+        answer = w;
+    }));
+    EXPECT_EQ(engine::AdPlayer::Get().ShowingNetwork(), 2);
+    EXPECT_TRUE(engine::AdNetworkOf(1).IsReady()) << "the first network was asked to load";
+    Frames(3);
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    // A later dismissal (the shop's placement) answers no one again.
+    OfferwallManager::Existing()->OnContentDismissed("Video-1");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(OfferwallManager::Existing()->cur_advertisementInfo.advertisementID, "Video-1");
+    engine::AdSettings::Current().mode = engine::AdSettings::Mode::Placeholder;
+}
+
+TEST_F(StoreTest, NoNetworkReadyAnswersFalseAndLeavesNoCallbackToALaterDismissal) {
+    MakeWall({kVideo});
+    Frames(1);
+    for (int k : {1, 2, 3}) engine::AdNetworkOf(k).Unload();
+    int calls = 0;
+    EXPECT_FALSE(store->ShowAdMovie(PlayerData::EAdMovieType::Third, [&](bool) { ++calls; }));
+    EXPECT_TRUE(store->dicAdMovieCallBacs.empty());
+    OfferwallManager::Existing()->OnContentDismissed("Video-1");
+    Frames(3);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(StoreTest, OfferwallPlacementsAndCurrency) {
+    auto* wall = MakeWall({kOther, kVideo});
+    // Before it connects there is no placement: the asking operations answer false.
+    EXPECT_FALSE(wall->IsContentReady());
+    EXPECT_FALSE(wall->ShowPlacement());
+    EXPECT_FALSE(wall->IsContentReady(nullptr));
+    EXPECT_FALSE(wall->ShowPlacement(nullptr));
+    Frames(1);
+    ASSERT_EQ(wall->dicTJPlacement.size(), 1u) << "only a description naming the network takes part";
+    EXPECT_TRUE(wall->dicTJPlacement.at("Video-1").RequestContent);
+    EXPECT_TRUE(wall->IsContentReady());
+    EXPECT_FALSE(wall->IsContentReady(&kOther));
+    // Currency: a spend beyond the balance fails, one within it reports the new balance.
+    std::string failure;
+    int reported = -1;
+    wall->OnSpendCurrencyResponseFailure = [&](const std::string& e) { failure = e; };
+    wall->OnSpendCurrencyResponse = [&](const std::string&, int b) { reported = b; };
+    wall->SpendCurrency(5);
+    EXPECT_FALSE(failure.empty());
+    wall->networkBalance = 30;
+    wall->GetCurrencyBalance();
+    EXPECT_EQ(wall->GetCurrency(), 30);
+    wall->GetOfferwallCoins();
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(wall->GetCurrency(), 0);
+    wall->bTestOfferwallCoin = true;
+    wall->GetCurrencyBalance();
+    EXPECT_EQ(wall->GetCurrency(), 100);
+}
+
+TEST_F(StoreTest, TheFourthNetworkIsKeptLoaded) {
+    EXPECT_TRUE(store->IsLoadedrewardBasedVideo());
+    engine::AdNetworkOf(4).Unload();
+    EXPECT_FALSE(store->IsLoadedrewardBasedVideo());
+    store->RequestRewardBasedVideo();
+    EXPECT_TRUE(store->IsLoadedrewardBasedVideo());
+    EXPECT_FALSE(engine::AdNetworkOf(4).IsReady()) << "it never shows a video";
 }
 
 TEST_F(StoreTest, CatalogReplyKeepsTheFirstItemAndSkipsUnreadableCustomData) {
