@@ -45,22 +45,9 @@ namespace u = golf::content::ui;
 constexpr float kCameraPitch = 17.0f;
 constexpr Vector2 kBallPos{540, 864};
 
+// A sprite from a shader over the sprite's unit square (0..1 across and down).
 std::shared_ptr<engine::Sprite> Draw(const char* name, int w, int h, const std::function<Color(float, float)>& px) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = name;
-    s->width = w;
-    s->height = h;
-    s->rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Color c = px((x + 0.5f) / w, (y + 0.5f) / h);
-            uint8_t* p = &s->rgba[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[3] = static_cast<uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-        }
-    return s;
+    return engine::Sprite::Paint(name, w, h, [&](float x, float y) { return px(x / w, y / h); });
 }
 
 float Cover(float inside, float px) { return std::clamp(inside / px + 0.5f, 0.0f, 1.0f); }

@@ -15,22 +15,8 @@ namespace {
 using engine::Color;
 using engine::Sprite;
 
-std::shared_ptr<Sprite> Draw(const std::string& name, int w, int h, const std::function<Color(float x, float y)>& px) {
-    auto s = std::make_shared<Sprite>();
-    s->name = name;
-    s->width = w;
-    s->height = h;
-    s->rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Color c = px(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            uint8_t* p = &s->rgba[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[3] = static_cast<uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-        }
-    return s;
+std::shared_ptr<engine::Sprite> Draw(const std::string& name, int w, int h, const std::function<Color(float, float)>& px) {
+    return engine::Sprite::Paint(name, w, h, px);
 }
 
 float Edge(float inside) { return std::clamp(inside + 0.5f, 0.0f, 1.0f); }

@@ -1,6 +1,7 @@
 #pragma once
 // Colours and the RGBA bitmaps the UI and the 3D billboards draw, with a process-wide library by name.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,10 @@ struct Sprite {
 
     // A sprite of one colour (placeholder art and tests).
     static std::shared_ptr<Sprite> Solid(const std::string& name, int w, int h, Color c);
+    // Art drawn by code: `shader` gets each pixel's centre in pixels (x + 0.5, y + 0.5) and returns
+    // its colour with coverage in alpha; channels are clamped to 0..1.
+    static std::shared_ptr<Sprite> Paint(const std::string& name, int w, int h,
+                                         const std::function<Color(float x, float y)>& shader);
 };
 
 class SpriteLibrary {
