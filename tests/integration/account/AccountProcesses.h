@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -167,5 +169,27 @@ private:
     int to_ = -1;
     FILE* from_ = nullptr;
 };
+
+// A step line of the scripted driver that succeeded.
+inline bool Ok(const nlohmann::json& j) { return j.is_object() && j.value("ok", false); }
+
+// A PNG of the full frame with more than a blank frame's bytes.
+inline void ExpectPicture(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 20000u) << p;
+    EXPECT_EQ(bytes.substr(1, 3), "PNG") << p;
+}
+
+// The texts of a driver's `dump` file, each followed by "|".
+inline std::string DumpTexts(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    auto j = nlohmann::json::parse(f, nullptr, false);
+    std::string texts;
+    if (j.is_array())
+        for (auto& e : j)
+            if (e.value("kind", "") == "text") texts += e.value("text", "") + "|";
+    return texts;
+}
 
 }  // namespace golf::account::test

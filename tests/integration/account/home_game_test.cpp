@@ -12,26 +12,6 @@ using namespace golf::account::test;
 
 namespace {
 
-bool Ok(const nlohmann::json& j) { return j.is_object() && j.value("ok", false); }
-
-// A PNG of the full frame with more than a blank frame's bytes.
-void ExpectPicture(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 20000u) << p;
-    EXPECT_EQ(bytes.substr(1, 3), "PNG") << p;
-}
-
-std::string DumpTexts(const std::filesystem::path& p) {
-    std::ifstream f(p);
-    auto j = nlohmann::json::parse(f, nullptr, false);
-    std::string texts;
-    if (j.is_array())
-        for (auto& e : j)
-            if (e.value("kind", "") == "text") texts += e.value("text", "") + "|";
-    return texts;
-}
-
 TEST(HomeGame, MapCardsPlayRoundsOnTheirCoursesAndComeBackHome) {
     auto dir = TestDir("home-game");
     Backend b((dir / "b.db").string());

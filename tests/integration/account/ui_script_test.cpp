@@ -25,25 +25,6 @@ std::optional<T> Await(Start start) {
     return value;
 }
 
-bool Ok(const nlohmann::json& j) { return j.is_object() && j.value("ok", false); }
-
-// A PNG of the real frame size with more than a handful of distinct bytes (not a blank frame).
-void ExpectPicture(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 20000u) << p;
-    EXPECT_EQ(bytes.substr(1, 3), "PNG") << p;
-}
-
-std::string DumpTexts(const std::filesystem::path& p) {
-    std::ifstream f(p);
-    auto j = nlohmann::json::parse(f, nullptr, false);
-    std::string texts;
-    if (j.is_array())
-        for (auto& e : j)
-            if (e.value("kind", "") == "text") texts += e.value("text", "") + "|";
-    return texts;
-}
 
 TEST(UiScript, HomeMenusAndPopupsThroughTheRealEventSystem) {
     auto dir = TestDir("ui-home");

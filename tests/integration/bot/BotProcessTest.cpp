@@ -14,33 +14,17 @@
 #include <vector>
 
 #include "engine/render/Png.h"
+#include "tests/integration/common/ChildProcess.h"
 
 namespace {
 
-struct ProcessRun {
-    int code = -1;
+struct ProcessRun : golf::test::CommandRun {
     std::vector<nlohmann::json> lines;
-    std::string out, err;
 };
 
 ProcessRun Golf(const std::string& args) {
-    char errPath[] = "/tmp/golf_bot_errXXXXXX";
-    int fd = mkstemp(errPath);
-    if (fd >= 0) close(fd);
-    const std::string cmd = std::string(GOLF_BIN) + " " + args + " 2>" + errPath;
     ProcessRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* e = std::fopen(errPath, "r")) {
-        while ((n = fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
-        std::fclose(e);
-    }
-    std::remove(errPath);
+    static_cast<golf::test::CommandRun&>(r) = golf::test::RunCommand(std::string(GOLF_BIN) + " " + args);
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
         auto j = nlohmann::json::parse(line, nullptr, false);

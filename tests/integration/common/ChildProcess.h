@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,37 @@ inline int PortOfListeningLine(const std::string& line) {
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+// What a command run to its end printed and how it ended.
+struct CommandRun {
+    int code = -1;  // the exit code; -1 when it did not exit normally or could not start
+    std::string out, err;
+};
+
+// Runs a shell command line to its end, with its stdout and stderr gathered apart.
+inline CommandRun RunCommand(const std::string& commandLine) {
+    char errPath[] = "/tmp/golf_run_errXXXXXX";
+    int fd = mkstemp(errPath);
+    if (fd >= 0) close(fd);
+    const std::string cmd = commandLine + " 2>" + errPath;
+    CommandRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) {
+        std::remove(errPath);
+        return r;
+    }
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (FILE* e = std::fopen(errPath, "r")) {
+        while ((n = fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
+        std::fclose(e);
+    }
+    std::remove(errPath);
+    return r;
 }
 
 }  // namespace golf::test

@@ -8,34 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/integration/common/ChildProcess.h"
+
 namespace {
 
-struct ProcessRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using ProcessRun = golf::test::CommandRun;
 
-ProcessRun Golf(const std::string& args) {
-    char errPath[] = "/tmp/golf_shot_errXXXXXX";
-    int fd = mkstemp(errPath);
-    if (fd >= 0) close(fd);
-    const std::string cmd = std::string(GOLF_BIN) + " " + args + " 2>" + errPath;
-    ProcessRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* e = std::fopen(errPath, "r")) {
-        while ((n = fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
-        std::fclose(e);
-    }
-    std::remove(errPath);
-    return r;
-}
+ProcessRun Golf(const std::string& args) { return golf::test::RunCommand(std::string(GOLF_BIN) + " " + args); }
 
 TEST(ShotModeTest, AStraightFullShotPrintsOneJsonLine) {
     ProcessRun r = Golf("--headless --course EasyWarmUp --shot 0,1.2,0 --seed 3");
