@@ -11,6 +11,7 @@
 #include "app/golf/Startup.h"
 #include "app/golf/WindOption.h"
 #include "content/courses/RoundBot.h"
+#include "content/courses/RoundScene.h"
 #include "content/courses/ShotSession.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -25,6 +26,7 @@ struct BotOptions {
     float swipe = 0;
     std::string game = "test";
     std::string play;
+    std::string golfer = "bot";
 };
 BotOptions g_bot;
 
@@ -36,6 +38,9 @@ void AddBotOptions(CLI::App& app) {
     app.add_option("--game", g_bot.game, "test (a test round, the default) or single (the tee's single-play game)")
         ->type_name("KIND");
     app.add_option("--play", g_bot.play, "the tee to play (its course scene unless --scene names one)")->type_name("TEE");
+    app.add_option("--golfer", g_bot.golfer, "who plays the seat: bot (the plan's touches, the default) or computer "
+                                             "(the computer golfer)")
+        ->type_name("WHO");
 }
 
 int BotUsage(const std::string& what) {
@@ -75,9 +80,12 @@ int RunBot(const AppOptions& o) {
     AppOptions first = o;
     if (first.scene.empty()) first.scene = g_bot.play.empty() ? "EasyWarmUp" : g_bot.play;
     if (g_bot.game != "test" && g_bot.game != "single") return BotUsage("--game must be test or single");
+    if (g_bot.golfer != "bot" && g_bot.golfer != "computer") return BotUsage("--golfer must be bot or computer");
+    settings.computerGolfer = g_bot.golfer == "computer";
     // The same lines on every run: the random source starts from a fixed seed unless given one.
     if (!first.seed) first.seed = 1u;
     if (!StartGame(engine, first, p, game)) return 1;
+    engine.GetOrAddSystem<content::RoundSeatOptions>()->computerGolfer = settings.computerGolfer;
     if (g_bot.game == "single")
         NetworkManager::RequestSceneGame(EGameType::Singleplay, EModeType::Singleplay, g_bot.play.empty() ? first.scene : g_bot.play);
     if (!LoadFirstScene(engine, first)) return BotUsage("no scene named '" + first.scene + "'");

@@ -15,6 +15,8 @@
 #include "game/gameplay/InputControl.h"
 #include "game/gameplay/ShotController.h"
 #include "game/gameplay/ShotMath.h"
+#include "game/rounds/AIGolfer.h"
+#include "game/rounds/Balloon.h"
 #include "game/rounds/GameManager.h"
 #include "game/ui/GameHUD.h"
 
@@ -112,6 +114,16 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
     json shotLine;
     bool havePull = false;
     GameManager* hooked = nullptr;
+    int balloonHits = 0;
+    // The balloon's hit handler captures this call's locals too: it is taken off on the way out.
+    struct BalloonHook {
+        engine::Ref<BalloonControl> balloon;
+        engine::Event<>::Id id{};
+        ~BalloonHook() {
+            if (BalloonControl* b = balloon.Get()) b->onDetected.Remove(id);
+        }
+    } balloonHook;
+    float shotSeconds = 0;
     // The observers capture this call's locals: they are taken off again on every way out.
     struct Unhook {
         GameManager*& gm;
@@ -130,6 +142,7 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
             gm->observers.onTurnReady = [&] { turnReady = true; };
             gm->observers.onShot = [&](EBallFlightType t, bool p) {
                 shotLaunched = true;
+                shotSeconds = engine.TimeSinceStart();
                 flight = t;
                 perfect = p;
             };
@@ -145,6 +158,16 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
             gm->observers.onGameEnd = [&] { gameEnded = true; };
         }
         if (!gm) continue;
+        // A hit of the balloon is reported when it happens, with the engine's time.
+        if (!balloonHook.balloon && frame % 25 == 0)
+            if (BalloonControl* b = engine::FindObjectOfType<BalloonControl>()) {
+                balloonHook.balloon = engine::Ref<BalloonControl>(b);
+                balloonHook.id = b->onDetected.Add([&balloonHits] { ++balloonHits; });
+            }
+        while (balloonHits > 0) {
+            --balloonHits;
+            emit_(json{{"event", "balloonHit"}, {"turn", turn}, {"seconds", engine.TimeSinceStart()}}.dump());
+        }
         Golfer* golfer = gm->CurrentGolfer();
         UIController* ctrl = golfer && golfer->InputEvent() ? golfer->InputEvent()->Controller() : nullptr;
 
@@ -156,7 +179,8 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                 shotLine["cameraStates"] = cameraStates;
                 emit_(shotLine.dump());
             }
-            json e{{"event", "turnEnd"}, {"turn", turn}, {"golferId", golfer ? golfer->ID() : -1}, {"timeOut", turnTimeout}};
+            json e{{"event", "turnEnd"}, {"turn", turn}, {"golferId", golfer ? golfer->ID() : -1}, {"timeOut", turnTimeout},
+                   {"seconds", engine.TimeSinceStart()}};
             e["surface"] = static_cast<int>(turnField);
             e["distance"] = turnDistance;
             if (golfer) {
@@ -206,7 +230,7 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                 shotLaunched = false;
                 flight = EBallFlightType::None;
                 perfect = false;
-                if (plan.timeout) {
+                if (plan.timeout || settings_.computerGolfer) {
                     phase = Phase::WaitEnd;
                     break;
                 }
@@ -307,7 +331,18 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                 phase = Phase::WaitEnd;
                 break;
             }
-            case Phase::WaitEnd: break;
+            case Phase::WaitEnd:
+                // The computer golfer's shot, reported as the bot's own are.
+                if (settings_.computerGolfer && shotLaunched && !havePull) {
+                    shotLine = json{{"event", "shot"}, {"turn", turn}, {"golfer", "computer"}, {"shot", true},
+                                    {"seconds", shotSeconds}};
+                    if (auto* ai = dynamic_cast<AIGolfer*>(golfer)) {
+                        shotLine["arrowAngle"] = NineDigits(ai->releaseArrowAngle);
+                        shotLine["distYrate"] = ai->releasePullRate;
+                    }
+                    havePull = true;
+                }
+                break;
         }
     }
     const char* where = "waiting";

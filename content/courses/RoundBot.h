@@ -29,6 +29,8 @@ public:
         std::optional<engine::Vector3> wind;   // every turn's wind, instead of the drawn one
         // In a match the bot plays only the turns of this machine's golfer and watches the others.
         bool ownTurnsOnly = false;
+        // The computer golfer plays the seat: the bot injects nothing and reports what it does.
+        bool computerGolfer = false;
     };
     enum class Outcome { Running, Ended, Stuck };
 

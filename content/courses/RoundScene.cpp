@@ -22,6 +22,7 @@
 #include "game/network/BallNetwork.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
+#include "game/rounds/AIGolfer.h"
 #include "game/rounds/MultiplayMode.h"
 #include "game/rounds/GameManager.h"
 #include "game/rounds/Mode.h"
@@ -189,13 +190,14 @@ UIPopup* BuildPopup(GameObject* parent, const std::string& id, const std::string
     return p;
 }
 
-GameObject* BuildGolferTemplate(bool tutorial) {
+GameObject* BuildGolferTemplate(bool tutorial, bool computer) {
     GameObject* golfer = GameObject::Create(tutorial ? "TutorialGolfer" : "Golfer");
     golfer->SetActive(false);
     auto* id = golfer->AddComponent<engine::NetworkIdentity>();
     id->SetAssetId(tutorial ? "TutorialGolfer" : "Golfer");
     id->SetLocalPlayerAuthority(true);
     if (tutorial) golfer->AddComponent<TutorialGolfer>();
+    else if (computer) golfer->AddComponent<AIGolfer>();
     else golfer->AddComponent<Golfer>();
     golfer->AddComponent<InputControl>();
     // A simple figure: legs and body, head, and a club held towards the ball.
@@ -259,8 +261,10 @@ void SetupRoundScene() {
         ball->AddComponent<engine::NetworkIdentity>()->SetAssetId("GolfBall");
         ball->AddComponent<GolfBallNetwork>();
     }
-    GameObject* golferTemplate = BuildGolferTemplate(false);
-    GameObject* tutorialTemplate = BuildGolferTemplate(true);
+    engine::Engine* engine = engine::Engine::Current();
+    const bool computer = engine && engine->GetOrAddSystem<RoundSeatOptions>()->computerGolfer;
+    GameObject* golferTemplate = BuildGolferTemplate(false, computer);
+    GameObject* tutorialTemplate = BuildGolferTemplate(true, false);
     GameObject* playerTemplate = GameObject::Create("Player");
     playerTemplate->SetActive(false);
     auto* pid = playerTemplate->AddComponent<engine::NetworkIdentity>();
