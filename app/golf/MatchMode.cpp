@@ -226,17 +226,22 @@ int RunMatch(const AppOptions& o) {
     };
     // A frame for the manager to start in the home scene, then the match as the home screen starts it.
     step();
-    // A quick match starts from the home screen's "Quick Match" card, as a tap on it does.
-    int quickRow = -1;
+    // The match starts from the home screen's card, as a tap on it does (the matchmaking screen
+    // opens over home); a map without a card starts directly.
+    int row = -1;
     if (auto* store = PlayerData::Existing())
         for (size_t i = 0; i < store->mapUIDatas.size(); ++i)
-            if (store->mapUIDatas[i].name == "Quick Match") quickRow = static_cast<int>(i);
+            if (quick ? store->mapUIDatas[i].name == "Quick Match" : store->mapUIDatas[i].enterTeeName == tee)
+                row = static_cast<int>(i);
     UIHome* homeScreen = InterfaceManager::Existing() ? InterfaceManager::Existing()->GetUIComponent<UIHome>("home") : nullptr;
-    if (quick && homeScreen && quickRow >= 0) homeScreen->On1vs1(quickRow);
-    else if (quick) nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
-    else
-        nm->StartGameplay(EGameType::Multiplay, EModeType::Multiplay, ERuleType::AddOn,
-                          SeatServices().EnterSceneName(tee), tee);
+    if (homeScreen && row >= 0) homeScreen->On1vs1(row);
+    if (nm->GameType() == EGameType::None) {
+        if (homeScreen && row >= 0) engine::Log::Info("[Match] the home screen's card did not start the match; starting it directly");
+        if (quick) nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
+        else
+            nm->StartGameplay(EGameType::Multiplay, EModeType::Multiplay, ERuleType::AddOn,
+                              SeatServices().EnterSceneName(tee), tee);
+    }
 
     auto timeLeft = [&] { return wall.Seconds() < limit; };
     while (timeLeft() && !(sceneActive && GameManager::Instance()) && !home) step();

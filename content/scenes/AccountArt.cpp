@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "content/scenes/PaintMath.h"
 #include "engine/ui/Sprite.h"
 #include "game/account/AccountRules.h"
 
@@ -12,32 +13,18 @@ namespace golf::content {
 
 namespace {
 using engine::Color;
-constexpr float kPi = 3.14159265f;
 
 std::shared_ptr<engine::Sprite> Draw(const std::string& name, int w, int h, const std::function<Color(float, float)>& px) {
     return engine::Sprite::Paint(name, w, h, px);
 }
-float Edge(float inside) { return std::clamp(inside + 0.5f, 0.0f, 1.0f); }
-Color Over(Color under, Color top) {
-    float a = top.a + under.a * (1 - top.a);
-    if (a <= 0) return Color(0, 0, 0, 0);
-    auto mix = [&](float t, float u) { return (t * top.a + u * under.a * (1 - top.a)) / a; };
-    return Color(mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), a);
-}
-Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, c.a * a); }
+using paint::Edge;
+using paint::Over;
+using paint::Star;
+using paint::WithAlpha;
 float RoundRect(float x, float y, float w, float h, float r) {
     float qx = std::fabs(x - w * 0.5f) - (w * 0.5f - r);
     float qy = std::fabs(y - h * 0.5f) - (h * 0.5f - r);
     return r - (std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f));
-}
-// Inside of a regular star/polygon centred at (cx, cy): positive inside.
-float Star(float x, float y, float cx, float cy, float outer, float inner, int points) {
-    float a = std::atan2(y - cy, x - cx) + kPi / 2;
-    float d = std::hypot(x - cx, y - cy);
-    float seg = kPi / points;
-    float t = std::fmod(std::fabs(a) + 100 * seg, 2 * seg) / seg;  // 0..2
-    float r = t < 1 ? outer + (inner - outer) * t : inner + (outer - inner) * (t - 1);
-    return r - d;
 }
 
 // Tier colours from plain bronze to a gold crown.

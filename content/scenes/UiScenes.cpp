@@ -4,6 +4,7 @@
 #include "game/sheets/SheetManager.h"
 
 #include "content/scenes/AccountScene.h"
+#include "content/scenes/MatchScreenScene.h"
 #include "content/scenes/ShopScene.h"
 #include "content/scenes/UiArt.h"
 #include "game/account/HomeScreens.h"
@@ -165,6 +166,7 @@ void BuildMainScene() {
     for (UIBase* s : {static_cast<UIBase*>(homeScreen), bag, shop, board}) group->arrScreen.emplace_back(s);
     UISideMenuTop* top = MakeTopBar(groupObject);
     MakeBottomBar(groupObject, {bag, homeScreen, shop, board});
+    AddMatchScreen(group, groupObject, homeScreen);  // over home and its bars while a match is sought
     group->arrScreen.emplace_back(MakeLoadingScreen(groupObject));
 
     // The start-up logo over everything until the start-up load has finished.

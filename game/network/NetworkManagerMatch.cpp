@@ -7,6 +7,7 @@
 #include "engine/net/NetClock.h"
 #include "engine/net/NetworkConnection.h"
 #include "game/core/GameSetting.h"
+#include "game/network/MatchScreenLinks.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
 #include "game/network/RoomChoice.h"
@@ -329,9 +330,14 @@ void NetworkManager::SetConnectedPlayerProfile(const ProfileSnapshot& info) {
     if (Player* other = GetOtherPlayer()) other->Info() = info;
     if (matchObservers.onPaired) matchObservers.onPaired(info, ServerActive());
     const int generation = searchGeneration_;
-    SeatServices().RecordOpponent(info.backendId, info.score, matchTeeName_, [this, generation] {
+    SeatServices().RecordOpponent(info.backendId, info.score, matchTeeName_, [this, generation, info] {
         if (generation != searchGeneration_ || networkState_ != ENetworkState::Connect) return;
-        OnEnterMatchScene();
+        auto enter = [this, generation] {
+            if (generation != searchGeneration_ || networkState_ != ENetworkState::Connect) return;
+            OnEnterMatchScene();
+        };
+        if (IMatchScreenHost* screen = MatchScreenHost()) screen->OnOpponentFound(info, enter);
+        else enter();
     });
 }
 
@@ -616,6 +622,8 @@ void NetworkManager::OnClientDisconnect(engine::NetworkConnection* conn) {
 void NetworkManager::OnPeerLost(bool hostLost) {
     isDisconnectPlayer_ = true;
     if (matchObservers.onPeerLost) matchObservers.onPeerLost();
+    if (networkState_ >= ENetworkState::Pregame && networkState_ <= ENetworkState::Connect)
+        if (IMatchScreenHost* screen = MatchScreenHost()) screen->OnSearchRestart();
     switch (networkState_) {
         case ENetworkState::None:
         case ENetworkState::Main: break;

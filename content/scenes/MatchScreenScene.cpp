@@ -1,0 +1,213 @@
+// The matchmaking screen as the main scene lays it out: the own profile on the left, the roulette
+// window on the right, the map's title above, the pot below and the back button at the bottom.
+// Its links read the player store and the network manager; the bridge hands the pairing over.
+#include "content/scenes/MatchScreenScene.h"
+
+#include "content/scenes/MatchArt.h"
+#include "content/scenes/UiBuild.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Sprite.h"
+#include "game/account/HomeScreens.h"
+#include "game/account/PlayerData.h"
+#include "game/core/GameSetting.h"
+#include "game/network/MatchScreenLinks.h"
+#include "game/network/NetworkManager.h"
+#include "game/ui/InterfaceManager.h"
+#include "game/ui/MatchScreen.h"
+#include "game/ui/ScreenGroup.h"
+
+namespace golf::content {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Ref;
+using engine::Vector2;
+namespace u = golf::content::ui;
+
+const Color kGold = Color::FromBytes(250, 200, 40);
+const Color kLight = Color::FromBytes(230, 240, 230);
+constexpr float kSlot = 260;
+
+engine::Text* TextAt(GameObject* parent, const char* name, const std::string& text, Vector2 pos, Vector2 size, int font,
+                     Color color) {
+    return u::AddText(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), text, font, color);
+}
+
+engine::Image* ImageAt(GameObject* parent, const char* name, const std::string& sprite, Vector2 pos, Vector2 size) {
+    auto* img = u::AddImage(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), sprite);
+    img->raycastTarget = false;
+    return img;
+}
+
+MatchProfileView OwnView() {
+    MatchProfileView v;
+    auto* s = PlayerData::Existing();
+    if (!s) return v;
+    v.picture = s->playerInfoData.picture;
+    v.frame = s->GetMyPictureFrame();
+    v.score = s->GetScore();
+    v.rank = s->playerInfoData.rankSprite ? s->playerInfoData.rankSprite : s->GetRankImage(v.score);
+    v.name = s->playerInfoData.name;
+    return v;
+}
+
+MatchProfileView OpponentView(const ProfileSnapshot& p) {
+    MatchProfileView v;
+    v.name = p.name;
+    v.score = p.score;
+    if (auto* s = PlayerData::Existing()) {
+        v.picture = s->defualtProfilePictures.size() > 1 ? s->defualtProfilePictures[1] : nullptr;
+        v.frame = s->GetPictureFrame(p.gradeRankNumber);
+        v.rank = s->GetRankImage(p.score);
+    }
+    return v;
+}
+
+MatchTitleArt ArtOf(const MapSpriteData* d) {
+    if (!d) return {};
+    return MatchTitleArt{d->rankTitleSprite, d->ribbonSprite, d->mapTitleSprite};
+}
+
+// The network manager's way to the screen: the pairing is shown before the course loads.
+class MatchScreenBridge : public engine::Component, public IMatchScreenHost {
+public:
+    Ref<UIMatch> screen;
+
+    void OnOpponentFound(const ProfileSnapshot& other, std::function<void()> enterScene) override {
+        UIMatch* s = screen.Get();
+        auto* ui = InterfaceManager::Existing();
+        if (!s || !ui || ui->IsNotMainScreen()) {
+            enterScene();
+            return;
+        }
+        if (!s->GetGameObject()->ActiveSelf()) ui->Show(UIMatch::kId, true);
+        s->SetOtherPlayerProfile(OpponentView(other), std::move(enterScene));
+    }
+    void OnSearchRestart() override {
+        if (UIMatch* s = screen.Get(); s && s->GetGameObject()->ActiveInHierarchy()) s->OnRestart();
+    }
+};
+
+UIMatch::Profile MakeProfile(GameObject* screen, const char* name, float x, bool roulette, UIMatch* m) {
+    UIMatch::Profile p;
+    GameObject* root = u::Rect(name, screen, {0.5f, 0.5f}, {x, 150}, {420, 760});
+    p.root = Ref<GameObject>(root);
+    if (roulette) {
+        // The window the strip of pictures runs through.
+        GameObject* window = u::Rect("Roulette", root, {0.5f, 0.5f}, {0, 120}, {kSlot, kSlot});
+        u::AddImage(window, "UI/White", Color(0, 0, 0, 0.25f))->raycastTarget = false;
+        window->AddComponent<engine::Mask>()->showMaskGraphic = false;
+        GameObject* strip = u::Rect("Strip", window, {0.5f, 0.5f}, {0, 0}, {kSlot, kSlot});
+        m->scrollRectTr = Ref<engine::RectTransform>(strip->GetComponent<engine::RectTransform>());
+        m->slotHeight = kSlot;
+        for (int i = 0; i < 8; ++i) {
+            auto* img = ImageAt(strip, ("Slot" + std::to_string(i)).c_str(), MatchPortraitName(i % kMatchPortraitCount),
+                                {0, -kSlot * static_cast<float>(i)}, {kSlot - 20, kSlot - 20});
+            m->pictureImages.emplace_back(img);
+        }
+    } else {
+        p.pictureImage = Ref<engine::Image>(ImageAt(root, "Picture", "Account/Portrait0", {0, 120}, {kSlot - 20, kSlot - 20}));
+    }
+    p.pictureFrame = Ref<engine::Image>(ImageAt(root, "Frame", "Account/Frame0", {0, 120}, {kSlot + 40, kSlot + 40}));
+    auto* nameText = TextAt(root, "Name", "", {0, -90}, {420, 70}, 46, Color::white());
+    p.nameText = Ref<engine::Text>(nameText);
+    p.nameTextRectTr = Ref<engine::RectTransform>(nameText->GetComponent<engine::RectTransform>());
+    auto* rank = ImageAt(root, "Rank", "", {-90, -190}, {100, 100});
+    p.rankImage = Ref<engine::Image>(rank);
+    p.rankImageRectTr = Ref<engine::RectTransform>(rank->GetComponent<engine::RectTransform>());
+    auto* score = TextAt(root, "Score", "", {50, -190}, {220, 70}, 48, kGold);
+    p.scoreText = Ref<engine::Text>(score);
+    p.scoreTextRectTr = Ref<engine::RectTransform>(score->GetComponent<engine::RectTransform>());
+    if (roulette) rank->GetGameObject()->SetActive(false);
+    return p;
+}
+
+}  // namespace
+
+int MatchPotOf(const std::string& teeName) {
+    if (auto* s = PlayerData::Existing())
+        for (const auto& row : s->mapUIDatas)
+            if (row.enterTeeName == teeName && row.reward > 0) return row.reward;
+    GameSetting* gs = GameSetting::Existing();
+    return gs ? 2 * gs->EntryFee() : 0;
+}
+
+UIMatch* AddMatchScreen(MainScreenGroup* group, GameObject* groupObject, UIHome* home) {
+    RegisterMatchSprites();
+    GameObject* screen = u::Stretch("match", groupObject);
+    auto* m = screen->AddComponent<UIMatch>();
+    m->id = UIMatch::kId;
+    u::AddImage(screen, "UI/White", Color::FromBytes(14, 40, 26));  // takes the taps meant for home
+    for (int i = 0; i < kMatchPortraitCount; ++i) m->pictureSpriteArr.push_back(engine::SpriteLibrary::Find(MatchPortraitName(i)));
+
+    // The map's title: rank, picture and name of the chosen card; or the quick-match or all-in title.
+    GameObject* title = u::Rect("MapTitle", screen, {0.5f, 0.5f}, {0, 700}, {1000, 300});
+    m->ratingImage = Ref<engine::Image>(ImageAt(title, "Rank", "", {-360, 0}, {150, 150}));
+    m->mapTitleImage = Ref<engine::Image>(ImageAt(title, "Map", "", {0, 0}, {400, 250}));
+    m->ribbonImage = Ref<engine::Image>(ImageAt(title, "Ribbon", "", {0, -120}, {500, 60}));
+    m->mapNameText = Ref<engine::Text>(TextAt(title, "Name", "", {0, -160}, {700, 70}, 48, Color::white()));
+    m->basicMatchRatingObj = Ref<GameObject>(title);
+    GameObject* quick = u::Rect("QuickTitle", screen, {0.5f, 0.5f}, {0, 700}, {700, 160});
+    u::AddImage(quick, "UI/Panel", Color::FromBytes(60, 100, 200))->raycastTarget = false;
+    u::AddText(u::Stretch("Label", quick), "QUICK MATCH", 72, Color::white());
+    m->quickMatchRatingRectTr = Ref<engine::RectTransform>(quick->GetComponent<engine::RectTransform>());
+    GameObject* allIn = u::Rect("AllInTitle", screen, {0.5f, 0.5f}, {0, 700}, {700, 180});
+    u::AddImage(allIn, "UI/Panel", Color::FromBytes(150, 30, 40))->raycastTarget = false;
+    u::AddText(u::Stretch("Label", allIn), "ALL IN", 96, kGold);
+    m->allInTitleObj = Ref<GameObject>(allIn);
+
+    m->profiles[0] = MakeProfile(screen, "Profile0", -270, false, m);
+    m->profiles[1] = MakeProfile(screen, "Profile1", 270, true, m);
+    m->vsObj = Ref<GameObject>(TextAt(screen, "Vs", "VS", {0, 270}, {200, 140}, 110, kGold)->GetGameObject());
+    m->playerSearchObj = Ref<GameObject>(TextAt(screen, "Searching", "SEARCHING...", {270, 60}, {440, 70}, 42, kLight)->GetGameObject());
+
+    // The pot under its line.
+    GameObject* line = u::Rect("EntryFeeLine", screen, {0.5f, 0.5f}, {0, -420}, {900, 10});
+    u::AddImage(line, "UI/White", kGold)->raycastTarget = false;
+    TextAt(line, "Label", "POT", {0, 60}, {400, 70}, 48, kLight);
+    m->entryFeeLineObj = Ref<GameObject>(line);
+    GameObject* coins = u::Rect("Coins", screen, {0.5f, 0.5f}, {0, -560}, {700, 180});
+    m->coinFXObj = Ref<GameObject>(ImageAt(coins, "CoinPile", "Match/Coin", {-200, 0}, {160, 160})->GetGameObject());
+    m->textCoin = Ref<engine::Text>(TextAt(coins, "Pot", "0", {80, 0}, {400, 150}, 120, kGold));
+    line->SetActive(false);
+
+    auto* back = u::MakeButton("BackButton", screen, "BACK", {0, -800}, {420, 130}, Color::FromBytes(130, 140, 150),
+                               [m] { m->OnBackButtonClick(); });
+    m->backButtonObj = Ref<GameObject>(back->GetGameObject());
+
+    Ref<UIHome> homeRef(home);
+    m->links.ownProfile = OwnView;
+    m->links.isQuickMatch = [] {
+        NetworkManager* nm = NetworkManager::Instance();
+        return nm && nm->IsQuickMatch();
+    };
+    m->links.teeName = [] {
+        NetworkManager* nm = NetworkManager::Instance();
+        return nm ? nm->MatchTeeName() : std::string();
+    };
+    m->links.pot = [] {
+        NetworkManager* nm = NetworkManager::Instance();
+        return nm ? MatchPotOf(nm->MatchTeeName()) : 0;
+    };
+    m->links.chosenMapArt = [] {
+        auto* s = PlayerData::Existing();
+        return s ? ArtOf(&s->selectMapSpriteData) : MatchTitleArt{};
+    };
+    m->links.mapArtOfTee = [homeRef](const std::string& tee) {
+        return homeRef ? ArtOf(homeRef->GetMapSpriteData(tee)) : MatchTitleArt{};
+    };
+    m->links.disconnect = [] {
+        if (NetworkManager* nm = NetworkManager::Instance()) nm->Disconnect();
+    };
+    m->links.onClosed = [] {
+        if (auto* ui = InterfaceManager::Existing()) ui->Show("home");
+    };
+    screen->SetActive(false);
+    group->arrScreen.emplace_back(m);
+    groupObject->AddComponent<MatchScreenBridge>()->screen = Ref<UIMatch>(m);
+    return m;
+}
+
+}  // namespace golf::content
