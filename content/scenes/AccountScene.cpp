@@ -2,6 +2,7 @@
 
 #include "content/scenes/AccountArt.h"
 #include "content/scenes/UiBuild.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "game/account/HomeScreens.h"
@@ -181,6 +182,23 @@ GameObject* PopupRoot(const std::string& name, GameObject* parent, engine::Vecto
     return root;
 }
 
+std::shared_ptr<const engine::AnimatorController> HomePanelsController() {
+    using Track = engine::AnimationTrack;
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->name = "HomePanels";
+    c->parameters["IsHide"] = false;
+    engine::AnimatorState shown{"Shown", {"Shown", 0.0f, false, {}, {{"", Track::Property::GroupAlpha, {{0, 1}}}}}, 1};
+    engine::AnimationEvent end;
+    end.time = 0.3f;
+    end.functionName = "OnAnimEvent";
+    engine::AnimatorState hide{"Hide", {"Hide", 0.3f, false, {end}, {{"", Track::Property::GroupAlpha, {{0, 1}, {0.3f, 0}}}}}, 1};
+    engine::AnimatorState show{"Show", {"Show", 0.3f, false, {}, {{"", Track::Property::GroupAlpha, {{0, 0}, {0.3f, 1}}}}}, 1};
+    c->states = {shown, hide, show};
+    c->defaultState = "Shown";
+    c->transitions = {{"*", "Hide", {{"IsHide", true}}}, {"Hide", "Show", {{"IsHide", false}}}};
+    return c;
+}
+
 MapUIView* MakeCard(GameObject* parent, UIHome* home, int index, const PlayerData::MapUIData& row, bool match,
                     engine::Vector2 pos, engine::Vector2 size) {
     GameObject* card = Panel(parent, "Card" + std::to_string(index), pos, size, kCard);
@@ -263,6 +281,18 @@ UIHome* MakeHomeScreen(GameObject* parent) {
     u::MakeButton("SinglePlayButton", home, "SINGLE PLAY", {-265, -140}, {500, 320}, kBlue, [ui] { ui->SetActiveSingleMapUI(); });
     u::MakeButton("MatchButton", home, "1 VS 1", {265, -140}, {500, 320}, kGreen, [ui] { ui->SetActiveMapUI(); });
     Label(home, "Hint", "Long drives, real opponents", {0, -400}, {900, 60}, 34, kLight);
+    // The pro and champion match menus and the match rewards.
+    u::MakeButton("ProButton", home, "PRO", {-350, -540}, {320, 110}, kBlue, [ui] { ui->OnProButtonClick(); });
+    u::MakeButton("ChampionButton", home, "CHAMPION", {0, -540}, {320, 110}, kBlue, [ui] { ui->OnChampionButtonClick(); });
+    u::MakeButton("MatchRewardButton", home, "REWARDS", {350, -540}, {320, 110}, kGrey, [ui] { ui->OnMacthRewardButtonClick(); });
+
+    // The home panels fade out when a match starts (the end of the fade shows the matchmaking
+    // screen) and back in when home is shown again.
+    home->AddComponent<engine::CanvasGroup>();
+    auto* anim = home->AddComponent<engine::Animator>();
+    anim->SetController(HomePanelsController());
+    ui->animList.emplace_back(anim);
+    ui->mapScrollAnimNotify = Ref<engine::Animator>(anim);
 
     // Single-play maps: a two-by-two grid.
     GameObject* single = MapPanel(home, "SingleMapPanel", "SINGLE PLAY", ui);
@@ -401,6 +431,38 @@ UISideMenuBottom* MakeBottomBar(GameObject* parent, const std::vector<UIBase*>& 
     return bottom;
 }
 
+static AdMoviePopup* MakeAdMoviePopup(GameObject* popups, const std::string& id, const std::string& title, const std::string& line,
+                               const std::string& confirm, const std::string& cancel) {
+    GameObject* panel = nullptr;
+    GameObject* root = PopupRoot(id, popups, {860, 1000}, &panel);
+    auto* p = root->AddComponent<AdMoviePopup>();
+    p->id = id;
+    p->animType = UIPopup::EAnimType::ScaleAndPunch;
+    Label(panel, "Title", title, {0, 400}, {760, 100}, 60, kInk);
+    Label(panel, "Line", line, {0, 300}, {760, 60}, 36, kGrey);
+    GameObject* coin = u::Rect("CoinOffer", panel, {0.5f, 0.5f}, {0, 170}, {600, 110});
+    Picture(coin, "Icon", "Account/Coin", {-120, 0}, {90, 90});
+    p->textCoin = Ref<engine::Text>(Label(coin, "Value", "0", {80, 0}, {260, 100}, 60, kInk, engine::Text::Alignment::Left));
+    GameObject* jewel = u::Rect("JewelryOffer", panel, {0.5f, 0.5f}, {0, 20}, {600, 110});
+    Picture(jewel, "Icon", "Account/Jewel", {-120, 0}, {90, 90});
+    p->textJewelry = Ref<engine::Text>(Label(jewel, "Value", "0", {80, 0}, {260, 100}, 60, kInk, engine::Text::Alignment::Left));
+    GameObject* ball = u::Rect("BallOffer", panel, {0.5f, 0.5f}, {0, 20}, {600, 130});
+    p->imageBall = Ref<engine::Image>(Picture(ball, "Ball", ItemSpriteName("ball", 0), {-140, 0}, {120, 120}));
+    Label(ball, "Times", "x", {-30, 0}, {60, 100}, 50, kGrey);
+    p->textBall1 = Ref<engine::Text>(Label(ball, "Count", "0", {110, 0}, {200, 100}, 60, kInk, engine::Text::Alignment::Left));
+    GameObject* random = u::Rect("RandomBallOffer", panel, {0.5f, 0.5f}, {0, 20}, {760, 130});
+    Picture(random, "Ball", ItemSpriteName("ball", 2), {-290, 0}, {120, 120});
+    Label(random, "Line", "RANDOM BALL x", {0, 0}, {420, 100}, 40, kGrey);
+    p->textBall2 = Ref<engine::Text>(Label(random, "Count", "0", {290, 0}, {120, 100}, 60, kInk, engine::Text::Alignment::Left));
+    p->jewelryOffer = Ref<GameObject>(jewel);
+    p->ballOffer = Ref<GameObject>(ball);
+    p->randomBallOffer = Ref<GameObject>(random);
+    u::MakeButton("ConfirmButton", panel, confirm, {0, -230}, {480, 120}, kGreen, [p] { p->OnConfirmButtonClick(); });
+    u::MakeButton("CancelButton", panel, cancel, {0, -380}, {480, 110}, kGrey, [p] { p->OnCancleButtonClick(); });
+    root->SetActive(false);
+    return p;
+}
+
 void AddAccountPopups(GameObject* popups, MainScreenGroup* group, UISideMenuTop* top, UIHome* home) {
     // Options.
     GameObject* panel = nullptr;
@@ -473,6 +535,35 @@ void AddAccountPopups(GameObject* popups, MainScreenGroup* group, UISideMenuTop*
     u::MakeButton("YesButton", banner, "PLAY", {-220, -85}, {360, 100}, kGreen, [fm] { fm->OnYesButtonClick(); });
     u::MakeButton("NoButton", banner, "LATER", {220, -85}, {360, 100}, kGrey, [fm] { fm->OnNoButtonClick(); });
     group->arrPopup.emplace_back(fm);
+
+    // The video box's popups: the offer, the reward just granted, the offer again.
+    home->adMoviePopup01 = Ref<AdMoviePopup>(MakeAdMoviePopup(popups, "adMoviePopup01", "VIDEO BOX", "Watch a video to get", "WATCH", "NO THANKS"));
+    home->adMoviePopup02 = Ref<AdMoviePopup>(MakeAdMoviePopup(popups, "adMoviePopup02", "YOU GOT", "Added to your account", "NEXT BOX", "DONE"));
+    home->adMoviePopup03 = Ref<AdMoviePopup>(MakeAdMoviePopup(popups, "adMoviePopup03", "VIDEO BOX", "Watch another video to get", "WATCH", "NO THANKS"));
+    for (auto* p : {home->adMoviePopup01.Get(), home->adMoviePopup02.Get(), home->adMoviePopup03.Get()}) group->arrPopup.emplace_back(p);
+
+    // The match rewards: entry fee and prize of every match map.
+    GameObject* rpanel = nullptr;
+    GameObject* rroot = PopupRoot("matchRewardPopup", popups, {900, 1180}, &rpanel);
+    auto* reward = rroot->AddComponent<UIPopup>();
+    reward->id = "matchRewardPopup";
+    Label(rpanel, "Title", "MATCH REWARDS", {0, 500}, {800, 90}, 56, kInk);
+    Label(rpanel, "HeadMap", "MAP", {-230, 410}, {360, 60}, 34, kGrey, engine::Text::Alignment::Left);
+    Label(rpanel, "HeadFee", "ENTRY", {110, 410}, {200, 60}, 34, kGrey, engine::Text::Alignment::Right);
+    Label(rpanel, "HeadReward", "REWARD", {310, 410}, {200, 60}, 34, kGrey, engine::Text::Alignment::Right);
+    if (auto* s = PlayerData::Existing())
+        for (size_t i = 0; i < s->mapUIDatas.size() && i < 8; ++i) {
+            const auto& row = s->mapUIDatas[i];
+            float y = 330.0f - 95.0f * static_cast<float>(i);
+            std::string n = std::to_string(i);
+            Label(rpanel, "Map" + n, row.name, {-230, y}, {360, 70}, 40, kInk, engine::Text::Alignment::Left);
+            Label(rpanel, "Fee" + n, std::to_string(row.entryfee), {110, y}, {200, 70}, 40, kInk, engine::Text::Alignment::Right);
+            Label(rpanel, "Reward" + n, std::to_string(row.reward), {310, y}, {200, 70}, 40, kGreen, engine::Text::Alignment::Right);
+        }
+    u::MakeButton("CloseButton", rpanel, "CLOSE", {0, -480}, {400, 110}, kGrey, [home] { home->OnMacthRewardButtonClick(); });
+    rroot->SetActive(false);
+    group->arrPopup.emplace_back(reward);
+    home->matchRewardPopup = Ref<UIPopup>(reward);
 
     // The stand-in advert's screen, over everything while a video plays.
     GameObject* ad = u::Stretch("AdvertScreen", popups);

@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/account/InventoryArchive.h"
 #include "game/account/LoginManager.h"
+#include "game/account/OfferwallManager.h"
 #include "game/core/GameSetting.h"
 #include "game/ui/InterfaceManager.h"
 
@@ -112,6 +113,14 @@ void MapUIView::Update() {
 
 void UIHome::Initialize() {
     UIBase::Initialize();
+    if (mapScrollAnimNotify) {
+        engine::Ref<UIHome> self(this);
+        mapScrollAnimNotify->onEvent.Add([self](const engine::AnimationEvent& e) {
+            if (self && e.functionName == "OnAnimEvent") self->ShowMatchScreen();
+        });
+    }
+    SetHide(true);
+    if (menuPanel) menuPanel->SetActive(false);
     if (objectMapUI) objectMapUI->SetActive(false);
     if (objectSingleMapUI) objectSingleMapUI->SetActive(false);
     if (auto* s = Store()) {
@@ -125,6 +134,47 @@ void UIHome::Initialize() {
         listener_.Listen(*s, s->eventCoin, [this] { OnUpdateMapLock(); });
         listener_.Listen(*s, s->eventPlayerScore, [this] { OnUpdateMapLock(); });
     }
+}
+
+void UIHome::OnEnable() {
+    OnSingleMapUIUpdate();
+    // Home shown (after the start-up load or a game): its panels come in.
+    OnPlayShowAnim();
+}
+
+void UIHome::SetHide(bool hide) {
+    for (auto& a : animList)
+        if (a) a->SetBool("IsHide", hide);
+}
+
+void UIHome::OnPlayShowAnim() { SetHide(false); }
+
+UIPopup* UIHome::Waiting() {
+    if (!waittingPopup)
+        if (auto* ui = InterfaceManager::Existing()) waittingPopup = engine::Ref<UIPopup>(ui->GetPopupComponent<UIPopup>("waitingPopup"));
+    return waittingPopup.Get();
+}
+
+CommonErrorPopup* UIHome::NoVideoPopup() {
+    if (!adMoviePopup04)
+        if (auto* ui = InterfaceManager::Existing())
+            adMoviePopup04 = engine::Ref<CommonErrorPopup>(ui->GetPopupComponent<CommonErrorPopup>("commonErrorPopup"));
+    return adMoviePopup04.Get();
+}
+
+void UIHome::ShowMenu(int viewType) {
+    if (!menuScroller) {
+        Log::Warning("[UIHome] the match menu list is not in this scene");
+        return;
+    }
+    menuScroller(viewType);
+    if (menuPanel) menuPanel->SetActive(true);
+}
+
+void UIHome::OnMacthRewardButtonClick() {
+    if (!matchRewardPopup) return;
+    if (matchRewardPopup->IsDisplayed()) matchRewardPopup->Hide(false);
+    else matchRewardPopup->Show(false, "");
 }
 
 void UIHome::OnSingleMapUIUpdate() {
@@ -230,7 +280,9 @@ void UIHome::On1vs1(int selectedIndex) {
     }
     links.startGameplay(row.gameType, row.modeType, rule, row.enterSceneName, row.enterTeeName);
     isMathced = false;
-    ShowMatchScreen();
+    SetHide(true);
+    // The panels' hide clip shows the matchmaking screen when it ends; without one, at once.
+    if (!mapScrollAnimNotify || !mapScrollAnimNotify->controller) ShowMatchScreen();
 }
 
 void UIHome::ShowMatchScreen() {
@@ -302,35 +354,207 @@ void UIHome::UpdateVideoAddTimer() {
     if (!s) return;
     bool available = s->IsAdMovieBox();
     if (objectVideoAddTimer) objectVideoAddTimer->SetActive(!available);
+    if (!available) {
+        auto c = account::CountdownOf(s->GetAdMovieBoxTime());
+        SetText(textVideoAddHour, std::to_string(c.hours));
+        SetText(textVideoAddMin, std::to_string(c.minutes));
+    }
     SetText(textVideoBox, available ? "VIDEO BOX" : "VIDEO BOX " + account::CountdownText(s->GetAdMovieBoxTime()));
 }
 
-void UIHome::VideoAdd() {
+void UIHome::LoadVideo() {
+    auto* s = Store();
+    auto& first = engine::AdNetworkOf(1);
+    Log::Info(std::string("LoadVideo first network ") + (first.IsReady() ? "True" : "False"));
+    if (!first.IsReady()) first.Load();
+    if (s) {
+        bool loaded = s->IsLoadedrewardBasedVideo();
+        Log::Info(std::string("LoadVideo reward based video ") + (loaded ? "True" : "False"));
+        if (!loaded) s->RequestRewardBasedVideo();
+    }
+    if (auto* wall = OfferwallManager::Existing()) {
+        bool ready = wall->IsContentReady();
+        Log::Info(std::string("LoadVideo placement ") + (ready ? "True" : "False"));
+        if (!ready) wall->RequestPlacement();
+    }
+}
+
+void UIHome::VideoAdd(AdMoviePopup* adMoviePopup) {
     auto* s = Store();
     if (!s) return;
     Log::Info(std::string("VideoAdd IsAdMovieBox ") + (s->IsAdMovieBox() ? "True" : "False"));
-    if (!s->IsAdMovieBox()) return;
+    if (!s->IsAdMovieBox() || !adMoviePopup) return;
+    AdMovieReward r = SumAdMovieReward(*s, AdMovieBoxItems(*s, s->GetAdMovieBoxCount() + 1));
+    engine::Ref<UIHome> self(this);
+    adMoviePopup->Show(
+        r.coin, r.jewelry, r.ball, r.ballCount, r.ballEntries > 1,
+        [self] {
+            if (self) self->OnCompleteVideoAddPopup();
+        },
+        [self] {
+            if (self) self->OnCancelVideoAddPopup();
+        },
+        "OnCompleteVideoAddPopup", "OnCancelVideoAddPopup");
+}
+
+void UIHome::OnCompleteVideoAddPopup() {
+    auto* s = Store();
+    if (!s) return;
     engine::Ref<UIHome> self(this);
     bool started = s->ShowAdMovie(PlayerData::EAdMovieType::Third, [self](bool watched) {
-        if (!self) return;
-        Log::Info(std::string("OnCompleteVideoAdd ") + (watched ? "True" : "False"));
-        auto* st = Store();
-        if (!watched || !st) return;
-        if (auto* ui = InterfaceManager::Existing()) ui->ShowPopup("waitingPopup", false);
-        st->GetAdMovieBox(1, [self](const std::string& result, const std::vector<std::string>* items) {
-            if (auto* ui = InterfaceManager::Existing()) ui->HidePopup("waitingPopup", false);
-            Log::Info("OnCompleteVideoAdd " + result + " " + std::to_string(items ? items->size() : 0));
-            if (items && !items->empty() && AccountLinks::Current().showRewardBox)
-                AccountLinks::Current().showRewardBox(*items, 1);
-            if (self) self->UpdateVideoAddTimer();
-        });
+        if (self) self->OnCompleteVideoAdd(watched);
     });
     if (!started) {
-        Log::Warning("[UIHome] no advert network could show a video");
-        if (auto* ui = InterfaceManager::Existing())
-            if (auto* p = ui->GetPopupComponent<CommonErrorPopup>("commonErrorPopup"))
-                p->Show("No video is available right now.", nullptr, nullptr);
+        Log::Warning("OnCompleteVideoAddPopup: no advert network could show a video");
+        if (auto* p = NoVideoPopup()) p->Show("No video is available right now.\n Please try again later.", nullptr, nullptr);
     }
+}
+
+void UIHome::OnCompleteVideoAdd(bool result) {
+    Log::Info(std::string("OnCompleteVideoAdd ") + (result ? "True" : "False"));
+    auto* s = Store();
+    if (!s) return;
+    if (!result) {
+        VideoAdd(adMoviePopup03.Get());  // the offer again
+        return;
+    }
+    if (auto* w = Waiting()) w->Show(false, "");
+    engine::Ref<UIHome> self(this);
+    s->GetAdMovieBox(1, [self](const std::string& error, const std::vector<std::string>* items) {
+        if (self) self->OnCompleteVideoAdd(error, items);
+    });
+}
+
+void UIHome::OnCancelVideoAddPopup() {
+    auto* s = Store();
+    if (!s || s->GetAdMovieBoxCount() < 1) return;
+    if (auto* w = Waiting()) w->Show(false, "");
+    engine::Ref<UIHome> self(this);
+    s->GetAdMovieBox(-1, [self](const std::string& error, const std::vector<std::string>* items) {
+        if (self) self->OnCompleteVideoAdd(error, items);
+    });
+}
+
+void UIHome::OnCompleteVideoAdd(const std::string& error, const std::vector<std::string>* listItem) {
+    auto* s = Store();
+    if (!s) return;
+    const char* availability = s->IsAdMovieBox() ? "True" : "False";
+    Log::Info("OnCompleteVideoAdd " + error + " " + availability);
+    if (!listItem) Log::Info("OnCompleteVideoAdd listItem NULL");
+    else
+        for (const auto& id : *listItem) Log::Info("OnCompleteVideoAdd : " + id);
+    if (listItem && !listItem->empty()) {
+        if (listItem->size() > 2) {
+            if (AccountLinks::Current().showRewardBox) AccountLinks::Current().showRewardBox(*listItem, 1);
+            else Log::Warning("[UIHome] the reward-box screen is not in this scene");
+        }
+        AdMovieReward r = SumAdMovieReward(*s, *listItem);
+        engine::Ref<UIHome> self(this);
+        if (adMoviePopup02)
+            adMoviePopup02->Show(
+                r.coin, r.jewelry, r.ball, r.ballCount, false,
+                [self] {
+                    if (self) self->OnNextVideoAddRewardPopup();
+                },
+                [self] {
+                    if (self) self->OnCancelVideoAddPopup();
+                },
+                "OnNextVideoAddRewardPopup", "OnCancelVideoAddPopup");
+    }
+    if (auto* w = Waiting()) w->Hide(false);
+    UpdateVideoAddTimer();
+    Log::Info(std::string("OnCompleteVideoAdd ") + (s->IsAdMovieBox() ? "True" : "False"));
+}
+
+namespace {
+std::string BallImageName(const std::string& value) {
+    auto comma = value.find(',');
+    return comma == std::string::npos ? value : value.substr(comma + 1);
+}
+}  // namespace
+
+AdMovieReward SumAdMovieReward(const PlayerData& store, const std::vector<std::string>& itemIds) {
+    AdMovieReward r;
+    for (const auto& id : itemIds) {
+        const auto* item = store.GetCatalog(id);
+        if (!item || !item->Bundle) continue;
+        const auto& bundle = *item->Bundle;
+        if (item->ItemClass == "currency") {
+            if (auto gc = bundle.BundledVirtualCurrencies.find("GC"); gc != bundle.BundledVirtualCurrencies.end())
+                r.coin += static_cast<int>(gc->second);
+            else if (auto gj = bundle.BundledVirtualCurrencies.find("GJ"); gj != bundle.BundledVirtualCurrencies.end())
+                r.jewelry += static_cast<int>(gj->second);
+        } else if (item->ItemClass == "ball") {
+            if (!bundle.BundledItems.empty()) {
+                std::string image = BallImageName(store.GetCatalogCustomData(bundle.BundledItems[0], "imagename").value_or(""));
+                r.ball = image.empty() ? nullptr : store.GetImageSprite(image);
+                // A ball without a picture of its own shows the drawn one of its grade.
+                if (!image.empty() && !r.ball)
+                    r.ball = engine::SpriteLibrary::Find("Account/Item/ball/" +
+                                                         std::to_string(store.GetCatalogCustomDataGradeIndex(bundle.BundledItems[0])));
+            }
+            ++r.ballEntries;
+            r.ballCount = static_cast<int>(bundle.BundledItems.size());
+        }
+    }
+    return r;
+}
+
+std::vector<std::string> AdMovieBoxItems(const PlayerData& store, int number) {
+    std::vector<std::string> ids;
+    for (int i = 1; i < 20; ++i) {
+        std::string id = store.GetCustomDataKey("ADMOVIEREWARD-" + std::to_string(number) + "-" + std::to_string(i));
+        if (id.empty()) break;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void UIHome::TestClaim(const std::string& name, bool ready, const std::string& detail,
+                       const std::function<void(PlayerData::BoxCallback)>& claim) {
+    Log::Info(name + " " + (ready ? "True" : "False") + (detail.empty() ? "" : " " + detail));
+    claim([name](const std::string& error, const std::vector<std::string>* items) {
+        auto* st = Store();
+        auto readiness = [&] {
+            if (!st) return "False";
+            if (name == "T1") return st->IsMovingBalloonBox() ? "True" : "False";
+            if (name == "T2") return st->IsCrossingRiverBox() ? "True" : "False";
+            if (name == "T3") return st->IsDesertHighwayBox() ? "True" : "False";
+            return st->IsTutorialBox() ? "True" : "False";
+        };
+        Log::Info(name + "C " + error + " " + readiness());
+        if (!items) Log::Info(name + "C listItem NULL");
+        else
+            for (const auto& id : *items) Log::Info(name + "C : " + id);
+        Log::Info(name + "C " + readiness());
+    });
+}
+
+void UIHome::T1() {
+    auto* s = Store();
+    if (!s) return;
+    TestClaim("T1", s->IsMovingBalloonBox(), account::FormatUtc(s->GetShotOutBoxUpdateTime("MovingBalloonBox-UpdateTime")),
+              [s, n = CountTest](PlayerData::BoxCallback cb) { s->GetMovingBalloonBox(n, std::move(cb)); });
+}
+
+void UIHome::T2() {
+    auto* s = Store();
+    if (!s) return;
+    TestClaim("T2", s->IsCrossingRiverBox(), account::FormatUtc(s->GetShotOutBoxUpdateTime("CrossingRiverBox-UpdateTime")),
+              [s, n = CountTest](PlayerData::BoxCallback cb) { s->GetCrossingRiverBox(n, std::move(cb)); });
+}
+
+void UIHome::T3() {
+    auto* s = Store();
+    if (!s) return;
+    TestClaim("T3", s->IsDesertHighwayBox(), account::FormatUtc(s->GetShotOutBoxUpdateTime("DesertHighwayBox-UpdateTime")),
+              [s, n = CountTest](PlayerData::BoxCallback cb) { s->GetDesertHighwayBox(n, std::move(cb)); });
+}
+
+void UIHome::T4() {
+    auto* s = Store();
+    if (!s) return;
+    TestClaim("T4", s->IsTutorialBox(), "", [s](PlayerData::BoxCallback cb) { s->GetTutorialBox(std::move(cb)); });
 }
 
 const MapSpriteData* UIHome::GetMapSpriteData(const std::string& teeName) const {

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Event.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "game/account/PlayerData.h"
+#include "game/ui/AdMoviePopup.h"
 #include "game/ui/StockPopups.h"
 #include "game/ui/UIBase.h"
 
@@ -75,22 +77,49 @@ public:
     void Update() override;
 };
 
+// What an advert box holds, added up over its catalog items: coin and jewel bundles add their
+// amounts; ball bundles give the picture of their first ball and their size.
+struct AdMovieReward {
+    int coin = 0, jewelry = 0;
+    std::shared_ptr<engine::Sprite> ball;
+    int ballCount = 0;
+    int ballEntries = 0;  // more than one: one ball of several at random
+};
+AdMovieReward SumAdMovieReward(const PlayerData& store, const std::vector<std::string>& itemIds);
+// The catalog items that the advert box `number` of a cycle (1 to 4) can grant, in key order.
+std::vector<std::string> AdMovieBoxItems(const PlayerData& store, int number);
+
 class UIHome : public UIBase {
 public:
+    engine::Ref<UIPopup> matchRewardPopup, remainingPopup, waittingPopup;
     engine::Ref<ErrorPopup> messagePopup;
+    // The offer, the reward just granted, the offer again; and the notice that no video can start.
+    engine::Ref<AdMoviePopup> adMoviePopup01, adMoviePopup02, adMoviePopup03;
+    engine::Ref<CommonErrorPopup> adMoviePopup04;
+    // The pro and champion match menus: the list chooses its menu and reloads (the list lives with
+    // the shop's widgets and binds itself here); the panel that holds it.
+    std::function<void(int viewType)> menuScroller;
+    engine::Ref<engine::GameObject> menuPanel;
     engine::Ref<engine::Toggle> toggleLongHit, toggleAddUp;
     engine::Ref<engine::GameObject> objectSingleMapUI, objectMapUI;
     std::vector<engine::Ref<MapUIView>> singleUIViews, mapUIViews;
     engine::Ref<engine::ScrollRect> mapUIScroller;
+    // The animator whose hide clip ends by showing the matchmaking screen ("OnAnimEvent"), and the
+    // animators that hide and show the home panels through "IsHide".
+    engine::Ref<engine::Animator> mapScrollAnimNotify;
+    std::vector<engine::Ref<engine::Animator>> animList;
     engine::Ref<engine::GameObject> optionPopup;
     std::vector<engine::Ref<engine::Text>> rewardBoxTexts;      // one per reward-box slot
     engine::Ref<engine::Text> textRewardPoint, textFreeBox, textVideoBox;
     engine::Ref<engine::GameObject> objectVideoAddTimer;
-    bool isMathced = false;
+    engine::Ref<engine::Text> textVideoAddHour, textVideoAddMin;
+    // True while no game start waits for the matchmaking screen.
+    bool isMathced = true;
     float elapseVideoAddTime = 0, tickVideoAddTime = 1;
+    int CountTest = 1;
 
     void Initialize() override;
-    void OnEnable() override { OnSingleMapUIUpdate(); }
+    void OnEnable() override;
     void Update() override;
     void OnSingleMapUIUpdate();
     void OnMapUIUpdate();
@@ -108,14 +137,39 @@ public:
     void OnOptionButtonClick();
     // Shows the matchmaking screen over home once per game start.
     void ShowMatchScreen();
+    // The home panels slide back in.
+    void OnPlayShowAnim();
+    void OnProButtonClick() { ShowMenu(0); }
+    void OnChampionButtonClick() { ShowMenu(1); }
+    void OnMacthRewardButtonClick();
     void UpdateRewardBox();
     void UpdateRewardPointBox();
+    // The video box.
+    void LoadVideo();
     void UpdateVideoAddTimer();
-    void VideoAdd();
+    void VideoAdd() { VideoAdd(adMoviePopup01.Get()); }
+    void VideoAdd(AdMoviePopup* adMoviePopup);
+    void OnCompleteVideoAddPopup();
+    void OnCancelVideoAddPopup();
+    void OnCompleteVideoAdd(bool result);
+    void OnCompleteVideoAdd(const std::string& error, const std::vector<std::string>* listItem);
+    void OnNextVideoAddRewardPopup() { VideoAdd(adMoviePopup03.Get()); }
+    // Claims of timed boxes without a game, for trying the boxes out.
+    void T1();
+    void T2();
+    void T3();
+    void T4();
     const MapSpriteData* GetMapSpriteData(const std::string& teeName) const;
     ERuleType SelectedRule() const;
 
 private:
+    void ShowMenu(int viewType);
+    void SetHide(bool hide);
+    // The scene's waiting popup and no-video notice, by their ids when not bound.
+    UIPopup* Waiting();
+    CommonErrorPopup* NoVideoPopup();
+    void TestClaim(const std::string& name, bool ready, const std::string& detail,
+                   const std::function<void(PlayerData::BoxCallback)>& claim);
     StoreListener listener_;
 };
 

@@ -9,6 +9,7 @@
 #include "game/account/InventoryArchive.h"
 #include "game/account/OfferwallManager.h"
 #include "game/account/PlayerData.h"
+#include "game/account/HomeScreens.h"
 
 using namespace golf;
 using nlohmann::json;
@@ -344,4 +345,67 @@ TEST_F(StoreTest, ARefusedBoxRequestEndsLikeAScriptError) {
     }
     EXPECT_EQ(result, "StackError");
     EXPECT_FALSE(list);
+}
+
+// The advert box's offer is read from the catalog's "ADMOVIEREWARD-n-i" keys and added up by
+// bundle class: coins or else jewels from currency bundles, the first ball's picture and the
+// bundle size from ball bundles.
+TEST_F(StoreTest, AdvertBoxOfferIsAddedUpFromTheCatalog) {
+    auto bundle = [](std::string id, std::string cls, std::string custom, std::vector<std::string> items,
+                     std::map<std::string, int64_t> currencies) {
+        engine::backend::CatalogItem c;
+        c.ItemId = std::move(id);
+        c.ItemClass = std::move(cls);
+        c.CustomData = std::move(custom);
+        c.Bundle = engine::backend::CatalogBundle{std::move(items), std::move(currencies), {}};
+        return c;
+    };
+    auto ball = [](std::string id, std::string image) {
+        engine::backend::CatalogItem c;
+        c.ItemId = std::move(id);
+        c.ItemClass = "ball";
+        c.CustomData = json{{"imagename", image}, {"grade", "t2"}}.dump();
+        return c;
+    };
+    auto pictured = engine::Sprite::Paint("Test/BallPicture", 4, 4, [](float, float) { return engine::Color::white(); });
+    store->ShopImagesList = {pictured};
+    store->OnCompleteGetCatalogItems({
+        ball("Ball-1", "Test/Other,Test/BallPicture"),
+        ball("Ball-2", "Test/BallPicture"),
+        bundle("Coins-1", "currency", R"({"ADMOVIEREWARD-1-1":"x"})", {}, {{"GC", 100}}),
+        bundle("Balls-1", "ball", R"({"ADMOVIEREWARD-1-2":"x"})", {"Ball-1", "Ball-1", "Ball-1"}, {}),
+        bundle("Balls-2", "ball", R"({"ADMOVIEREWARD-1-3":"x"})", {"Ball-2", "Ball-2"}, {}),
+        bundle("Coins-4", "currency", R"({"ADMOVIEREWARD-4-1":"x"})", {}, {{"GC", 400}}),
+        bundle("Jewels-4", "currency", R"({"ADMOVIEREWARD-4-2":"x"})", {}, {{"GJ", 3}}),
+        // Key 5 skips 2: the list ends at the gap.
+        bundle("Coins-5", "currency", R"({"ADMOVIEREWARD-5-1":"x","ADMOVIEREWARD-5-3":"y"})", {}, {{"GC", 7}}),
+    });
+    struct Case {
+        int box;
+        std::vector<std::string> items;
+        int coin, jewelry, ballCount, ballEntries;
+        bool picture;
+    } cases[] = {
+        {1, {"Coins-1", "Balls-1", "Balls-2"}, 100, 0, 2, 2, true},  // the last ball bundle gives the count
+        {4, {"Coins-4", "Jewels-4"}, 400, 3, 0, 0, false},
+        {5, {"Coins-5"}, 7, 0, 0, 0, false},
+        {2, {}, 0, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto items = AdMovieBoxItems(*store, c.box);
+        EXPECT_EQ(items, c.items);
+        AdMovieReward r = SumAdMovieReward(*store, items);
+        EXPECT_EQ(r.coin, c.coin);
+        EXPECT_EQ(r.jewelry, c.jewelry);
+        EXPECT_EQ(r.ballCount, c.ballCount);
+        EXPECT_EQ(r.ballEntries, c.ballEntries);
+        EXPECT_EQ(r.ball == pictured, c.picture);
+    }
+    // A granted list is added up the same way; unknown ids and items that are no bundle count nothing.
+    AdMovieReward granted = SumAdMovieReward(*store, {"Coins-1", "Balls-1", "Nothing", "Ball-1"});
+    EXPECT_EQ(granted.coin, 100);
+    EXPECT_EQ(granted.ballCount, 3);
+    EXPECT_EQ(granted.ballEntries, 1);
+    EXPECT_EQ(granted.ball, pictured);  // "a,b" names the picture b
 }

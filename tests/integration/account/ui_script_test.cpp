@@ -119,29 +119,48 @@ TEST(UiScript, HomeMenusAndPopupsThroughTheRealEventSystem) {
 
 namespace {
 
-TEST(UiScript, TheVideoBoxByWhatTheAdvertReports) {
+TEST(UiScript, TheVideoBoxOfferAdvertAndRewardByWhatTheAdvertReports) {
     auto dir = TestDir("ui-ads");
     Backend b((dir / "b.db").string());
     ASSERT_TRUE(b.Admin("SetClock", {{"Utc", "2026-12-27T12:00:00.000Z"}}));
+    const std::string g = "MainScreenGroup/";
+    const std::string offer = g + "Popups/adMoviePopup01/Panel/";
     struct Case {
         const char* ads;
-        const char* videoText;  // after the advert
-        bool noVideoPopup;
-    } cases[] = {{"watched", "VIDEO BOX 0H:05M", false}, {"skipped", "VIDEO BOX", false}, {"none", "VIDEO BOX", true}};
-    const std::string g = "MainScreenGroup/";
+        std::vector<std::string> after;  // checks once the offer is accepted and the advert is over
+    } cases[] = {
+        // Watched: the first box of the cycle is granted (its coins and a ball) and shown; the
+        // next box waits five minutes.
+        {"watched",
+         {"wait-until " + g + "Popups/adMoviePopup02 active 10", "expect-text " + g + "Popups/adMoviePopup02/Panel/CoinOffer/Value 100",
+          "expect-active " + g + "Popups/adMoviePopup02/Panel/BallOffer", "expect-text " + g + "SideMenuTop/Coins 3100",
+          "expect-text " + g + "home/VideoBoxButton VIDEO BOX 0H:05M", "shot video-reward",
+          // The next box is not ready yet: its offer does not show.
+          "tap " + g + "Popups/adMoviePopup02/Panel/ConfirmButton", "wait 0.5", "expect-active " + g + "home"}},
+        // Skipped: nothing is granted and the offer comes again.
+        {"skipped",
+         {"wait-until " + g + "Popups/adMoviePopup03 active 10", "expect-text " + g + "Popups/adMoviePopup03/Panel/CoinOffer/Value 100",
+          "expect-text " + g + "SideMenuTop/Coins 3000", "expect-text " + g + "home/VideoBoxButton VIDEO BOX"}},
+        // No network has a video: the notice.
+        {"none", {"wait-until " + g + "Popups/commonErrorPopup active 5", "expect-text " + g + "SideMenuTop/Coins 3000"}},
+    };
     for (auto& c : cases) {
         ScriptedClient client({"--backend", b.Address(), "--data-dir", (dir / c.ads).string(), "--login", "guest", "--ads",
-                               c.ads, "--utc", "2026-12-27T12:00:00Z", "--timeout", "30"});
+                               c.ads, "--utc", "2026-12-27T12:00:00Z", "--shots-dir", dir.string(), "--timeout", "30"});
+        // The offer: the first box's coins and one ball of several at random.
         std::vector<std::string> cmds = {"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
-                                         "tap " + g + "home/VideoBoxButton", "wait 2",
-                                         "expect-text " + g + "home/VideoBoxButton " + c.videoText};
-        if (c.noVideoPopup) cmds.push_back("expect-active " + g + "Popups/commonErrorPopup");
+                                         "tap " + g + "home/VideoBoxButton", "wait 0.5", "expect-active " + g + "Popups/adMoviePopup01",
+                                         "expect-text " + offer + "CoinOffer/Value 100", "expect-active " + offer + "RandomBallOffer",
+                                         "expect-text " + offer + "RandomBallOffer/Count 3", std::string("shot video-offer-") + c.ads,
+                                         "tap " + offer + "ConfirmButton"};
+        cmds.insert(cmds.end(), c.after.begin(), c.after.end());
         for (auto& cmd : cmds) {
             auto j = client.Run(cmd);
             ASSERT_TRUE(j.is_object() && j.value("ok", false)) << c.ads << ": " << cmd << " -> " << j.dump();
         }
         EXPECT_EQ(client.Finish(), 0);
     }
+    for (const char* shot : {"video-offer-watched", "video-reward"}) ExpectPicture(dir / (std::string(shot) + ".png"));
 }
 
 }  // namespace
