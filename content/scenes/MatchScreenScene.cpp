@@ -201,8 +201,9 @@ UIMatch* AddMatchScreen(MainScreenGroup* group, GameObject* groupObject, UIHome*
     m->links.disconnect = [] {
         if (NetworkManager* nm = NetworkManager::Instance()) nm->Disconnect();
     };
-    m->links.onClosed = [] {
+    m->links.onClosed = [homeRef] {
         if (auto* ui = InterfaceManager::Existing()) ui->Show("home");
+        if (homeRef) homeRef->OnPlayShowAnim();  // home stayed up under the search: its panels come back
     };
     screen->SetActive(false);
     group->arrScreen.emplace_back(m);
