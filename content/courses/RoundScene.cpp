@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "content/courses/SinglePopups.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -293,6 +294,10 @@ void SetupRoundScene() {
     screens->arrScreen = {Ref<UIBase>(controller), Ref<UIBase>(hud), Ref<UIBase>(avatar), Ref<UIBase>(loading)};
     screens->arrPopup = {Ref<UIPopup>(BuildPopup(group, "distance", "")), Ref<UIPopup>(BuildPopup(group, "timeOut", "TIME OUT")),
                          Ref<UIPopup>(BuildPopup(group, "turn", "YOUR TURN"))};
+    // The round's screens fade as one layer (a game's end hides them); the popups stay apart.
+    for (GameObject* s : {controller->GetGameObject(), hud->GetGameObject(), avatarScreen})
+        screens->canvasGroups.emplace_back(s->AddComponent<engine::CanvasGroup>());
+    AddCourseErrorPopup(screens, group);
 
     // The round controller is a scene object of the network; the manager hosts the test game.
     GameObject* gmObject = GameObject::Create("GameManager");

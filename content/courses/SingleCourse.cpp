@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "content/courses/SinglePopups.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -458,6 +460,7 @@ void BuildSingleCourse(const SingleCourseData& data) {
     for (const auto& g : data.goalAreas) BuildGoalArea(g);
     for (const auto& b : data.balloons) BuildBalloon(b);
     if (data.rafts) BuildRafts(*data.rafts);
+    if (!data.modes.empty()) AddSinglePlayScreens();
     GameSetting* gs = GameSetting::Instance();
     for (const auto& m : data.maps) {
         bool known = false;

@@ -364,6 +364,11 @@ void AddRewardBoxScreens(MainScreenGroup* group, GameObject* groupObject, GameOb
     };
 }
 
+RewardBoxScreen* AddRewardBoxScreen(GameObject* groupObject) {
+    RegisterShopSprites();
+    return MakeRewardBoxScreen(groupObject);
+}
+
 void AddBagScreen(engine::GameObject* groupObject) {
     RegisterShopSprites();
     auto* bagT = groupObject->GetTransform()->Find("bag");

@@ -5,6 +5,7 @@
 
 namespace golf {
 class MainScreenGroup;
+class RewardBoxScreen;
 }
 
 namespace golf::content {
@@ -14,6 +15,10 @@ namespace golf::content {
 // screen's stand-in of the same name ("Slot1".."Slot4", "FreeBox", "RewardPointBox"); registers
 // the screen and the popup with `group`.
 void AddRewardBoxScreens(MainScreenGroup* group, engine::GameObject* groupObject, engine::GameObject* home);
+
+// A reward-box screen of its own for another screen group (a course's in-game group); the
+// caller registers it with the group.
+RewardBoxScreen* AddRewardBoxScreen(engine::GameObject* groupObject);
 
 // Fills the screen "bag" of the group with the bag list and adds the item and level-up popups.
 void AddBagScreen(engine::GameObject* groupObject);

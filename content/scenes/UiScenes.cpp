@@ -64,23 +64,6 @@ UIPopup* PlainPopup(const std::string& id, GameObject* parent, const std::string
     return p;
 }
 
-ErrorPopup* MakeErrorPopup(GameObject* parent) {
-    GameObject* root = PopupPanel("errorPopup", parent, {900, 620});
-    auto* p = root->AddComponent<ErrorPopup>();
-    p->id = "errorPopup";
-    p->animType = UIPopup::EAnimType::ScaleAndPunch;
-    GameObject* panel = root->GetTransform()->Find("Panel")->GetGameObject();
-    p->titleText = Ref<engine::Text>(u::AddText(u::Rect("Title", panel, {0.5f, 0.5f}, {0, 220}, {760, 90}), "NOTICE", 56, kInk));
-    p->messageText = Ref<engine::Text>(PopupMessage(root, 40, 260));
-    auto* confirm = u::MakeButton("ConfirmButton", panel, "OK", {0, -210}, {320, 110}, kGreen, [p] { p->OnConfirmButtonClick(); });
-    auto* refuse = u::MakeButton("RefuseButton", panel, "CANCEL", {200, -210}, {320, 110}, kGrey, [p] { p->OnRefuseButtonClick(); });
-    p->confirmButtonRectTr = Ref<engine::RectTransform>(confirm->GetComponent<engine::RectTransform>());
-    p->refuseButtonRectTr = Ref<engine::RectTransform>(refuse->GetComponent<engine::RectTransform>());
-    refuse->GetGameObject()->SetActive(false);
-    root->SetActive(false);
-    return p;
-}
-
 NoticePopup* MakeNoticePopup(GameObject* parent) {
     GameObject* root = PopupPanel("noticePopup", parent, {860, 360});
     auto* p = root->AddComponent<NoticePopup>();
@@ -117,6 +100,23 @@ UILoading* MakeLoadingScreen(GameObject* parent) {
     return s;
 }
 }  // namespace
+
+ErrorPopup* MakeErrorPopup(GameObject* parent) {
+    GameObject* root = PopupPanel("errorPopup", parent, {900, 620});
+    auto* p = root->AddComponent<ErrorPopup>();
+    p->id = "errorPopup";
+    p->animType = UIPopup::EAnimType::ScaleAndPunch;
+    GameObject* panel = root->GetTransform()->Find("Panel")->GetGameObject();
+    p->titleText = Ref<engine::Text>(u::AddText(u::Rect("Title", panel, {0.5f, 0.5f}, {0, 220}, {760, 90}), "NOTICE", 56, kInk));
+    p->messageText = Ref<engine::Text>(PopupMessage(root, 40, 260));
+    auto* confirm = u::MakeButton("ConfirmButton", panel, "OK", {0, -210}, {320, 110}, kGreen, [p] { p->OnConfirmButtonClick(); });
+    auto* refuse = u::MakeButton("RefuseButton", panel, "CANCEL", {200, -210}, {320, 110}, kGrey, [p] { p->OnRefuseButtonClick(); });
+    p->confirmButtonRectTr = Ref<engine::RectTransform>(confirm->GetComponent<engine::RectTransform>());
+    p->refuseButtonRectTr = Ref<engine::RectTransform>(refuse->GetComponent<engine::RectTransform>());
+    refuse->GetGameObject()->SetActive(false);
+    root->SetActive(false);
+    return p;
+}
 
 void BuildIntroScene() {
     EnsureUiSystems();

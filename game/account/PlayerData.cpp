@@ -1008,9 +1008,15 @@ void PlayerData::OnCompleteGetShotOutBox(const ScriptResult& r) {
 
 void PlayerData::GetSingleRewardCoin(const std::string& label, int count, std::function<void(const std::string&, int)> cb) {
     onSingleRewardResult = std::move(cb);
-    ExecuteScript("GetSingleRewardCoin", json{{"Label", label}, {"Count", count}}, true, [this](const ScriptResult& r) {
+    // A failed call reaches the waiting caller too ("StackError", no coin), so a game's end never
+    // waits for an answer that will not come.
+    auto failed = [this] {
+        if (onSingleRewardResult) onSingleRewardResult("StackError", 0);
+    };
+    ExecuteScript("GetSingleRewardCoin", json{{"Label", label}, {"Count", count}}, true, [this, failed](const ScriptResult& r) {
         if (r.Error) {
             Log::Error("On Update Reward Error : " + r.Error->StackTrace);
+            failed();
             return;
         }
         std::string result = r.Text("result");
@@ -1022,7 +1028,7 @@ void PlayerData::GetSingleRewardCoin(const std::string& label, int count, std::f
         std::string action = r.Text("action");
         if (auto v = DataValue(r.Json("userData"), action + "-UpdateTime")) SetShotOutBoxUpdateTime(action + "-UpdateTime", *v);
         if (onSingleRewardResult) onSingleRewardResult(result, coin);
-    });
+    }, failed);
 }
 
 bool PlayerData::IsTimedMapOpen(EEntryfeeCheck check) const {

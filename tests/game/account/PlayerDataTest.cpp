@@ -331,6 +331,25 @@ TEST_F(StoreTest, CatalogReplyKeepsTheFirstItemAndSkipsUnreadableCustomData) {
                 log.Contains("OnCompleteBackendData invalid packet GetCatalogItems"));
 }
 
+TEST_F(StoreTest, ARefusedWarmUpClaimReachesItsCaller) {
+    // Nothing listens on the store's backend port: the call fails in transport, and the game
+    // waiting for its coins hears of it instead of waiting in vain.
+    std::string result = "unanswered";
+    int coin = -1;
+    const int coinsBefore = store->GetCoin();
+    store->GetSingleRewardCoin("EasyWarmUp", 2, [&](const std::string& r, int c) {
+        result = r;
+        coin = c;
+    });
+    for (int i = 0; i < 600 && result == "unanswered"; ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(result, "StackError");
+    EXPECT_EQ(coin, 0);
+    EXPECT_EQ(store->GetCoin(), coinsBefore);
+}
+
 TEST_F(StoreTest, ARefusedBoxRequestEndsLikeAScriptError) {
     // Nothing listens on the store's backend port: the call fails in transport.
     std::string result = "unanswered";

@@ -47,6 +47,9 @@ Played PlaySingle(const std::string& tee, const std::string& planText, unsigned 
     engine::Random::InitState(seed);
     RecordingRewards rewards;
     InstallSingleRewards(&rewards);
+    // No start or end screens: the round starts at once and the flow ends on its own.
+    ISingleScreens noScreens;
+    InstallSingleScreens(&noScreens);
     RegisterCourseScenes();
     NetworkManager::RequestSceneGame(EGameType::Singleplay, EModeType::Singleplay, tee);
     EXPECT_TRUE(engine.LoadScene(tee));

@@ -1,7 +1,7 @@
 // From the home screen into a game and back, as a person does it: a signed-in guest taps a
-// single-play map card, the course's in-game screens take over, the round plays out (every turn
-// left to its time-out) and the game comes back to the home screen, where another map is played
-// the same way.
+// single-play map card, the course's in-game screens take over, the map's rule popup starts the
+// round, the round plays out (every turn left to its time-out), its end popup leads back to the
+// home screen, where another map is played the same way.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,7 +31,8 @@ TEST(HomeGame, MapCardsPlayRoundsOnTheirCoursesAndComeBackHome) {
     const struct {
         const char* card;
         const char* course;
-    } games[] = {{"Card0", "warmup"}, {"Card3", "desert"}};
+        const char* endPopup;
+    } games[] = {{"Card0", "warmup", "singleEndPopup"}, {"Card3", "desert", "shotOutResultPopup"}};
     for (const auto& game : games) {
         SCOPED_TRACE(game.course);
         const std::string n = game.course;
@@ -39,17 +40,25 @@ TEST(HomeGame, MapCardsPlayRoundsOnTheirCoursesAndComeBackHome) {
              // The course's own screens: the loading cover lifts once the golfer stands at the tee,
              // and the home screens are out of the way.
              "wait-until GameScreenGroup/loading inactive 20", "expect-active GameScreenGroup/gameInfo",
-             "expect-active GameScreenGroup/controller", "wait-until " + g + "home inactive 1", "wait 3",
-             "shot " + n, "dump " + n,
-             // Four time-outs end the round; the game then returns home on its own.
-             "wait-until GameScreenGroup/controller inactive 200", "wait-until " + g + "home active 10",
+             "expect-active GameScreenGroup/controller", "wait-until " + g + "home inactive 1",
+             // The map's rule before its first game; the round starts with its button.
+             "wait-until GameScreenGroup/SinglePopups/shotout active 5", "wait 1", "shot rule-" + n,
+             "tap GameScreenGroup/SinglePopups/shotout/StartButton", "wait-until GameScreenGroup/SinglePopups/shotout inactive 2",
+             "wait 3", "shot " + n, "dump " + n,
+             // Four time-outs end the round; its end popup leads home.
+             "wait-until GameScreenGroup/SinglePopups/" + std::string(game.endPopup) + " active 200", "wait 2",
+             "shot end-" + n,
+             "tap GameScreenGroup/SinglePopups/" + std::string(game.endPopup) + "/ExitButton",
+             "wait-until " + g + "home active 10",
              "expect-active " + g + "SideMenuTop", "wait 1", "shot home-" + n, "dump home-" + n,
              // The map's timed box was taken: its card is locked, and a tap on it starts nothing.
              "expect-active " + g + "home/SingleMapPanel/" + game.card + "/Lock",
              "tap " + g + "home/SingleMapPanel/" + game.card, "wait 2",
              "wait-until GameScreenGroup/gameInfo inactive 0", "expect-active " + g + "home/SingleMapPanel"});
         if (HasFatalFailure()) return;
+        ExpectPicture(dir / ("rule-" + n + ".png"));
         ExpectPicture(dir / (n + ".png"));
+        ExpectPicture(dir / ("end-" + n + ".png"));
         ExpectPicture(dir / ("home-" + n + ".png"));
         const std::string inGame = DumpTexts(dir / (n + ".json"));
         EXPECT_NE(inGame.find("WIND"), std::string::npos) << inGame;
