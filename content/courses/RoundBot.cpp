@@ -19,6 +19,8 @@
 #include "game/rounds/Balloon.h"
 #include "game/rounds/GameManager.h"
 #include "game/ui/GameHUD.h"
+#include "game/ui/InterfaceManager.h"
+#include "game/ui/UIRuleContextPopup.h"
 
 namespace golf::content {
 
@@ -84,6 +86,16 @@ double NineDigits(double v) {
 }
 
 json Vec(const Vector3& v) { return json::array({v.x, v.y, v.z}); }
+
+// The start button of the map's rule popup while it is up, else null.
+engine::RectTransform* RuleStartButton() {
+    InterfaceManager* im = InterfaceManager::Existing();
+    ScreenGroup* group = im ? im->GetScreenGroup() : nullptr;
+    UIRuleContextPopup* rule = group ? group->GetPopupCompoenent<UIRuleContextPopup>() : nullptr;
+    if (!rule || !rule->IsDisplayed()) return nullptr;
+    engine::Transform* button = rule->GetTransform()->Find("StartButton");
+    return button ? button->GetGameObject()->GetComponent<engine::RectTransform>() : nullptr;
+}
 json Px(const Vector2& v) { return json::array({v.x, v.y}); }
 const char* PipName(GameHUD::ECountColor c) {
     switch (c) {
@@ -124,6 +136,8 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
         }
     } balloonHook;
     float shotSeconds = 0;
+    int ruleShownFrames = 0;
+    constexpr int kRuleReadFrames = 50;  // one second
     // The observers capture this call's locals: they are taken off again on every way out.
     struct Unhook {
         GameManager*& gm;
@@ -206,6 +220,12 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
         }
         switch (phase) {
             case Phase::WaitTurn: {
+                // A map's rule before its first game: read for a moment, then started as a person does.
+                if (!turnReady) {
+                    engine::RectTransform* start = RuleStartButton();
+                    ruleShownFrames = start ? ruleShownFrames + 1 : 0;
+                    if (ruleShownFrames == kRuleReadFrames) Input::InjectTap(start->WorldPosition());
+                }
                 if (!turnReady || !golfer) break;
                 if (settings_.ownTurnsOnly && !golfer->hasAuthority()) {
                     turnReady = false;
