@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "content/courses/Courses.h"
+#include "content/courses/MatchCourse.h"
 #include "content/courses/RoundScene.h"
 #include "content/courses/SingleCourse.h"
 #include "engine/audio/Audio.h"
@@ -16,6 +17,7 @@
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/GolfTeeManager.h"
 #include "game/gameplay/Surfaces.h"
+#include "game/network/NetworkManager.h"
 #include "content/sounds/GameSounds.h"
 
 namespace golf::content {
@@ -289,8 +291,13 @@ void RegisterCourseScenes() {
             BuildCourse(*course);
             SetupRoundScene();
             SetupSingleCourse(name);
+            SetupMatchCourse();
         });
     }
+    // The match maps' rows are known from the home scene on, where matches are paired.
+    engine::SceneManager::activeSceneChanged().Add([](const std::string&, const std::string& to) {
+        if (to == NetworkManager::mainSceneName) LoadMatchMaps();
+    });
 }
 
 }  // namespace golf::content

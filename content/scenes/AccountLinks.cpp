@@ -48,6 +48,14 @@ public:
         auto* s = PlayerData::Existing();
         return s && !s->MatchVersion.empty() ? s->MatchVersion : ISeatServices::MatchVersion();
     }
+    std::string EnterTeeByEntryFee(int fee) const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->GetEnterTeeMapByEntryFee(fee) : ISeatServices::EnterTeeByEntryFee(fee);
+    }
+    std::string EnterSceneName(const std::string& teeName) const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->GetEnterSceneName(teeName) : ISeatServices::EnterSceneName(teeName);
+    }
     void UpdateSyncData(const std::string& json, std::function<void()> stored) override {
         if (auto* s = PlayerData::Existing()) s->UpdateSyncData(json, std::move(stored));
     }

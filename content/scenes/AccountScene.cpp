@@ -43,8 +43,10 @@ Row MatchRow(const std::string& name, int fee, int minScore, int reward, Check c
     r.entryfeeCheck = check;
     r.gameType = type;
     r.modeType = EModeType::Multiplay;
-    r.enterSceneName = "EasyWarmUp";
-    r.enterTeeName = name;  // the map's name at the backend
+    // Each match map is played on its own course scene, from the one tee named as the map (the
+    // map's name at the backend); the quick match plays on a map the host draws, so it has none.
+    r.enterSceneName = type == EGameType::QuickMatch ? "" : name;
+    r.enterTeeName = name;
     return r;
 }
 
@@ -77,13 +79,13 @@ GameObject* MakePlayerData() {
     s->defualtProfilePictures = {Sprite("Account/Portrait0"), Sprite("Account/Portrait1")};
     s->SetPlayerPicture(s->defualtProfilePictures[0]);  // the store woke before its pictures were set
     for (int f = 0; f < 4; ++f) s->pictureFrames.push_back(Sprite("Account/Frame" + std::to_string(f)));
-    // Match maps: the same names, fees and score limits as the backend's economy.
+    // Match maps: the same names, fees, pots and score limits as the backend's economy.
     s->mapUIDatas = {
-        MatchRow("Quick Match", 100, 0, 180, Check::EntryFee, EGameType::QuickMatch),
-        MatchRow("Rookie", 200, 0, 360, Check::EntryFee, EGameType::Multiplay),
-        MatchRow("Pro", 500, 1200, 900, Check::Score, EGameType::Multiplay),
-        MatchRow("Champion", 1000, 1500, 1800, Check::Score, EGameType::Multiplay),
-        MatchRow("Grand", 3000, 2000, 5400, Check::Score, EGameType::Multiplay),
+        MatchRow("Quick Match", 100, 0, 200, Check::EntryFee, EGameType::QuickMatch),
+        MatchRow("Rookie", 200, 0, 400, Check::EntryFee, EGameType::Multiplay),
+        MatchRow("Pro", 500, 1200, 1000, Check::Score, EGameType::Multiplay),
+        MatchRow("Champion", 1000, 1500, 2000, Check::Score, EGameType::Multiplay),
+        MatchRow("Grand", 3000, 2000, 6000, Check::Score, EGameType::Multiplay),
         MatchRow("All In", 100, 0, 0, Check::EntryFee, EGameType::Multiplay),
         MatchRow("All In 2", 100, 0, 0, Check::EntryFee, EGameType::Multiplay),
     };

@@ -60,10 +60,11 @@ struct EconomySettings {
                                                  {"Driver-2-Slot", 202}, {"Driver-3-Slot", 203}};
     int64_t stackLimit = 9999;
 
-    // Matches. The "All In" maps stake the smaller of the two balances (at least allInMinimum).
-    std::map<std::string, MatchMap> maps = {{"Quick Match", {100, 180, 0}}, {"Rookie", {200, 360, 0}},
-                                            {"Pro", {500, 900, 1200}},      {"Champion", {1000, 1800, 1500}},
-                                            {"Grand", {3000, 5400, 2000}}};
+    // Matches: the pot is both entry fees, so what the screens show (twice the fee) is what the
+    // winner is paid. The "All In" maps stake the smaller of the two balances (at least allInMinimum).
+    std::map<std::string, MatchMap> maps = {{"Quick Match", {100, 200, 0}}, {"Rookie", {200, 400, 0}},
+                                            {"Pro", {500, 1000, 1200}},     {"Champion", {1000, 2000, 1500}},
+                                            {"Grand", {3000, 6000, 2000}}};
     std::set<std::string> allInMaps = {"All In", "All In 2"};
     int64_t allInMinimum = 100;
 

@@ -594,13 +594,14 @@ json Backend::ScriptUpdateOtherPlayInfo(Ctx& c, const json& a) {
     // while nobody has claimed a result in it yet; a record older than ten minutes, claimed or
     // settled starts anew.
     Stmt& s = db_.Prepare(
-        "SELECT id, fee FROM matches WHERE state = 'open' AND claimed = 0 AND map = ? AND created > ? AND "
+        "SELECT id, fee, pot FROM matches WHERE state = 'open' AND claimed = 0 AND map = ? AND created > ? AND "
         "((player_a = ? AND player_b = ?) OR (player_a = ? AND player_b = ?)) ORDER BY id DESC LIMIT 1");
     s.Bind(1, map).Bind(2, c.now - 10 * 60 * 1000).Bind(3, c.playerId).Bind(4, other).Bind(5, other).Bind(6, c.playerId);
-    int64_t fee = 0;
+    int64_t fee = 0, pot = 0;
     bool joined = false;
     if (s.Step()) {
         fee = s.Int(1);
+        pot = s.Int(2);
         joined = true;
     }
     s.Reset();
@@ -612,7 +613,6 @@ json Backend::ScriptUpdateOtherPlayInfo(Ctx& c, const json& a) {
         o.Bind(1, c.playerId).Bind(2, c.playerId);
         while (o.Step()) stale.push_back(o.Int(0));
         for (int64_t id : stale) SettleLeftMatch(id, c.now);
-        int64_t pot;
         if (allIn) {
             int64_t mine = Balance(c.playerId, "GC");
             int64_t theirs = ai ? mine : Balance(other, "GC");
@@ -626,7 +626,8 @@ json Backend::ScriptUpdateOtherPlayInfo(Ctx& c, const json& a) {
             .Bind(1, c.playerId).Bind(2, other).Bind(3, map).Bind(4, fee).Bind(5, pot)
             .Bind(6, ai ? std::llabs(otherScore) : 0).Bind(7, c.now).Exec();
     }
-    return {{"result", "ok"}, {"coin", fee}};
+    // The stake and what the winner will be paid: the screens show this pot.
+    return {{"result", "ok"}, {"coin", fee}, {"pot", pot}};
 }
 
 json Backend::ScriptPayEntryFee(Ctx& c, const json& a) {
@@ -887,10 +888,19 @@ json Backend::ScriptReturnEntryFee(Ctx& c, const json& a, bool disconnect) {
         Fail(kInvalidArguments, "no match on map '" + map + "'");
     }
     if (!disconnect) return Claim(c, map, "draw");  // a drawn game is this player's claim of a draw
-    // A match left by a pause before anybody claimed a result gives back the fees; claims
-    // already made decide it as usual.
+    // A player who leaves a started match (every seat's fee paid) forfeits it: the leave is this
+    // player's claim of a loss, which the other's claim or the claim wait settles, so the other
+    // player is paid and the leaver never gets its fee back. A match left before it started
+    // gives back the fees paid, unless claims already decide it.
     MatchRow m = LoadMatch(*id);
-    if (m.state == "open" && m.claimed == 0) SettleMatch(*id, "refund", "", c.now);
+    if (m.state != "open") return MatchOutcome(c.playerId, *id);
+    const bool started = m.paidA && (m.paidB || m.b == kComputerPlayer);
+    if (started) {
+        c.mayHold = false;  // the leaver's reply does not wait for the other's claim
+        return Claim(c, map, "loss");
+    }
+    if (m.claimed == 0) SettleMatch(*id, "refund", "", c.now);
+    else SettleFromClaims(m, c.now);
     return MatchOutcome(c.playerId, *id);
 }
 

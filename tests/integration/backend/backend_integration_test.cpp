@@ -364,8 +364,8 @@ TEST_F(Settlement, BothClaimsDecideTheMatchAndBothClaimersHearTheirCoins) {
         int64_t coinA, coinB, coinsA, coinsB;
     } cases[] = {
         {true, true, 500, 500, 3000, 3000},  // two wins: a draw, fees back
-        {false, true, 0, 900, 2500, 3400},
-        {true, false, 900, 0, 3400, 2500},
+        {false, true, 0, 1000, 2500, 3500},
+        {true, false, 1000, 0, 3500, 2500},
         {false, false, 500, 500, 3000, 3000},
     };
     int n = 0;
@@ -399,9 +399,9 @@ TEST_F(Settlement, ALoneClaimIsPaidWhenTheWaitEndsAndNotBefore) {
     EXPECT_EQ(Coins(*a.c), 2500);
     SetClock("2031-02-02T10:00:09.000Z");
     ASSERT_TRUE(Pump([&] { return claim.has_value(); }, 3));
-    EXPECT_EQ(claim->Int("coin"), 900);
+    EXPECT_EQ(claim->Int("coin"), 1000);
     EXPECT_EQ(claim->Int("score"), 1034);
-    EXPECT_EQ(Coins(*a.c), 3400);
+    EXPECT_EQ(Coins(*a.c), 3500);
     EXPECT_EQ(Coins(*b.c), 2500);
 }
 
@@ -427,9 +427,9 @@ TEST_F(Settlement, AHundredIdenticalClaimsAtOnceSettleOnce) {
                              [&](const ExecuteScriptResult& r) { told += r.Int("coin"), ++answered; },
                              [&](const BackendError& e) { ADD_FAILURE() << e.Report(), ++answered; });
     ASSERT_TRUE(Pump([&] { return answered == 100 && loss.has_value(); }, 20));
-    EXPECT_EQ(told, 900);  // the pot, told to exactly one reply
+    EXPECT_EQ(told, 1000);  // the pot, told to exactly one reply
     EXPECT_EQ(loss->Int("coin"), 0);
-    EXPECT_EQ(Coins(*a.c), 3400);
+    EXPECT_EQ(Coins(*a.c), 3500);
     EXPECT_EQ(Coins(*b.c), 2500);
 }
 

@@ -335,7 +335,7 @@ TEST(BackendLoad, TheScoreChangeAtLargeGapsFollowsTheGap) {
         EXPECT_EQ(win.Int("score"), k.winnerAfter);
         EXPECT_EQ(win.Int("otherScore"), k.loserAfter);
         EXPECT_EQ(loss.Int("score"), k.loserAfter);
-        EXPECT_EQ(win.Int("coin"), 360);
+        EXPECT_EQ(win.Int("coin"), 400);
     }
 }
 

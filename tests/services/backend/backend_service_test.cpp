@@ -198,14 +198,14 @@ TEST_F(BackendFixture, AMatchSettlesOnBothClaimsOnceAndTellsEveryPayee) {
         const char* b;
         int64_t coinsA, coinsB, scoreA, scoreB;
     } cases[] = {
-        {"win", "loss", 3400, 2500, 1034, 970},
-        {"loss", "win", 2500, 3400, 970, 1034},
+        {"win", "loss", 3500, 2500, 1034, 970},
+        {"loss", "win", 2500, 3500, 970, 1034},
         {"win", "win", 3000, 3000, 1000, 1000},  // contested: a draw
         {"loss", "loss", 3000, 3000, 1000, 1000},
         {"draw", "loss", 3000, 3000, 1000, 1000},
         {"win", "draw", 3000, 3000, 1000, 1000},
-        {"win", "", 3400, 2500, 1034, 970},  // B left: the lone claim stands
-        {"loss", "", 2500, 3400, 970, 1034},
+        {"win", "", 3500, 2500, 1034, 970},  // B left: the lone claim stands
+        {"loss", "", 2500, 3500, 970, 1034},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -249,6 +249,48 @@ TEST_F(BackendFixture, AMatchSettlesOnBothClaimsOnceAndTellsEveryPayee) {
                                               {"FunctionParameter", {{"OtherBackendId", "AIPlayer"}, {"MapName", "Nowhere"}}}},
                             NewPlayer("claims-map").ticket)),
               kUnknownMap);
+}
+
+TEST_F(BackendFixture, LeavingAStartedMatchForfeitsItAndLeavingBeforeTheStartRefunds) {
+    // Who paid before A left (DisconnectReward), what B claimed after (or "" for nothing), and
+    // where both balances end. Both start at 3000 and "Pro" costs 500 with a pot of 1000.
+    struct Case {
+        bool paidA, paidB;
+        const char* claimB;
+        int64_t coinsA, coinsB;
+    } cases[] = {
+        {true, true, "win", 2500, 3500},   // the stayer's claim and the leave agree
+        {true, true, "", 2500, 3500},      // nobody else claims: the leave stands after the wait
+        {true, true, "loss", 3000, 3000},  // two losses are a draw: fees back
+        {true, false, "", 3000, 3000},     // not started: the paid fee comes back
+        {false, true, "", 3000, 3000},
+        {false, false, "", 3000, 3000},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(n));
+        Player a = NewPlayer("leave-a-" + std::to_string(n)), b = NewPlayer("leave-b-" + std::to_string(n));
+        ++n;
+        for (auto [me, other, pays] : {std::tuple{a, b, c.paidA}, std::tuple{b, a, c.paidB}}) {
+            EXPECT_EQ(Script(me, "UpdateOtherPlayInfo", {{"OtherBackendId", other.id}, {"OtherPlayerScore", 5}, {"MapName", "Pro"}})["pot"], 1000);
+            if (pays) Script(me, "PayToEntryFee", {{"MapName", "Pro"}});
+        }
+        json left = Script(a, "DisconnectReward", {{"MapName", "Pro"}});
+        EXPECT_EQ(left["result"], "ok");
+        if (*c.claimB) Script(b, "GetRewardCoin", {{"Win", std::string(c.claimB) == "win"}, {"MapName", "Pro"}});
+        Advance(economy.claimWaitMs);
+        Script(a, "DisconnectReward", {{"MapName", "Pro"}});  // a second leave changes nothing
+        EXPECT_EQ(Balance(a, "GC"), c.coinsA);
+        EXPECT_EQ(Balance(b, "GC"), c.coinsB);
+    }
+    // Against the computer a started game left is lost at once; one left unpaid costs nothing.
+    Player p = NewPlayer("leave-computer");
+    for (bool pay : {true, false}) {
+        Script(p, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", 950}, {"MapName", "Rookie"}});
+        if (pay) Script(p, "PayToEntryFee", {{"MapName", "Rookie"}});
+        EXPECT_EQ(Script(p, "DisconnectReward", {{"MapName", "Rookie"}})["outcome"], pay ? "win" : "refund");
+        EXPECT_EQ(Balance(p, "GC"), 2800);
+    }
 }
 
 TEST_F(BackendFixture, AWinGivesOneBoxSlotAndOnePointAndTheMatchRecord) {
@@ -317,8 +359,8 @@ protected:
 
 TEST_F(FewComputerWins, MoreWinsThanAPersonCanPlayAreRefused) {
     Player p = NewPlayer("computer-farm");
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(PlayComputer(p, "Rookie", true)["coin"], 360) << i;
-    EXPECT_EQ(Balance(p, "GC"), 3000 + 3 * 160);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(PlayComputer(p, "Rookie", true)["coin"], 400) << i;
+    EXPECT_EQ(Balance(p, "GC"), 3000 + 3 * 200);
     int64_t score = 1000 + 3 * 30;  // d = -50 / 12 = -4: 29 becomes 30
     EXPECT_EQ(Ok("GetUserData", json::object(), p.ticket)["Data"]["Score"]["Value"], std::to_string(score));
     EXPECT_EQ(Script(p, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", score - 50}, {"MapName", "Rookie"}})["coin"], 200);
@@ -328,7 +370,7 @@ TEST_F(FewComputerWins, MoreWinsThanAPersonCanPlayAreRefused) {
                         p.ticket);
     EXPECT_EQ(ErrorCode(refused), kNotAuthorized);
     Advance(economy.aiWinWindowMs);  // the oldest wins leave the window
-    EXPECT_EQ(Script(p, "GetRewardCoin", {{"Win", true}, {"MapName", "Rookie"}})["coin"], 360);
+    EXPECT_EQ(Script(p, "GetRewardCoin", {{"Win", true}, {"MapName", "Rookie"}})["coin"], 400);
 }
 
 TEST(ScoreAfterMatch, GainAndLossFollowTheGapWithoutTurningRound) {
@@ -356,7 +398,7 @@ TEST(ScoreAfterMatch, GainAndLossFollowTheGapWithoutTurningRound) {
 
 TEST_F(BackendFixture, RewardBoxSlotUnlockTimeClearAndOpen) {
     Player p = NewPlayer("slots");
-    EXPECT_EQ(PlayComputer(p, "Quick Match", true)["coin"], 180);
+    EXPECT_EQ(PlayComputer(p, "Quick Match", true)["coin"], 200);
     SetTime("2026-03-10T08:00:00.000Z");
     Script(p, "RewardBox", {{"condition", "Add"}});
     json open = Script(p, "RewardBox", {{"condition", "Open"}, {"index", 0}});
