@@ -1,5 +1,7 @@
-// `golf --headless --match quick|map:NAME [--relay HOST:PORT] [--events]`: a one-against-one match
-// through golf-relay against another running client. The bot starts the match as the home screen
+// `golf --headless --match quick|map:NAME|friend-invite:BACKENDID|friend-accept [--relay HOST:PORT]
+// [--events]`: a one-against-one match through golf-relay against another running client. A friend
+// match starts as the profile popup's match button starts it (the invitation goes into the
+// friend's mailbox), or waits for an invitation and presses the banner's play button. The bot starts the match as the home screen
 // does, plays its own turns through injected touches and watches the other's, and goes home once
 // the match has ended. With --events it prints one JSON object a line, each with its `event` and
 // the wall time `t` in seconds. Exit 0 once home after the match, 1 when it got stuck or the time
@@ -21,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "game/account/HomeScreens.h"
+#include "game/core/GameSetting.h"
 #include "game/account/LoginManager.h"
 #include "game/account/PlayerData.h"
 #include "game/ui/InterfaceManager.h"
@@ -42,7 +45,8 @@ struct MatchOptions {
 MatchOptions g_match;
 
 void AddMatchOptions(CLI::App& app) {
-    app.add_option("--match", g_match.match, "play a match against another client: quick or map:NAME")
+    app.add_option("--match", g_match.match,
+                   "play a match against another client: quick, map:NAME, friend-invite:BACKENDID or friend-accept")
         ->type_name("KIND");
     app.add_option("--relay", g_match.relay, "the relay that pairs the clients (default 127.0.0.1:7777)")
         ->type_name("HOST:PORT");
@@ -136,11 +140,14 @@ int RunMatch(const AppOptions& o) {
     std::string relayHost;
     uint16_t relayPort = 0;
     if (!ParseRelayAddress(g_match.relay, relayHost, relayPort)) return MatchUsage("--relay needs HOST:PORT");
-    bool quick = false;
-    std::string tee;
+    bool quick = false, friendAccept = false;
+    std::string tee, friendId;
     if (g_match.match == "quick") quick = true;
+    else if (g_match.match == "friend-accept") friendAccept = true;
     else if (g_match.match.rfind("map:", 0) == 0 && g_match.match.size() > 4) tee = g_match.match.substr(4);
-    else return MatchUsage("--match needs quick or map:NAME");
+    else if (g_match.match.rfind("friend-invite:", 0) == 0 && g_match.match.size() > 14)
+        friendId = g_match.match.substr(14);
+    else return MatchUsage("--match needs quick, map:NAME, friend-invite:BACKENDID or friend-accept");
     content::RoundBot::Settings settings;
     std::string error;
     auto plan = content::ParseBotPlan(g_match.plan.empty() ? "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0" : g_match.plan, error);
@@ -204,7 +211,8 @@ int RunMatch(const AppOptions& o) {
               {"name", other.name},
               {"score", other.score},
               {"tee", nmRef ? nmRef->MatchTeeName() : ""},
-              {"scene", nmRef ? nmRef->EnterMatchSceneName() : ""}});
+              {"scene", nmRef ? nmRef->EnterMatchSceneName() : ""},
+              {"fee", GameSetting::Instance() ? GameSetting::Instance()->EntryFee() : 0}});
     };
     nm->matchObservers.onSceneActive = [&] {
         sceneActive = true;
@@ -215,6 +223,10 @@ int RunMatch(const AppOptions& o) {
         emit({{"event", "peerLost"}});
     };
     nm->matchObservers.onHome = [&] { home = true; };
+    nm->matchObservers.onNotice = [&](const std::string& text) { emit({{"event", "notice"}, {"text", text}}); };
+    nm->matchObservers.onPresence = [&](EPresence state) {
+        emit({{"event", "presence"}, {"state", static_cast<int>(state)}});
+    };
 
     const float frame = content::RoundBot::kFrame;
     uint64_t frames = 0;
@@ -234,16 +246,45 @@ int RunMatch(const AppOptions& o) {
             if (quick ? store->mapUIDatas[i].name == "Quick Match" : store->mapUIDatas[i].enterTeeName == tee)
                 row = static_cast<int>(i);
     UIHome* homeScreen = InterfaceManager::Existing() ? InterfaceManager::Existing()->GetUIComponent<UIHome>("home") : nullptr;
-    if (homeScreen && row >= 0) homeScreen->On1vs1(row);
-    if (nm->GameType() == EGameType::None) {
-        if (homeScreen && row >= 0) engine::Log::Info("[Match] the home screen's card did not start the match; starting it directly");
-        if (quick) nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
-        else
-            nm->StartGameplay(EGameType::Multiplay, EModeType::Multiplay, ERuleType::AddOn,
-                              SeatServices().EnterSceneName(tee), tee);
+    auto timeLeft = [&] { return wall.Seconds() < limit; };
+    if (!friendId.empty()) {
+        // As the profile popup's match button: the invitation goes into the friend's mailbox and,
+        // once written, this player opens the friend's room.
+        if (auto* store = PlayerData::Existing()) store->SetMatchRequest(friendId, nullptr);
+    } else if (friendAccept) {
+        // The mailbox poll shows the invitation's banner; its play button joins the inviter.
+        float shown = 0;
+        bool pressed = false;
+        while (timeLeft() && !pressed) {
+            step();
+            auto* ui = InterfaceManager::Existing();
+            auto* banner = ui ? dynamic_cast<FriendMatchPopup*>(ui->GetPopup("friendMatchPopup")) : nullptr;
+            if (!banner || !banner->Shown()) {
+                shown = 0;
+                continue;
+            }
+            if ((shown += frame) < 1.0f) continue;
+            engine::Vector2 at;
+            if (!ScreenCentre(FindChild(banner->GetGameObject(), "YesButton"), at)) continue;
+            emit({{"event", "invitation"}, {"from", PlayerData::Existing() ? PlayerData::Existing()->matchRequestBackendId : ""}});
+            engine::Input::InjectTap(at);
+            pressed = true;
+        }
+        if (!pressed) {
+            emit({{"event", "stuck"}, {"where", "waiting for an invitation"}});
+            return 1;
+        }
+    } else {
+        if (homeScreen && row >= 0) homeScreen->On1vs1(row);
+        if (nm->GameType() == EGameType::None) {
+            if (homeScreen && row >= 0) engine::Log::Info("[Match] the home screen's card did not start the match; starting it directly");
+            if (quick) nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
+            else
+                nm->StartGameplay(EGameType::Multiplay, EModeType::Multiplay, ERuleType::AddOn,
+                                  SeatServices().EnterSceneName(tee), tee);
+        }
     }
 
-    auto timeLeft = [&] { return wall.Seconds() < limit; };
     while (timeLeft() && !(sceneActive && GameManager::Instance()) && !home) step();
     if (!sceneActive || home) {
         emit({{"event", "stuck"}, {"where", "before the course"}, {"state", StateName(nm->NetworkState())}});

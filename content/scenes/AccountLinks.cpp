@@ -9,6 +9,7 @@
 #include "game/network/MatchNetwork.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
+#include "game/network/RoomChoice.h"
 #include "game/network/SeatLinks.h"
 
 namespace golf::content {
@@ -59,6 +60,24 @@ public:
     void UpdateSyncData(const std::string& json, std::function<void()> stored) override {
         if (auto* s = PlayerData::Existing()) s->UpdateSyncData(json, std::move(stored));
     }
+    bool CanEnterMap(const std::string& teeName, int eloScore) const override {
+        auto* s = PlayerData::Existing();
+        if (!s) return ISeatServices::CanEnterMap(teeName, eloScore);
+        std::vector<MapEntryRow> rows;
+        for (const auto& m : s->mapUIDatas) rows.push_back({m.enterTeeName, m.entryrestrictionspoint, m.entryfee});
+        return IsEnterMap(teeName, eloScore, s->GetCoin(), rows);
+    }
+    void ReportPresence(EPresence state) override {
+        auto* s = PlayerData::Existing();
+        if (s && s->LoadCompleted()) s->UpdatePlayerState(static_cast<EPlayerState>(state));
+    }
+    void StartMailboxPoll() override {
+        auto* s = PlayerData::Existing();
+        if (s && s->LoadCompleted() && !s->sharedGroupId.empty()) s->StartUpdateSharedGroupData();
+    }
+    void StopMailboxPoll() override {
+        if (auto* s = PlayerData::Existing()) s->StopUpdateSharedGroupData();
+    }
 };
 }  // namespace
 
@@ -73,6 +92,14 @@ void InstallAccountLinks() {
             return;
         }
         nm->StartGameplay(g, m, r, scene, tee);
+    };
+    AccountLinks::Current().startFriendMatch = [] {
+        if (auto* nm = NetworkManager::Instance()) nm->StartFriendMatch();
+        else engine::Log::Warning("[PlayerData] no network manager in this scene: the friend match is not started");
+    };
+    AccountLinks::Current().joinFriendMatch = [](const std::string& inviterId) {
+        if (auto* nm = NetworkManager::Instance()) nm->OnJoinedFriendMatch(inviterId);
+        else engine::Log::Warning("[PlayerData] no network manager in this scene: the friend match is not joined");
     };
     AccountLinks::Current().isAtMain = [] {
         auto* nm = NetworkManager::Instance();

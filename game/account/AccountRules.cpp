@@ -76,6 +76,13 @@ std::string TruncateDisplayName(const std::string& name) {
 
 std::string GuestName(int number) { return "Guest" + std::to_string(std::clamp(number, 0, 9999)); }
 
+int GuestNumber(const std::string& backendId, int draw) {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : backendId) h = (h ^ c) * 16777619u;
+    const uint32_t d = static_cast<uint32_t>(std::clamp(draw, 0, 9999));
+    return static_cast<int>((d + h % 10000u) % 10000u);
+}
+
 const char* ToString(ELoginType t) {
     switch (t) {
         case ELoginType::Social: return "Social";

@@ -42,6 +42,9 @@ GateStop MatchGate(const std::map<std::string, std::string>& titleData, const st
 std::string TruncateDisplayName(const std::string& name);
 // "Guest" and the number in decimal without leading zeros; `number` is taken into 0..9999.
 std::string GuestName(int number);
+// The number of a new guest: the run's draw (0..9999) moved by the account's backend id, so two
+// accounts of runs with the same seed get different names, and a run can still be repeated.
+int GuestNumber(const std::string& backendId, int draw);
 
 // ---- the login file
 enum class ELoginType { None = 0, Social = 1, Platform = 2, Guest = 3 };

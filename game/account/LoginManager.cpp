@@ -173,7 +173,7 @@ void LoginManager::OnBackendGuestLoginComplete(const LoginResult& r) {
     auto& store = Store();
     store.loginType = ELoginType::Guest;
     SaveLoginInfo(false);
-    std::string name = account::GuestName(engine::Random::Range(0, 10000));
+    std::string name = account::GuestName(account::GuestNumber(r.BackendId, engine::Random::Range(0, 10000)));
     UpdatePlayerDisplayName(name);
     store.BackendID = r.BackendId;
     store.SetPlayerName(name);

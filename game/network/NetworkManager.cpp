@@ -147,6 +147,7 @@ void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERule
     if (networkState_ != ENetworkState::None && networkState_ != ENetworkState::Main) return;
     isDisconnectPlayer_ = false;
     enteredDirectly_ = false;
+    isFriendMatch_ = false;
     eloScore_ = SeatServices().ProfileScore();
     // Every game started here plays the AddOn rule.
     matchRuleType_ = ERuleType::AddOn;
@@ -174,6 +175,7 @@ void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERule
             break;
         case EGameType::Tutorial: StartSingleplayGame(); break;
         case EGameType::Multiplay:
+            ReportPresence(EPresence::Matched);
             SeatServices().CheckMaintenance([this] {
                 if (gameType_ == EGameType::Multiplay && networkState_ == ENetworkState::Main) StartMultyplayGame();
             });

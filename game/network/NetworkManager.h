@@ -11,6 +11,7 @@
 #include "engine/net/NetworkManagerBase.h"
 #include "game/core/GameTypes.h"
 #include "game/network/MatchRecords.h"
+#include "game/network/SeatLinks.h"
 
 namespace golf {
 
@@ -87,6 +88,10 @@ public:
         std::function<void()> onSceneActive;
         std::function<void()> onPeerLost;
         std::function<void()> onHome;
+        // a notice or error shown to the player by the match ("Your opponent has disconnected", ...)
+        std::function<void(const std::string& text)> onNotice;
+        // the backend was told where this player stands
+        std::function<void(EPresence)> onPresence;
     } matchObservers;
     // Wall-time waits of a match (seconds): the scene switch after the not-ready notice, and the
     // time-out of every barrier that waits on the other machine.
@@ -94,6 +99,24 @@ public:
     float peerWaitTimeout = 20.0f;
 
     void StartMultyplayGame();
+    // A friend match: the inviter opens the room named after itself and waits there; the invited
+    // friend looks that room up by the inviter's backend id.
+    void StartFriendMatch();
+    void OnJoinedFriendMatch(const std::string& inviterBackendId);
+    // The friend's room was not found: the matchmaking screen closes and the player is home.
+    void OnHideMatchScreen();
+    // The relay's answers, each to a request made in search `generation`. An answer that belongs
+    // to an earlier search (after back, a stop or a restart) is ignored with a log line; a room it
+    // created or joined for nothing is given back to the relay.
+    void OnRoomListAnswer(int generation, bool success, const std::string& extendedInfo,
+                          const std::vector<engine::RoomSnapshot>& rooms);
+    void OnFriendRoomListAnswer(int generation, bool success, const std::string& extendedInfo,
+                                const std::vector<engine::RoomSnapshot>& rooms);
+    void OnRoomCreatedAnswer(int generation, bool friendRoom, bool success, const std::string& extendedInfo,
+                             const engine::MatchInfo& info);
+    void OnRoomJoinedAnswer(int generation, bool success, const std::string& extendedInfo,
+                            const engine::MatchInfo& info);
+    bool IsFriendMatch() const { return isFriendMatch_; }
     // The course scene's copy met this one: its templates (golfer, ball) serve the seats.
     void AdoptSceneTemplates(const NetworkManager& sceneCopy);
     void SetSyncMatchInfo(const std::string& sceneName, const std::string& teeName);
@@ -121,6 +144,15 @@ public:
 
 private:
     void SetState(ENetworkState s);
+    void ReportPresence(EPresence state);
+    void ShowMatchNotice(const std::string& text, bool asError, std::function<void()> onConfirm);
+    // requests of the current search, answered through the On...Answer steps above
+    void ListRooms(const std::string& nameFilter, bool friendList);
+    void CreateRoom(bool friendRoom);
+    void JoinRoom(engine::relay::NetworkId networkId);
+    void TakeRoom(const engine::RoomSnapshot& room);
+    void CreateFriendMatchRoom();
+    bool InSearch() const;
     void OnStopMatchGame();
     void DisconnectInPregame();
     void DisconnectInSearch();
@@ -168,6 +200,8 @@ private:
     EModeType matchModeType_ = EModeType::None;
     ERuleType matchRuleType_ = ERuleType::None;
     bool isQuickMatch_ = false;
+    bool isFriendMatch_ = false;
+    std::string friendInviterId_;  // the invited friend's: whose room it looks for
     bool isDisconnectPlayer_ = false;
     bool removed_ = false;
     bool enteredDirectly_ = false;

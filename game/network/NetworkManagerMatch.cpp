@@ -12,6 +12,8 @@
 #include "game/network/Player.h"
 #include "game/network/RoomChoice.h"
 #include "game/network/SeatLinks.h"
+#include "game/ui/InterfaceManager.h"
+#include "game/ui/StockPopups.h"
 
 namespace golf {
 
@@ -47,7 +49,69 @@ void NetworkManager::SetState(ENetworkState s) {
     if (matchObservers.onState) matchObservers.onState(s);
 }
 
+void NetworkManager::ReportPresence(EPresence state) {
+    SeatServices().ReportPresence(state);
+    if (matchObservers.onPresence) matchObservers.onPresence(state);
+}
+
+void NetworkManager::ShowMatchNotice(const std::string& text, bool asError, std::function<void()> onConfirm) {
+    if (matchObservers.onNotice) matchObservers.onNotice(text);
+    InterfaceManager* im = InterfaceManager::Existing();
+    if (asError) {
+        auto* popup = im ? im->GetPopupComponent<ErrorPopup>("errorPopup") : nullptr;
+        if (!popup) {
+            Log::Info("[NetworkManager] " + text);
+            if (onConfirm) onConfirm();
+            return;
+        }
+        popup->Show(EPopupType::Notice, text, std::move(onConfirm), false, nullptr, true);
+        return;
+    }
+    if (auto* notice = im ? im->GetPopupComponent<NoticePopup>("noticePopup") : nullptr) notice->Show(text, 2.0f, false);
+    else Log::Info("[NetworkManager] " + text);
+}
+
 // ---- search ----------------------------------------------------------------------------------
+
+bool NetworkManager::InSearch() const {
+    return gameType_ == EGameType::Multiplay &&
+           (networkState_ == ENetworkState::Pregame || networkState_ == ENetworkState::Search);
+}
+
+void NetworkManager::ListRooms(const std::string& nameFilter, bool friendList) {
+    if (!matchMaker()) StartMatchMaker();
+    engine::Ref<NetworkManager> self(this);
+    const int generation = searchGeneration_;
+    matchMaker()->ListMatches(
+        static_cast<uint32_t>(matchPageNum_), static_cast<uint32_t>(matchPageSize), nameFilter, true, eloScore_, 0,
+        [self, generation, friendList](bool ok, const std::string& info, const std::vector<engine::RoomSnapshot>& rooms) {
+            NetworkManager* nm = self.Get();
+            if (!nm) return;
+            if (friendList) nm->OnFriendRoomListAnswer(generation, ok, info, rooms);
+            else nm->OnRoomListAnswer(generation, ok, info, rooms);
+        });
+}
+
+void NetworkManager::CreateRoom(bool friendRoom) {
+    if (!matchMaker()) StartMatchMaker();
+    engine::Ref<NetworkManager> self(this);
+    const int generation = searchGeneration_;
+    matchMaker()->CreateMatch(matchNameFilter_, maxPlayerNum, true, "", "", "", eloScore_, 0,
+                              [self, generation, friendRoom](bool ok, const std::string& info, const engine::MatchInfo& m) {
+                                  if (NetworkManager* nm = self.Get())
+                                      nm->OnRoomCreatedAnswer(generation, friendRoom, ok, info, m);
+                              });
+}
+
+void NetworkManager::JoinRoom(engine::relay::NetworkId networkId) {
+    if (!matchMaker()) StartMatchMaker();
+    engine::Ref<NetworkManager> self(this);
+    const int generation = searchGeneration_;
+    matchMaker()->JoinMatch(networkId, "", "", "", 0, 0,
+                            [self, generation](bool ok, const std::string& info, const engine::MatchInfo& m) {
+                                if (NetworkManager* nm = self.Get()) nm->OnRoomJoinedAnswer(generation, ok, info, m);
+                            });
+}
 
 void NetworkManager::StartMultyplayGame() {
     ++searchGeneration_;
@@ -56,15 +120,22 @@ void NetworkManager::StartMultyplayGame() {
     profileReceived_ = false;
     SetState(ENetworkState::Pregame);
     if (!matchMaker()) StartMatchMaker();
-    ListMatches(static_cast<uint32_t>(matchPageNum_), static_cast<uint32_t>(matchPageSize), matchNameFilter_, true,
-                eloScore_, 0);
+    ListRooms(matchNameFilter_, false);
 }
 
 void NetworkManager::OnMatchList(bool success, const std::string& extendedInfo,
                                  const std::vector<engine::RoomSnapshot>& rooms) {
+    OnRoomListAnswer(searchGeneration_, success, extendedInfo, rooms);
+}
+
+void NetworkManager::OnRoomListAnswer(int generation, bool success, const std::string& extendedInfo,
+                                      const std::vector<engine::RoomSnapshot>& rooms) {
     engine::NetworkManagerBase::OnMatchList(success, extendedInfo, rooms);
-    if (gameType_ != EGameType::Multiplay ||
-        (networkState_ != ENetworkState::Pregame && networkState_ != ENetworkState::Search)) {
+    if (generation != searchGeneration_) {
+        Log::Info("[NetworkManager] a room list of an earlier search was ignored");
+        return;
+    }
+    if (!InSearch()) {
         Log::Info("[NetworkManager] a room list outside a search was ignored");
         return;
     }
@@ -79,7 +150,6 @@ void NetworkManager::OnMatchList(bool success, const std::string& extendedInfo,
     RoomChoice choice = ChooseRoom(success ? rooms : std::vector<engine::RoomSnapshot>{}, rule,
                                    static_cast<uint32_t>(matchPageNum_), static_cast<uint32_t>(matchPageSize));
     if (choice.index) {
-        const auto& room = rooms[*choice.index];
         if (isQuickMatch_) {
             matchTeeName_ = choice.teeName;
             if (choice.takenHasTee) {
@@ -89,27 +159,38 @@ void NetworkManager::OnMatchList(bool success, const std::string& extendedInfo,
                 enterMatchSceneName_.clear();
             }
         }
-        if (ServerActive()) {
-            // Leaving the own room for another waiting player's.
-            OnRemoveConnectPlayerAll();
-            StopHost();
-            StopMatchMaker();
-            SetMatchInfo(std::nullopt);
-            StartMatchMaker();
-        }
-        listEnteredMatchInfo_.push_back(room.networkId);
-        JoinMatch(room.networkId, "", 0, 0);
+        TakeRoom(rooms[*choice.index]);
         return;
     }
     matchPageNum_ = static_cast<int>(choice.nextPage);
-    if (!ServerActive() && networkState_ == ENetworkState::Pregame)
-        CreateMatch(matchNameFilter_, maxPlayerNum, true, "", eloScore_, 0);
+    if (!ServerActive() && networkState_ == ENetworkState::Pregame) CreateRoom(false);
+}
+
+void NetworkManager::TakeRoom(const engine::RoomSnapshot& room) {
+    if (ServerActive()) {
+        // Leaving the own room for another waiting player's.
+        OnRemoveConnectPlayerAll();
+        StopHost();
+        StopMatchMaker();
+        SetMatchInfo(std::nullopt);
+        StartMatchMaker();
+    }
+    listEnteredMatchInfo_.push_back(room.networkId);
+    JoinRoom(room.networkId);
 }
 
 void NetworkManager::OnMatchCreate(bool success, const std::string& extendedInfo, const engine::MatchInfo& info) {
-    if (gameType_ != EGameType::Multiplay || networkState_ != ENetworkState::Pregame) {
-        Log::Info("[NetworkManager] a room created outside a search is given up");
-        if (success && matchMaker()) matchMaker()->DestroyMatch(info.networkId, info.domain, [](bool, const std::string&) {});
+    OnRoomCreatedAnswer(searchGeneration_, isFriendMatch_, success, extendedInfo, info);
+}
+
+void NetworkManager::OnRoomCreatedAnswer(int generation, bool friendRoom, bool success,
+                                         const std::string& extendedInfo, const engine::MatchInfo& info) {
+    if (generation != searchGeneration_ || gameType_ != EGameType::Multiplay ||
+        networkState_ != ENetworkState::Pregame || ServerActive() || ClientActive()) {
+        Log::Info(generation != searchGeneration_ ? "[NetworkManager] a room created for an earlier search is given up"
+                                                  : "[NetworkManager] a room created outside a search is given up");
+        if (success && matchMaker())
+            matchMaker()->DestroyMatch(info.networkId, info.domain, [](bool, const std::string&) {});
         return;
     }
     engine::NetworkManagerBase::OnMatchCreate(success, extendedInfo, info);
@@ -118,11 +199,18 @@ void NetworkManager::OnMatchCreate(bool success, const std::string& extendedInfo
         StopHost();
         StopMatchMaker();
         SetMatchInfo(std::nullopt);
-        StartMultyplayGame();
+        if (friendRoom) CreateFriendMatchRoom();
+        else StartMultyplayGame();
+        return;
+    }
+    if (matchObservers.onRoom) matchObservers.onRoom("created", matchNameFilter_);
+    if (friendRoom) {
+        // The inviter waits in its room until the friend arrives or it leaves: no search loop.
+        Log::Info("Create Friend Match Complete");
+        SetState(ENetworkState::Search);
         return;
     }
     Log::Info("Create Match Complete");
-    if (matchObservers.onRoom) matchObservers.onRoom("created", matchNameFilter_);
     SetState(ENetworkState::Search);
     StopRoutine(joinedCheck_);
     StartSearchLoop();
@@ -151,16 +239,23 @@ engine::Routine NetworkManager::WaitForSerachMatchList(int generation) {
         }
         if (matchMaker()) {
             Log::Info("On Research Match List");
-            ListMatches(static_cast<uint32_t>(matchPageNum_), static_cast<uint32_t>(matchPageSize), matchNameFilter_,
-                        true, eloScore_, 0);
+            ListRooms(matchNameFilter_, false);
         }
     }
 }
 
 void NetworkManager::OnMatchJoined(bool success, const std::string& extendedInfo, const engine::MatchInfo& info) {
-    if (gameType_ != EGameType::Multiplay || networkState_ != ENetworkState::Pregame) {
-        Log::Info("[NetworkManager] a join answered outside a search is given up");
-        if (success && matchMaker()) matchMaker()->DropConnection(info.networkId, info.nodeId, info.domain, [](bool, const std::string&) {});
+    OnRoomJoinedAnswer(searchGeneration_, success, extendedInfo, info);
+}
+
+void NetworkManager::OnRoomJoinedAnswer(int generation, bool success, const std::string& extendedInfo,
+                                        const engine::MatchInfo& info) {
+    if (generation != searchGeneration_ || gameType_ != EGameType::Multiplay ||
+        networkState_ != ENetworkState::Pregame || ServerActive() || ClientActive()) {
+        Log::Info(generation != searchGeneration_ ? "[NetworkManager] a join answered for an earlier search is given up"
+                                                  : "[NetworkManager] a join answered outside a search is given up");
+        if (success && matchMaker())
+            matchMaker()->DropConnection(info.networkId, info.nodeId, info.domain, [](bool, const std::string&) {});
         return;
     }
     engine::NetworkManagerBase::OnMatchJoined(success, extendedInfo, info);
@@ -207,7 +302,8 @@ void NetworkManager::DoResearchingMatch() {
     profileReceived_ = false;
     if (ServerActive()) {
         SetState(ENetworkState::Search);
-        StartSearchLoop();
+        // A friend's room only waits for that friend.
+        if (!isFriendMatch_) StartSearchLoop();
     } else {
         SetState(ENetworkState::Pregame);
         OnRemoveConnectPlayerAll();
@@ -216,8 +312,121 @@ void NetworkManager::DoResearchingMatch() {
         SetMatchInfo(std::nullopt);
         StartMatchMaker();
     }
-    ListMatches(static_cast<uint32_t>(matchPageNum_), static_cast<uint32_t>(matchPageSize), matchNameFilter_, true,
-                eloScore_, 0);
+    if (isFriendMatch_) {
+        // The friend's room is gone: a friend match never turns into a search of its own.
+        if (!ServerActive()) ListRooms(friendInviterId_, true);
+        return;
+    }
+    ListRooms(matchNameFilter_, false);
+}
+
+// ---- friend match ------------------------------------------------------------------------
+
+void NetworkManager::StartFriendMatch() {
+    if (networkState_ != ENetworkState::None && networkState_ != ENetworkState::Main) {
+        Log::Warning("[NetworkManager] a friend match asked for outside the home screen was not started");
+        return;
+    }
+    if (InterfaceManager* im = InterfaceManager::Existing())
+        if (im->GetScreenGroup() && im->GetScreenGroup()->GetUI("match")) im->Show("match", true);
+    ReportPresence(EPresence::WaitMatch);
+    isQuickMatch_ = true;
+    isFriendMatch_ = true;
+    isDisconnectPlayer_ = false;
+    enteredDirectly_ = false;
+    gameType_ = EGameType::Multiplay;
+    eloScore_ = SeatServices().ProfileScore();
+    matchModeType_ = EModeType::Multiplay;
+    matchRuleType_ = ERuleType::AddOn;
+    friendInviterId_.clear();
+    matchNameFilter_ = SeatServices().BackendId() + kFriendMatchSuffix;
+    enterMatchSceneName_.clear();
+    matchTeeName_.clear();
+    SeatServices().CheckMaintenance([this] {
+        if (gameType_ == EGameType::Multiplay && isFriendMatch_ && networkState_ == ENetworkState::Main)
+            CreateFriendMatchRoom();
+    });
+}
+
+void NetworkManager::CreateFriendMatchRoom() {
+    ++searchGeneration_;
+    profileReceived_ = false;
+    SetState(ENetworkState::Pregame);
+    if (!matchMaker()) StartMatchMaker();
+    CreateRoom(true);
+}
+
+void NetworkManager::OnJoinedFriendMatch(const std::string& inviterBackendId) {
+    if (InterfaceManager* im = InterfaceManager::Existing())
+        if (im->GetScreenGroup() && im->GetScreenGroup()->GetUI("match")) im->Show("match", true);
+    ReportPresence(EPresence::WaitMatch);
+    isQuickMatch_ = true;
+    isFriendMatch_ = true;
+    isDisconnectPlayer_ = false;
+    enteredDirectly_ = false;
+    gameType_ = EGameType::Multiplay;
+    eloScore_ = SeatServices().ProfileScore();
+    matchModeType_ = EModeType::Multiplay;
+    matchRuleType_ = ERuleType::AddOn;
+    friendInviterId_ = CleanPeerText(inviterBackendId, kPeerIdBytes);
+    matchNameFilter_ = friendInviterId_ + kFriendMatchSuffix;
+    enterMatchSceneName_.clear();
+    matchTeeName_.clear();
+    ++searchGeneration_;
+    profileReceived_ = false;
+    SetState(ENetworkState::Pregame);
+    matchSearchingCount_ = 0;
+    matchPageNum_ = 0;
+    if (!matchMaker()) StartMatchMaker();
+    ListRooms(friendInviterId_, true);
+}
+
+void NetworkManager::OnFriendRoomListAnswer(int generation, bool success, const std::string& extendedInfo,
+                                            const std::vector<engine::RoomSnapshot>& rooms) {
+    engine::NetworkManagerBase::OnMatchList(success, extendedInfo, rooms);
+    if (generation != searchGeneration_) {
+        Log::Info("[NetworkManager] a room list of an earlier search was ignored");
+        return;
+    }
+    if (!InSearch() || !isFriendMatch_) {
+        Log::Info("[NetworkManager] a friend's room list outside a friend match was ignored");
+        return;
+    }
+    if (matchObservers.onRoom) matchObservers.onRoom("list", std::to_string(rooms.size()));
+    matchTeeName_.clear();
+    enterMatchSceneName_.clear();
+    const engine::relay::NetworkId own = matchInfo() && ServerActive() ? matchInfo()->networkId : 0;
+    if (success)
+        for (const auto& room : rooms) {
+            if (room.currentSize != 1 || (own != 0 && room.networkId == own)) continue;
+            if (std::find(listEnteredMatchInfo_.begin(), listEnteredMatchInfo_.end(), room.networkId) !=
+                listEnteredMatchInfo_.end())
+                continue;
+            // Only the inviter's own room: the list's filter also matches longer names.
+            if (room.name != matchNameFilter_) continue;
+            TakeRoom(room);
+            return;
+        }
+    ShowMatchNotice("Your friend has just left the match", true, [this] { OnHideMatchScreen(); });
+}
+
+void NetworkManager::OnHideMatchScreen() {
+    ++searchGeneration_;
+    StopSearchLoops();
+    InterfaceManager* im = InterfaceManager::Existing();
+    if (im && im->GetScreenGroup() && im->GetScreenGroup()->GetUI("match")) im->Hide("match");
+    OnRemoveConnectPlayerAll();
+    if (ServerActive()) StopHost();
+    else StopClient();
+    StopMatchMaker();
+    SetMatchInfo(std::nullopt);
+    listEnteredMatchInfo_.clear();
+    isFriendMatch_ = false;
+    gameType_ = EGameType::None;
+    SetState(ENetworkState::Main);
+    ReportPresence(EPresence::Idle);
+    SeatServices().StartMailboxPoll();
+    if (matchObservers.onHome) matchObservers.onHome();
 }
 
 void NetworkManager::RunDisconnectResults() {
@@ -261,8 +470,10 @@ void NetworkManager::OnJoinerProfile(Player* from, ProfileSnapshot info) {
     info = CleanProfile(std::move(info));
     if (info.teeName.empty()) {
         // The joiner took a quick-match or friend room: the host chooses a map both can pay.
+        // Both must be able to enter it: the fee within both players' coins and the minimum score
+        // within both scores.
         const int fee = std::min(info.coin, SeatServices().Coin());
-        const std::string tee = SeatServices().EnterTeeByEntryFee(fee);
+        const std::string tee = SeatServices().EnterTeeForBoth(fee, std::min(info.score, SeatServices().ProfileScore()));
         if (tee.empty()) {
             Log::Warning("[NetworkManager] no map both players can pay for: the match is left");
             Disconnect();
@@ -327,6 +538,8 @@ void NetworkManager::SetupMatchInfo(const std::string& teeName) {
 
 void NetworkManager::SetConnectedPlayerProfile(const ProfileSnapshot& info) {
     SetState(ENetworkState::Connect);
+    ReportPresence(EPresence::Matched);
+    SeatServices().StopMailboxPoll();
     if (Player* other = GetOtherPlayer()) other->Info() = info;
     if (matchObservers.onPaired) matchObservers.onPaired(info, ServerActive());
     const int generation = searchGeneration_;
@@ -447,6 +660,7 @@ void NetworkManager::OnSceneChanged(const std::string&, const std::string& to) {
     sceneAsyncOper_.reset();
     (void)to;
     SetState(ENetworkState::InGame);
+    ReportPresence(EPresence::Playing);
     if (ServerActive()) Server().SpawnObjects();
     if (!Client().IsReady()) Client().Ready();
     auto players = GetAllConnectedPlayers();
@@ -515,6 +729,7 @@ void NetworkManager::DisconnectInPregame() {
 
 void NetworkManager::DisconnectInSearch() {
     ++searchGeneration_;
+    ReportPresence(EPresence::Idle);
     StopSearchLoops();
     if (!ServerActive()) {
         OnRemoveConnectPlayerAll();

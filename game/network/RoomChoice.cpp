@@ -4,7 +4,16 @@
 
 namespace golf {
 
-bool IsSpecialMapName(const std::string& teeName) { return teeName == "All In" || teeName == "Quick Match"; }
+bool IsSpecialMapName(const std::string& teeName) {
+    return teeName == "All In" || teeName == "All In 2" || teeName == "Quick Match";
+}
+
+bool IsEnterMap(const std::string& teeName, int eloScore, int coin, const std::vector<MapEntryRow>& rows) {
+    if (teeName.empty() || IsSpecialMapName(teeName)) return false;
+    for (const auto& r : rows)
+        if (r.teeName == teeName && r.minScore <= eloScore && r.entryFee <= coin) return true;
+    return false;
+}
 
 std::pair<std::string, std::string> SplitRoomName(const std::string& name) {
     const size_t dash = name.find('-');

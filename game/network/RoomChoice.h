@@ -34,8 +34,19 @@ struct RoomChoice {
 RoomChoice ChooseRoom(const std::vector<engine::relay::RoomSnapshot>& rooms, const RoomChoiceRule& rule,
                       uint32_t currentPage, uint32_t pageSize);
 
-// The map names no map choice takes: "All In" and "Quick Match".
+// The map names no map choice takes: "All In", "All In 2" and "Quick Match" (the player store's
+// choice of a map both players can pay excludes the same names).
 bool IsSpecialMapName(const std::string& teeName);
+
+// One row of the player's map table as the entry rule reads it.
+struct MapEntryRow {
+    std::string teeName;
+    int minScore = 0;  // the row's minimum rank score
+    int entryFee = 0;
+};
+// Whether a player with `eloScore` and `coin` may enter the map of this tee: never a special
+// map; otherwise some row of that tee whose minimum score and fee the player meets.
+bool IsEnterMap(const std::string& teeName, int eloScore, int coin, const std::vector<MapEntryRow>& rows);
 
 // A room's name "TEE-VERSION" split at the first '-': the tee, and the rest ("" without '-').
 std::pair<std::string, std::string> SplitRoomName(const std::string& name);

@@ -24,6 +24,9 @@ public:
 
 inline ISeatRound* SeatRound() { return FindCached<ISeatRound>(); }
 
+// The presence the backend keeps for a player (the values of the player store's own states).
+enum class EPresence { None = 0, Idle = 1, Playing = 2, WaitMatch = 3, Matched = 4, Pause = 5, Quit = 6 };
+
 // The own profile as the player store knows it, and the maintenance check before a game.
 class ISeatServices {
 public:
@@ -43,6 +46,9 @@ public:
     virtual std::string MatchVersion() const { return "1"; }
     // A map both players can pay for with `fee` coins, or "" when there is none.
     virtual std::string EnterTeeByEntryFee(int /*fee*/) const { return "EasyWarmUp"; }
+    // A map both players may enter: its fee within `coin` and its minimum score within `score`
+    // (the lower of the two players' coins and scores), or "" when there is none.
+    virtual std::string EnterTeeForBoth(int coin, int /*score*/) const { return EnterTeeByEntryFee(coin); }
     // The course scene of a tee.
     virtual std::string EnterSceneName(const std::string& teeName) const { return teeName; }
     // Whether this player may enter the map with its score `eloScore` (its fee and minimum score).
@@ -52,6 +58,11 @@ public:
                                 std::function<void()> done) {
         done();
     }
+    // Tells the backend where this player stands (a friend's invitation checks it).
+    virtual void ReportPresence(EPresence /*state*/) {}
+    // The friend-match mailbox poll: stopped while a match is paired, started again after it.
+    virtual void StartMailboxPoll() {}
+    virtual void StopMailboxPoll() {}
 };
 
 // The installed services of the current engine, or the test-play defaults.

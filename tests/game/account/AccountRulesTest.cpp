@@ -2,6 +2,10 @@
 
 #include "game/account/AccountRules.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace golf::account;
 
 TEST(VersionValue, SplitsIntoCatalogAndMatchVersions) {
@@ -66,6 +70,23 @@ TEST(Names, DisplayNamesAreCutByCharactersAndGuestsNumbered) {
     EXPECT_EQ(GuestName(0), "Guest0");
     EXPECT_EQ(GuestName(42), "Guest42");
     EXPECT_EQ(GuestName(9999), "Guest9999");
+}
+
+// Two accounts drawn with the same seed get different numbers; the same account and draw always
+// the same one, inside 0..9999.
+TEST(AccountRules, GuestNumbersDifferPerAccountAndRepeatPerRun) {
+    const std::vector<std::string> ids = {"A1B2C3D4E5F6", "A1B2C3D4E5F7", "0000000000000001", "FFFFFFFFFFFFFFFF", ""};
+    for (int draw : {0, 1234, 9999}) {
+        std::vector<int> seen;
+        for (const auto& id : ids) {
+            const int n = GuestNumber(id, draw);
+            EXPECT_GE(n, 0);
+            EXPECT_LE(n, 9999);
+            EXPECT_EQ(n, GuestNumber(id, draw)) << id;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), n), 0) << id << " draw " << draw;
+            seen.push_back(n);
+        }
+    }
 }
 
 TEST(LoginFile, TextsPerKindAndUnreadableFiles) {

@@ -2,6 +2,9 @@
 // nothing: no join, no host, no client.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "game/network/NetworkManager.h"
@@ -29,6 +32,46 @@ TEST(MatchState, AnswersOutsideASearchStartNothing) {
     EXPECT_FALSE(nm->ClientActive()) << "a stale joined room started a client";
     EXPECT_EQ(nm->NetworkState(), NetworkManager::ENetworkState::Main);
     EXPECT_EQ(nm->GameType(), EGameType::None);
+}
+
+// A search carries a generation: answers to the requests of an earlier search (one left with
+// back, stopped or started over) are ignored, while the same answer for the running search is
+// acted on.
+TEST(MatchState, AnswersOfAnEarlierSearchAreIgnored) {
+    engine::Engine engine;
+    auto* nm = engine::GameObject::Create("NetworkManager")->AddComponent<NetworkManager>();
+    nm->matchRequestTimeoutMs = 60000;  // no relay listens: nothing may answer by itself
+    nm->matchPort = 1;
+    std::vector<std::string> rooms;
+    nm->matchObservers.onRoom = [&](const std::string& what, const std::string&) { rooms.push_back(what); };
+    engine::RoomSnapshot waiting;
+    waiting.networkId = 7;
+    waiting.size = 2;
+    waiting.currentSize = 1;
+    engine::MatchInfo info;
+    info.networkId = 7;
+    info.nodeId = 2;
+    info.hostNodeId = 1;
+
+    nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
+    ASSERT_EQ(nm->NetworkState(), NetworkManager::ENetworkState::Pregame);
+    const int first = nm->SearchGeneration();
+    nm->Disconnect();  // back: the search ends
+    nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
+    ASSERT_EQ(nm->NetworkState(), NetworkManager::ENetworkState::Pregame);
+    ASSERT_NE(nm->SearchGeneration(), first);
+
+    nm->OnRoomListAnswer(first, true, "", {waiting});
+    EXPECT_TRUE(rooms.empty()) << "a list of the earlier search was acted on";
+    nm->OnRoomCreatedAnswer(first, false, true, "", info);
+    EXPECT_FALSE(nm->ServerActive()) << "a room created for the earlier search was hosted";
+    nm->OnRoomJoinedAnswer(first, true, "", info);
+    EXPECT_FALSE(nm->ClientActive()) << "a room joined for the earlier search started a client";
+    EXPECT_EQ(nm->NetworkState(), NetworkManager::ENetworkState::Pregame);
+
+    // The same list for the running search is read.
+    nm->OnRoomListAnswer(nm->SearchGeneration(), true, "", {waiting});
+    EXPECT_EQ(rooms, std::vector<std::string>{"list"});
 }
 
 }  // namespace

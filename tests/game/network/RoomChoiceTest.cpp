@@ -82,6 +82,34 @@ TEST(RoomChoice, RoomNamesSplitAtTheFirstDash) {
     EXPECT_FALSE(IsSpecialMapName("All In 2 "));
 }
 
+// The entry rule: special maps never; otherwise some row of the tee with a minimum score not
+// above the player's and a fee not above its coins, every row of that tee tried.
+TEST(RoomChoice, IsEnterMapNeedsScoreAndFeeOfSomeRowOfThatTee) {
+    const std::vector<MapEntryRow> rows = {
+        {"Rookie", 0, 100}, {"Pro", 300, 500}, {"Pro", 1000, 50}, {"All In", 0, 0}, {"All In 2", 0, 0},
+        {"Quick Match", 0, 0},
+    };
+    struct Case {
+        std::string tee;
+        int score, coin;
+        bool enters;
+    } cases[] = {
+        {"Rookie", 0, 100, true},     // fee exactly met
+        {"Rookie", 0, 99, false},     // one coin short
+        {"Pro", 299, 10000, false},   // score below both Pro rows
+        {"Pro", 300, 500, true},      // the first Pro row
+        {"Pro", 300, 499, false},     // first row too dear, second row's score not met
+        {"Pro", 1000, 50, true},      // the second Pro row
+        {"All In", 5000, 1000000, false},
+        {"All In 2", 5000, 1000000, false},
+        {"Quick Match", 5000, 1000000, false},
+        {"Champion", 5000, 1000000, false},  // no row of that tee
+        {"", 5000, 1000000, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsEnterMap(c.tee, c.score, c.coin, rows), c.enters) << c.tee << " score " << c.score << " coin " << c.coin;
+}
+
 TEST(PeerText, ControlCharactersGoAndTheLengthIsCappedOnWholeCharacters) {
     struct Case {
         std::string in;

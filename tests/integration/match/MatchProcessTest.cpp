@@ -1,84 +1,15 @@
 // Two `golf` clients meet through a real golf-relay, each signed in as a guest on a real
 // golf-backend: one creates the room, the other joins it, both load the course in step and play
 // a four-turn match whose every turn both machines see alike.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <string>
-#include <vector>
-
-#include "tests/integration/common/ChildProcess.h"
+#include "tests/integration/match/MatchFixture.h"
 
 namespace {
 
 using golf::test::ChildProcess;
+using golf::test::Events;
+using golf::test::MatchProcess;
+using golf::test::OfKind;
 using nlohmann::json;
-
-std::string TempDir(const std::string& tag) {
-    std::string t = "/tmp/golf-match-" + tag + "-" + std::to_string(getpid()) + "-XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    const char* made = mkdtemp(buf.data());
-    return made ? std::string(made) : std::string();
-}
-
-std::vector<json> Events(ChildProcess& p) {
-    std::vector<json> out;
-    for (const auto& l : p.Poll()) {
-        auto j = json::parse(l, nullptr, false);
-        if (!j.is_discarded() && j.is_object() && j.contains("event")) out.push_back(j);
-    }
-    return out;
-}
-
-std::vector<json> OfKind(const std::vector<json>& events, const std::string& kind) {
-    std::vector<json> out;
-    for (const auto& e : events)
-        if (e["event"] == kind) out.push_back(e);
-    return out;
-}
-
-class MatchProcess : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = TempDir("root");
-        ASSERT_FALSE(root.empty());
-        backend = std::make_unique<ChildProcess>(std::vector<std::string>{
-            GOLF_BACKEND_BIN, "--port", "0", "--data-dir", root + "/backend", "--seed", "7"});
-        backendPort = golf::test::PortOfListeningLine(backend->WaitLine("listening on", 10));
-        ASSERT_NE(backendPort, 0) << "golf-backend did not start";
-        relay = std::make_unique<ChildProcess>(
-            std::vector<std::string>{GOLF_RELAY_BIN, "--port", "0", "--timeout-ms", "3000"});
-        relayPort = golf::test::PortOfListeningLine(relay->WaitLine("listening on", 10));
-        ASSERT_NE(relayPort, 0) << "golf-relay did not start";
-    }
-    void TearDown() override {
-        clients.clear();
-        relay.reset();
-        backend.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    ChildProcess& Client(const std::string& name, const std::string& match, const std::string& plan) {
-        std::filesystem::create_directories(root + "/" + name);
-        clients.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
-            GOLF_CLIENT_BIN, "--headless", "--match", match, "--relay", "127.0.0.1:" + std::to_string(relayPort),
-            "--backend", "127.0.0.1:" + std::to_string(backendPort), "--data-dir", root + "/" + name, "--events",
-            "--match-plan", plan, "--seconds", "150"}));
-        return *clients.back();
-    }
-
-    std::string root;
-    std::unique_ptr<ChildProcess> backend, relay;
-    std::vector<std::unique_ptr<ChildProcess>> clients;
-    int backendPort = 0, relayPort = 0;
-};
 
 // The joiner's two turns are shorter pulls, so the host wins on total distance.
 TEST_F(MatchProcess, QuickMatchPairsTwoClientsWhoSeeTheSameFourTurnsAndOppositeResults) {
@@ -102,6 +33,15 @@ TEST_F(MatchProcess, QuickMatchPairsTwoClientsWhoSeeTheSameFourTurnsAndOppositeR
     ASSERT_EQ(loginB.size(), 1u);
     EXPECT_EQ(pairedA[0]["opponent"], loginB[0]["backendId"]);
     EXPECT_EQ(pairedB[0]["opponent"], loginA[0]["backendId"]);
+    // The two guests are told apart by name, and the tee is one both can pay for.
+    EXPECT_NE(loginA[0]["name"], loginB[0]["name"]);
+    EXPECT_EQ(pairedA[0]["name"], loginB[0]["name"]);
+    EXPECT_EQ(pairedB[0]["name"], loginA[0]["name"]);
+    EXPECT_EQ(pairedA[0]["fee"], pairedB[0]["fee"]);
+    EXPECT_LE(pairedA[0]["fee"].get<int>(), loginA[0]["coin"].get<int>());
+    EXPECT_LE(pairedA[0]["fee"].get<int>(), loginB[0]["coin"].get<int>());
+    EXPECT_NE(pairedA[0]["tee"], "All In");
+    EXPECT_NE(pairedA[0]["tee"], "Quick Match");
 
     auto endsA = OfKind(a, "turnEnd"), endsB = OfKind(b, "turnEnd");
     ASSERT_EQ(endsA.size(), 4u);
