@@ -5,6 +5,7 @@
 #include "content/scenes/AccountScene.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "game/account/PlayerData.h"
 #include "game/network/MatchNetwork.h"
 #include "game/network/NetworkManager.h"
@@ -63,9 +64,20 @@ public:
     bool CanEnterMap(const std::string& teeName, int eloScore) const override {
         auto* s = PlayerData::Existing();
         if (!s) return ISeatServices::CanEnterMap(teeName, eloScore);
+        return IsEnterMap(teeName, eloScore, s->GetCoin(), MapRows(*s));
+    }
+    std::string EnterTeeForBoth(int coin, int score) const override {
+        auto* s = PlayerData::Existing();
+        if (!s) return ISeatServices::EnterTeeForBoth(coin, score);
+        const auto tees = TeesBothCanEnter(score, coin, MapRows(*s));
+        if (tees.empty()) return "";
+        return tees[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(tees.size())))];
+    }
+    static std::vector<MapEntryRow> MapRows(const PlayerData& s) {
         std::vector<MapEntryRow> rows;
-        for (const auto& m : s->mapUIDatas) rows.push_back({m.enterTeeName, m.entryrestrictionspoint, m.entryfee});
-        return IsEnterMap(teeName, eloScore, s->GetCoin(), rows);
+        for (const auto& m : s.mapUIDatas)
+            if (m.gameType == EGameType::Multiplay) rows.push_back({m.enterTeeName, m.entryrestrictionspoint, m.entryfee});
+        return rows;
     }
     void ReportPresence(EPresence state) override {
         auto* s = PlayerData::Existing();

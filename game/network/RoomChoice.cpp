@@ -15,6 +15,14 @@ bool IsEnterMap(const std::string& teeName, int eloScore, int coin, const std::v
     return false;
 }
 
+std::vector<std::string> TeesBothCanEnter(int eloScore, int coin, const std::vector<MapEntryRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+        if (std::find(out.begin(), out.end(), r.teeName) == out.end() && IsEnterMap(r.teeName, eloScore, coin, rows))
+            out.push_back(r.teeName);
+    return out;
+}
+
 std::pair<std::string, std::string> SplitRoomName(const std::string& name) {
     const size_t dash = name.find('-');
     if (dash == std::string::npos) return {name, ""};

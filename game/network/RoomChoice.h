@@ -47,6 +47,9 @@ struct MapEntryRow {
 // Whether a player with `eloScore` and `coin` may enter the map of this tee: never a special
 // map; otherwise some row of that tee whose minimum score and fee the player meets.
 bool IsEnterMap(const std::string& teeName, int eloScore, int coin, const std::vector<MapEntryRow>& rows);
+// The tees, in table order and each once, that a pair whose lower coins are `coin` and lower
+// score is `eloScore` may both enter (the host draws one of them when the joiner brought none).
+std::vector<std::string> TeesBothCanEnter(int eloScore, int coin, const std::vector<MapEntryRow>& rows);
 
 // A room's name "TEE-VERSION" split at the first '-': the tee, and the rest ("" without '-').
 std::pair<std::string, std::string> SplitRoomName(const std::string& name);

@@ -108,6 +108,10 @@ TEST(RoomChoice, IsEnterMapNeedsScoreAndFeeOfSomeRowOfThatTee) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsEnterMap(c.tee, c.score, c.coin, rows), c.enters) << c.tee << " score " << c.score << " coin " << c.coin;
+    // The host's draw for a pair: the same rule for the lower coins and score, each tee once.
+    EXPECT_EQ(TeesBothCanEnter(1000, 500, rows), (std::vector<std::string>{"Rookie", "Pro"}));
+    EXPECT_EQ(TeesBothCanEnter(299, 100000, rows), (std::vector<std::string>{"Rookie"}));
+    EXPECT_EQ(TeesBothCanEnter(0, 99, rows), std::vector<std::string>{});
 }
 
 TEST(PeerText, ControlCharactersGoAndTheLengthIsCappedOnWholeCharacters) {
