@@ -9,6 +9,7 @@
 #include "game/account/LoginManager.h"
 #include "game/account/OfferwallManager.h"
 #include "game/account/PlayerData.h"
+#include "game/core/BuildDefine.h"
 #include "game/ui/StockPopups.h"
 #include "game/ui/ScreenGroup.h"
 #include "game/ui/UIBase.h"
@@ -287,6 +288,15 @@ UIHome* MakeHomeScreen(GameObject* parent) {
     u::MakeButton("ProButton", home, "PRO", {-350, -540}, {320, 110}, kBlue, [ui] { ui->OnProButtonClick(); });
     u::MakeButton("ChampionButton", home, "CHAMPION", {0, -540}, {320, 110}, kBlue, [ui] { ui->OnChampionButtonClick(); });
     u::MakeButton("MatchRewardButton", home, "REWARDS", {350, -540}, {320, 110}, kGrey, [ui] { ui->OnMacthRewardButtonClick(); });
+
+    // Box claims without a game, for trying the boxes out: only in a debug build.
+    GameObject* tests = u::Rect("TestBoxes", home, {0.5f, 0.5f}, {0, -660}, {1000, 90});
+    const char* testLabels[] = {"T1", "T2", "T3", "T4"};
+    void (UIHome::*testHandlers[])() = {&UIHome::T1, &UIHome::T2, &UIHome::T3, &UIHome::T4};
+    for (int t = 0; t < 4; ++t)
+        u::MakeButton(testLabels[t], tests, testLabels[t], {-375.0f + 250.0f * t, 0}, {220, 80}, kGrey,
+                      [ui, h = testHandlers[t]] { (ui->*h)(); });
+    tests->SetActive(BuildDefine::DebugBuild);
 
     // The home panels fade out when a match starts (the end of the fade shows the matchmaking
     // screen) and back in when home is shown again.

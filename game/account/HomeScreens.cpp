@@ -657,6 +657,20 @@ void UISideMenuBottom::Setup() {
         if (s) s->GetGameObject()->SetActive(true);
     if (objectBadgeGroup) objectBadgeGroup->SetActive(false);
     Log::Info("UISideMenuBottom Setup");
+    auto* s = Store();
+    const std::string id = "Shop-" + (s ? s->GetVersion() : std::string());
+    shopAdvertisementInfo = {id, id, {OfferwallManager::AdvertisementType::Offerwall}};
+    if (auto* wall = OfferwallManager::Existing()) wall->CreatePlacement(&shopAdvertisementInfo);
+}
+
+void UISideMenuBottom::OnShopButtonClick() {
+    ShowButton(3, true);
+    if (objectShopPopups)
+        for (auto* child : objectShopPopups->GetTransform()->Children()) child->GetGameObject()->SetActive(false);
+    auto* wall = OfferwallManager::Existing();
+    if (!wall || shopAdvertisementInfo.advertisementID.empty()) return;
+    if (wall->IsContentReady(&shopAdvertisementInfo)) wall->ShowPlacement(&shopAdvertisementInfo);
+    else wall->CreatePlacement(&shopAdvertisementInfo);
 }
 
 void UISideMenuBottom::Start() {

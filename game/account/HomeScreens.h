@@ -12,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
+#include "game/account/OfferwallManager.h"
 #include "game/account/PlayerData.h"
 #include "game/ui/AdMoviePopup.h"
 #include "game/ui/StockPopups.h"
@@ -207,6 +208,10 @@ public:
     std::vector<engine::Ref<UIBase>> screens;              // bag, home, shop, leaderboard
     std::vector<engine::Ref<engine::ScrollRect>> listScrollRect;
     engine::Ref<engine::GameObject> objectBadgeGroup;
+    // The parent of the shop's popups: closed whenever the shop tab is pressed.
+    engine::Ref<engine::GameObject> objectShopPopups;
+    // The shop's advert placement ("Shop-" and the version key), made by Setup.
+    OfferwallManager::AdvertisementInfo shopAdvertisementInfo;
     int displayedIndex = 1;
     bool isSwipe = false;
 
@@ -225,7 +230,7 @@ public:
     void ShowScreen(int index);
     void OnHomeButtonClick();
     void OnBagButtonClick() { ShowButton(1, true); }
-    void OnShopButtonClick() { ShowButton(3, true); }
+    void OnShopButtonClick();
     void OnLeaderboardButtonClick() { ShowButton(4, true); }
     void UpdateBadge();
 

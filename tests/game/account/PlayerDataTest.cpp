@@ -428,3 +428,67 @@ TEST_F(StoreTest, AdvertBoxOfferIsAddedUpFromTheCatalog) {
     EXPECT_EQ(granted.ballEntries, 1);
     EXPECT_EQ(granted.ball, pictured);  // "a,b" names the picture b
 }
+
+// The shop tab's own placement, "Shop-" and the version key: shown when its content is ready, else
+// made again. Its dismissal never answers an advert request that no network started.
+TEST_F(StoreTest, TheShopTabShowsItsPlacementWhenReadyElseMakesItAgain) {
+    auto* wall = MakeWall({kVideo});
+    auto* bar = engine::GameObject::Create("SideMenuBottom")->AddComponent<UISideMenuBottom>();
+    Frames(1);
+    const std::string id = "Shop-" + store->versionKey;
+    ASSERT_FALSE(store->versionKey.empty());
+    ASSERT_EQ(wall->dicTJPlacement.count(id), 1u);
+    EXPECT_TRUE(wall->dicTJPlacement.at(id).RequestContent);
+
+    struct Case {
+        engine::AdSettings::Mode mode;
+        bool shows;
+    } cases[] = {{engine::AdSettings::Mode::None, false}, {engine::AdSettings::Mode::Watched, true},
+                 {engine::AdSettings::Mode::Skipped, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        engine::AdSettings::Current().mode = c.mode;
+        // A rewarded-video request that no network could start leaves nothing waiting.
+        std::optional<bool> answered;
+        if (c.mode == engine::AdSettings::Mode::None)
+            EXPECT_FALSE(store->ShowAdMovie(PlayerData::EAdMovieType::Second, [&](bool w) { answered = w; }));
+        bar->OnShopButtonClick();
+        EXPECT_EQ(engine::AdPlayer::Get().Showing(), c.shows);
+        if (c.shows) EXPECT_EQ(engine::AdPlayer::Get().ShowingNetwork(), 2);
+        EXPECT_EQ(wall->dicTJPlacement.at(id).ShowContent, c.shows);
+        Frames(2);
+        EXPECT_FALSE(engine::AdPlayer::Get().Showing());
+        EXPECT_FALSE(wall->dicTJPlacement.at(id).ShowContent);
+        EXPECT_TRUE(wall->dicTJPlacement.at(id).RequestContent);
+        EXPECT_FALSE(answered.has_value());
+    }
+    engine::AdSettings::Current().mode = engine::AdSettings::Mode::Placeholder;
+}
+
+// The home screen's box test handlers claim their box and log the reply, here a refused call.
+TEST_F(StoreTest, HomeTestHandlersClaimTheirBoxAndLogTheReply) {
+    auto* home = engine::GameObject::Create("home")->AddComponent<UIHome>();
+    store->SetShotOutBoxUpdateTime("CrossingRiverBox-UpdateTime", "2026-12-27T11:00:00.000Z");  // not ready
+    struct Case {
+        void (UIHome::*handler)();
+        std::string first, reply, readiness;
+    } cases[] = {
+        {&UIHome::T1, "T1 True 2026-12-26T00:00:00.000Z", "T1C StackError True", "T1C True"},
+        {&UIHome::T2, "T2 False 2026-12-27T11:00:00.000Z", "T2C StackError False", "T2C False"},
+        {&UIHome::T3, "T3 True 2026-12-26T00:00:00.000Z", "T3C StackError True", "T3C True"},
+        {&UIHome::T4, "T4 True", "T4C StackError True", "T4C True"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        engine::LogCapture log;
+        (home->*c.handler)();
+        EXPECT_TRUE(log.Contains(c.first));
+        for (int i = 0; i < 600 && !log.Contains(c.reply); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(log.Contains(c.reply));
+        EXPECT_TRUE(log.Contains(c.reply.substr(0, 3) + " listItem NULL"));
+        EXPECT_TRUE(log.Contains(c.readiness));
+    }
+}

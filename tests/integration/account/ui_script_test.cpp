@@ -163,4 +163,40 @@ TEST(UiScript, TheVideoBoxOfferAdvertAndRewardByWhatTheAdvertReports) {
     for (const char* shot : {"video-offer-watched", "video-reward"}) ExpectPicture(dir / (std::string(shot) + ".png"));
 }
 
+// The shop tab shows the shop's advert placement over everything while it plays (the stand-in's
+// placeholder, two seconds), and again on the next press; with no content it is only asked for.
+TEST(UiScript, TheShopTabShowsTheShopAdvertPlacement) {
+    auto dir = TestDir("ui-shop-ad");
+    Backend b((dir / "b.db").string());
+    const std::string g = "MainScreenGroup/";
+    for (const char* ads : {"placeholder", "none"}) {
+        const bool shows = std::string(ads) == "placeholder";
+        std::vector<std::string> args = {"--backend", b.Address(), "--data-dir", (dir / ads).string(), "--login", "guest",
+                                         "--shots-dir", dir.string(), "--timeout", "30"};
+        if (!shows) args.insert(args.end(), {"--ads", ads});  // the placeholder is the default
+        ScriptedClient client(args);
+        std::vector<std::string> cmds = {"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20"};
+        for (int press = 0; press < 2; ++press) {
+            cmds.push_back("tap " + g + "SideMenuBottom/ShopTab");
+            cmds.push_back("wait 0.2");
+            if (shows) {
+                cmds.push_back("expect-active " + g + "Popups/AdvertScreen/Panel");
+                if (press == 0) cmds.push_back("shot shop-advert");
+                cmds.push_back("wait-until " + g + "Popups/AdvertScreen/Panel inactive 5");
+            } else {
+                cmds.push_back("wait-until " + g + "Popups/AdvertScreen/Panel inactive 1");
+            }
+            cmds.push_back("expect-active " + g + "SideMenuBottom/ShopTab/Selected");
+            cmds.push_back("tap " + g + "SideMenuBottom/HomeTab");
+            cmds.push_back("wait 0.5");
+        }
+        for (auto& cmd : cmds) {
+            auto j = client.Run(cmd);
+            ASSERT_TRUE(j.is_object() && j.value("ok", false)) << ads << ": " << cmd << " -> " << j.dump();
+        }
+        EXPECT_EQ(client.Finish(), 0);
+    }
+    ExpectPicture(dir / "shop-advert.png");
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
 #include "game/ui/InterfaceManager.h"
+#include "engine/platform/Adverts.h"
 #include "tests/integration/account/AccountProcesses.h"
 
 using namespace engine;
@@ -52,6 +53,8 @@ protected:
         renderer->SetSize(540, 960);
         renderer->SetAutoRender(false);
         SetClock("2026-12-27T10:00:00.000Z");
+        // No advert network has content: the shop tab's advert placement does not cover the shop.
+        AdSettings::Current().mode = AdSettings::Mode::None;
         content::RegisterUiScenes();
         ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
         // The guest button once the login popup is up, then the start-up load to the home screen.
@@ -80,7 +83,10 @@ protected:
         OpenEveryCard(firstShots);
         EXPECT_EQ(ui->DisplayedScreenName(), "home");
     }
-    void TearDown() override { UtcClock::Release(); }
+    void TearDown() override {
+        UtcClock::Release();
+        AdSettings::Current().mode = AdSettings::Mode::Placeholder;
+    }
 
     // The backend's clock and the client's, at the same instant.
     void SetClock(const std::string& utc) {
