@@ -9,11 +9,12 @@
 //   wait-until PATH active|inactive|text=TEXT [TIMEOUT]   (TIMEOUT engine seconds, default 10)
 //   expect-text PATH TEXT         the object's text (or its first text below it) is TEXT
 //   expect-active PATH            the object is active in the hierarchy
+//   clock UTC                     the store's UTC clock stands at UTC (2026-12-27T12:00:00.000Z) from now on
 //   shot NAME                     a PNG of the frame into --shots-dir (NAME.png)
 //   dump NAME                     the draw list's texts and rectangles as JSON into --shots-dir (NAME.json)
 //
-// PATH names an object from its scene root: "MainScreenGroup/home/MapPanel". Empty lines and lines
-// starting with "#" are skipped.
+// PATH names an object from its scene root: "MainScreenGroup/home/MapPanel"; a path with blanks
+// goes in double quotes. Empty lines and lines starting with "#" are skipped.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,8 @@
 #include "app/golf/UiDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/platform/UtcClock.h"
+#include "game/account/AccountRules.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -47,20 +50,34 @@ struct Outcome {
     std::string detail;
 };
 
-std::vector<std::string> Tokens(const std::string& line) {
-    std::istringstream in(line);
+// The words of a line; a word in double quotes may hold blanks (a path such as
+// "MainScreenGroup/leaderboard/.../[Position] 142 POSITION"). `ends` gets where each word ends.
+std::vector<std::string> Tokens(const std::string& line, std::vector<size_t>* ends = nullptr) {
     std::vector<std::string> t;
-    for (std::string w; in >> w;) t.push_back(w);
+    size_t i = 0;
+    while (true) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        std::string w;
+        if (line[i] == '"') {
+            size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) close = line.size();
+            w = line.substr(i + 1, close - i - 1);
+            i = std::min(line.size(), close + 1);
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w.push_back(line[i++]);
+        }
+        t.push_back(w);
+        if (ends) ends->push_back(i);
+    }
     return t;
 }
 
 // The text after the first `n` words of the line.
 std::string RestAfter(const std::string& line, int n) {
-    size_t i = 0;
-    for (int k = 0; k < n; ++k) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    }
+    std::vector<size_t> ends;
+    auto t = Tokens(line, &ends);
+    size_t i = n <= 0 ? 0 : n <= static_cast<int>(ends.size()) ? ends[static_cast<size_t>(n - 1)] : line.size();
     while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
     std::string rest = line.substr(i);
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
@@ -116,6 +133,13 @@ public:
             auto* go = FindByPath(t[1]);
             if (!go) return {false, "no object " + t[1]};
             return {go->ActiveInHierarchy(), go->ActiveInHierarchy() ? "active" : "inactive"};
+        }
+        if (cmd == "clock" && t.size() == 2) {
+            auto at = account::ParseDateTime(t[1]);
+            if (!at) return {false, "clock needs a UTC time like 2026-12-27T12:00:00.000Z"};
+            engine::UtcClock::Fix(*at);
+            Frames(1);
+            return {true, "clock at " + t[1]};
         }
         if (cmd == "shot" && t.size() == 2) return Shot(t[1]);
         if (cmd == "dump" && t.size() == 2) return Dump(t[1]);

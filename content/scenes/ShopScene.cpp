@@ -8,6 +8,7 @@
 #include "game/shop/CoinPopup.h"
 #include "game/shop/CommonPopup.h"
 #include "game/shop/LeaderboardList.h"
+#include "game/shop/LeaderboardScreen.h"
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
 #include "game/ui/ScreenGroup.h"
@@ -400,6 +401,31 @@ void AddBagScreen(engine::GameObject* groupObject) {
     if (auto* p = groupObject->GetTransform()->Find("Popups")) popups->GetTransform()->SetSiblingIndex(p->GetSiblingIndex());
 }
 
+namespace {
+// One board's list in its own scrolling viewport.
+LeaderBoardScroller* MakeBoardList(GameObject* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size) {
+    GameObject* viewport = u::Rect(name, parent, {0.5f, 0.5f}, pos, size);
+    viewport->SetTag("Ignore Raycaster");  // dragging the list must not swipe the screens
+    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
+    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {size.x - 20, 0});
+    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
+    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
+    scroll->content = R(content->GetComponent<engine::RectTransform>());
+    scroll->horizontal = false;
+    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    auto* list = viewport->AddComponent<LeaderBoardScroller>();
+    list->scroller = R(scroll);
+    list->content = R(content->GetComponent<engine::RectTransform>());
+    return list;
+}
+GameObject* TabMark(GameObject* button, float width) {
+    GameObject* mark = u::Rect("Selected", button, {0.5f, 0.5f}, {0, -56}, {width, 10});
+    u::AddImage(mark, "UI/White", Color::FromBytes(255, 230, 120));
+    return mark;
+}
+}  // namespace
+
 void AddLeaderboardScreen(engine::GameObject* groupObject) {
     RegisterShopSprites();
     auto* t = groupObject->GetTransform()->Find("leaderboard");
@@ -409,29 +435,57 @@ void AddLeaderboardScreen(engine::GameObject* groupObject) {
     }
     GameObject* screen = t->GetGameObject();
     if (auto* summary = screen->GetTransform()->Find("Summary")) summary->GetGameObject()->SetActive(false);
-    GameObject* viewport = u::Rect("BoardScroll", screen, {0.5f, 0.5f}, {0, -230}, {1060, 1060});
-    viewport->SetTag("Ignore Raycaster");
-    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
-    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
-    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {1040, 0});
-    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
-    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
-    scroll->content = R(content->GetComponent<engine::RectTransform>());
-    scroll->horizontal = false;
-    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
-    auto* list = viewport->AddComponent<LeaderBoardScroller>();
-    list->scroller = R(scroll);
-    list->content = R(content->GetComponent<engine::RectTransform>());
+    auto* board = screen->AddComponent<UILeaderboard>();
+    board->rankImage = R(Picture(screen, "RankImage", "", {440, 560}, {110, 110}));
+
+    GameObject* grade = u::Stretch("GradeContents", screen);
+    board->leaderBoardScrollerGrade = R(MakeBoardList(grade, "BoardScroll", {0, -230}, {1060, 1060}));
+    GameObject* record = u::Stretch("RecordContents", screen);
+    auto* best = u::MakeButton("BestButton", record, "LONG HIT", {-170, 290}, {320, 80}, kBlue, [board] { board->OnClickBest(true); });
+    auto* total = u::MakeButton("TotalButton", record, "ADD UP", {170, 290}, {320, 80}, kBlue, [board] {
+        board->OnClickTotal(true);
+    });
+    board->bestMark = O(TabMark(best->GetGameObject(), 280));
+    board->totalMark = O(TabMark(total->GetGameObject(), 280));
+    board->bestHeading = O(Label(record, "BestHeading", "BEST DISTANCE OF ONE SHOT", {0, 205}, {1000, 60}, 36,
+                                 Color::FromBytes(255, 230, 120))->GetGameObject());
+    board->totalHeading = O(Label(record, "TotalHeading", "TOTAL DISTANCE OF A ROUND", {0, 205}, {1000, 60}, 36,
+                                  Color::FromBytes(255, 230, 120))->GetGameObject());
+    board->leaderBoardScrollerBest = R(MakeBoardList(record, "BestScroll", {0, -290}, {1060, 940}));
+    board->leaderBoardScrollerTotal = R(MakeBoardList(record, "TotalScroll", {0, -290}, {1060, 940}));
+    // The two record lists share a place: each shows with its own choice.
+    board->leaderBoardScrollerTotal->GetGameObject()->SetActive(false);
+    GameObject* friends = u::Stretch("FriendContents", screen);
+    GameObject* prompt = u::Rect("ConnectPrompt", friends, {0.5f, 0.5f}, {0, 0}, {960, 300});
+    u::AddImage(prompt, "UI/Panel", kSlot);
+    Label(prompt, "Text", "Sign in with the social network\nto see how your friends drive.", {0, 0}, {920, 200}, 40);
+    board->connectPrompt = O(prompt);
+    GameObject* friendBoard = u::Stretch("FriendBoard", friends);
+    board->leaderBoardScrollerFriend = R(MakeBoardList(friendBoard, "FriendScroll", {0, -230}, {1060, 1060}));
+    board->friendBoard = O(friendBoard);
+    board->gradeContents = O(grade);
+    board->recordContents = O(record);
+    board->friendContents = O(friends);
+
     GameObject* tabs = u::Rect("Tabs", screen, {0.5f, 0.5f}, {0, 390}, {1040, 110});
-    for (size_t i = 0; i < list->boards.size(); ++i) {
-        const int index = static_cast<int>(i);
-        auto* b = u::MakeButton(list->boards[i].title + "Tab", tabs, list->boards[i].title, {-350 + 350.0f * index, 0},
-                                {330, 100}, kGrey, [list, index] { list->ShowBoard(index); });
-        GameObject* mark = u::Rect("Selected", b->GetGameObject(), {0.5f, 0.5f}, {0, -56}, {300, 10});
-        u::AddImage(mark, "UI/White", Color::FromBytes(255, 230, 120));
+    struct Tab {
+        const char* name;
+        std::function<void()> click;
+    } kTabs[] = {{"GRADE", [board] { board->OnClickGrade(); }},
+                 {"RECORDS", [board] { board->OnClickRecord(); }},
+                 {"FRIENDS", [board] { board->OnClickFriend(); }}};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = u::MakeButton(std::string(kTabs[i].name) + "Tab", tabs, kTabs[i].name, {-350 + 350.0f * i, 0}, {330, 100},
+                                kGrey, kTabs[i].click);
+        GameObject* mark = TabMark(b->GetGameObject(), 300);
         mark->SetActive(i == 0);
-        list->tabMarks.push_back(O(mark));
+        board->tabMarks.push_back(O(mark));
     }
+    record->SetActive(false);
+    friends->SetActive(false);
+    best->GetGameObject()->SetActive(true);
+    board->bestMark->SetActive(false);
+    board->totalMark->SetActive(false);
 }
 
 void AddShopScreen(engine::GameObject* groupObject) {

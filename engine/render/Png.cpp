@@ -44,17 +44,13 @@ bool SavePng(const RenderImage& img, const std::string& path) {
     return true;
 }
 
-std::shared_ptr<Sprite> LoadPngSprite(const std::string& path, const std::string& name) {
-    ImageReady();
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) {
-        Log::Warning("[Render] cannot read image " + path + ": " + IMG_GetError());
-        return nullptr;
-    }
+namespace {
+// The surface (freed here) as an RGBA sprite; null with a log line about `what` when it cannot be converted.
+std::shared_ptr<Sprite> SpriteOfSurface(SDL_Surface* raw, const std::string& what, const std::string& name) {
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
     if (!s) {
-        Log::Warning("[Render] cannot convert image " + path + ": " + SDL_GetError());
+        Log::Warning("[Render] cannot convert image " + what + ": " + SDL_GetError());
         return nullptr;
     }
     auto sp = std::make_shared<Sprite>();
@@ -69,6 +65,29 @@ std::shared_ptr<Sprite> LoadPngSprite(const std::string& path, const std::string
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
     return sp;
+}
+}  // namespace
+
+std::shared_ptr<Sprite> LoadPngSprite(const std::string& path, const std::string& name) {
+    ImageReady();
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) {
+        Log::Warning("[Render] cannot read image " + path + ": " + IMG_GetError());
+        return nullptr;
+    }
+    return SpriteOfSurface(raw, path, name);
+}
+
+std::shared_ptr<Sprite> DecodeImageSprite(const std::string& bytes, const std::string& name) {
+    ImageReady();
+    if (bytes.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!raw) {
+        Log::Warning("[Render] cannot decode image " + name + ": " + IMG_GetError());
+        return nullptr;
+    }
+    return SpriteOfSurface(raw, name, name);
 }
 
 int LoadSpriteFolder(const std::string& folder) {

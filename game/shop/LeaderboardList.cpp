@@ -4,9 +4,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Http.h"
+#include "engine/render/Png.h"
 #include "engine/ui/Selectable.h"
 #include "game/account/PlayerData.h"
-#include "game/account/Requests.h"
 #include "game/ui/Widgets.h"
 
 namespace golf {
@@ -42,51 +43,73 @@ engine::Image* ImageOn(GameObject* go, std::shared_ptr<engine::Sprite> sprite, C
     i->preserveAspect = true;
     return i;
 }
+std::shared_ptr<engine::Sprite> DefaultPortrait() {
+    auto* store = PlayerData::Existing();
+    return store && !store->defualtProfilePictures.empty() ? store->defualtProfilePictures[0] : nullptr;
+}
 }  // namespace
 
-void LeaderBoardScroller::OnEnable() {
-    if (!loaded_ && PlayerData::Existing() && PlayerData::Existing()->LoadCompleted()) ShowBoard(board_);
-}
-
-void LeaderBoardScroller::ShowBoard(int index) {
-    if (index < 0 || index >= static_cast<int>(boards.size())) {
-        Log::Warning("[LeaderBoardScroller] no board " + std::to_string(index));
-        return;
-    }
-    auto* store = PlayerData::Existing();
-    if (!store || !store->Client().IsLoggedIn()) return;
-    board_ = index;
-    for (size_t i = 0; i < tabMarks.size(); ++i)
-        if (tabMarks[i]) tabMarks[i]->SetActive(static_cast<int>(i) == index);
-    const uint64_t request = ++request_;
-    const Board board = boards[static_cast<size_t>(index)];
-    engine::Ref<LeaderBoardScroller> self(this);
-    auto fail = [](const engine::backend::BackendError& e) {
-        // The rows shown stay as they were.
-        Log::Warning("[LeaderBoardScroller] a board could not be read: " + e.Report());
-    };
-    auto [okTop, errTop] = account::Tracked(
-        [self, request, board, fail](const Entries& top) {
-            if (!self || self->request_ != request) return;  // a later tab was chosen meanwhile
-            auto [okAround, errAround] = account::Tracked(
-                [self, request, top, board](const Entries& around) {
-                    if (!self || self->request_ != request) return;
-                    if (top.empty() && around.empty()) self->_data.clear();  // a board nobody is on yet
-                    self->AddData(top, board.type, true, false);
-                    self->AddData(around, board.type, false, true);
-                    self->loaded_ = true;
-                },
-                fail);
-            if (auto* s = PlayerData::Existing()) s->Client().GetLeaderboardAroundPlayer(board.statistic, self->aroundCount, okAround, errAround);
-        },
-        fail);
-    store->Client().GetLeaderboard(board.statistic, 0, topCount, okTop, errTop);
+void LeaderBoardScroller::Clear() {
+    ++generation_;
+    _data.clear();
+    Rebuild();
 }
 
 void LeaderBoardScroller::AddData(const Entries& entries, LeaderBoardType type, bool bClear, bool bAddPosition) {
+    if (entries.empty()) return;
+    if (bClear) ++generation_;
     auto* store = PlayerData::Existing();
+    const size_t before = bClear ? 0 : _data.size();
     AddLeaderBoardRows(_data, entries, type, bClear, bAddPosition, store ? store->BackendID : "");
+    for (size_t i = before; i < _data.size(); ++i) {
+        LeaderBoardRow& row = _data[i];
+        if (row.separator || !row.entry.Profile) continue;
+        if (row.entry.Profile->AvatarUrl.empty()) {
+            row.portrait = DefaultPortrait();
+            continue;
+        }
+        if (store)
+            if (auto it = store->dicPortraits.find(row.entry.BackendId); it != store->dicPortraits.end()) {
+                row.portrait = it->second;
+                continue;
+            }
+        row.portrait = DefaultPortrait();  // until the download brings the player's own
+        StartPortrait(i);
+    }
     Rebuild();
+}
+
+void LeaderBoardScroller::StartPortrait(size_t row) {
+    const std::string id = _data[row].entry.BackendId;
+    const std::string url = _data[row].entry.Profile->AvatarUrl;
+    const uint64_t generation = generation_;
+    const int index = static_cast<int>(row);
+    ++downloads_;
+    engine::Ref<LeaderBoardScroller> self(this);
+    engine::Http::Get(url, portraitTimeout, [self, id, index, generation, url](const engine::HttpResponse& r) {
+        if (!self) return;
+        if (!r.Ok()) {
+            // The bar keeps the picture it has.
+            Log::Info("[LeaderBoardScroller] no portrait for " + id + " from " + url + ": " + r.error);
+            return;
+        }
+        self->OnCompleteGetPictures(id, index, generation, engine::DecodeImageSprite(r.text, "Portrait/" + id));
+    });
+}
+
+void LeaderBoardScroller::OnCompleteGetPictures(const std::string& id, int row, uint64_t generation,
+                                                std::shared_ptr<engine::Sprite> texture) {
+    auto* store = PlayerData::Existing();
+    const bool usable = PortraitUsable(texture.get());
+    if (usable && store) store->dicPortraits[id] = texture;
+    const bool shown = generation == generation_ && row >= 0 && row < static_cast<int>(_data.size()) &&
+                       !_data[static_cast<size_t>(row)].separator && _data[static_cast<size_t>(row)].entry.BackendId == id;
+    if (!shown) {
+        Log::Info("[LeaderBoardScroller] the portrait of " + id + " came for a row no longer shown; dropped");
+        return;
+    }
+    _data[static_cast<size_t>(row)].portrait = usable ? texture : DefaultPortrait();
+    DrawPortrait(static_cast<size_t>(row));
 }
 
 void LeaderBoardScroller::CellViewSelected(int index) {
@@ -95,7 +118,14 @@ void LeaderBoardScroller::CellViewSelected(int index) {
     Log::Info(" " + std::to_string(index) + " LeaderBoardDataBar");
 }
 
+void LeaderBoardScroller::DrawPortrait(size_t row) {
+    if (row >= portraits_.size() || !portraits_[row]) return;
+    portraits_[row]->sprite = _data[row].portrait;
+    portraits_[row]->GetGameObject()->SetActive(_data[row].portrait != nullptr);  // no picture: no blank square
+}
+
 void LeaderBoardScroller::Rebuild() {
+    portraits_.assign(_data.size(), {});
     if (!content) return;
     GameObject* parent = content->GetGameObject();
     const std::vector<engine::Transform*> old = parent->GetTransform()->Children();  // a copy: destroying detaches
@@ -117,6 +147,7 @@ void LeaderBoardScroller::Rebuild() {
             bg->preserveAspect = false;
             auto* button = row->AddComponent<engine::Button>();
             button->targetGraphic = engine::Ref<engine::Graphic>(bg);
+            row->AddComponent<ButtonEvent>();
             engine::Ref<LeaderBoardScroller> self(this);
             const int index = static_cast<int>(i);
             button->onClick.Add([self, index] {
@@ -127,10 +158,8 @@ void LeaderBoardScroller::Rebuild() {
                 ImageOn(Rect("Medal", row, {-440, 0}, {90, 90})->GetGameObject(), engine::SpriteLibrary::Find(kMedals[d.number]));
             else
                 TextOn(Rect("Number", row, {-440, 0}, {140, 80})->GetGameObject(), std::to_string(d.number), 40, Color::white());
-            auto portrait = store && !store->defualtProfilePictures.empty() ? store->defualtProfilePictures[0] : nullptr;
-            if (store)
-                if (auto it = store->dicPortraits.find(d.entry.BackendId); it != store->dicPortraits.end()) portrait = it->second;
-            ImageOn(Rect("Portrait", row, {-320, 0}, {110, 110})->GetGameObject(), portrait);
+            portraits_[i] = engine::Ref<engine::Image>(ImageOn(Rect("Portrait", row, {-320, 0}, {110, 110})->GetGameObject(), d.portrait));
+            DrawPortrait(i);
             TextOn(Rect("Name", row, {-40, 0}, {420, 70})->GetGameObject(), d.username, 40, Color::white(),
                    engine::Text::Alignment::Left);
             if (d.type == LeaderBoardType::distance) {

@@ -1,7 +1,9 @@
 #pragma once
-// The leaderboard screen's list: one board at a time (grade, best distance, total distance), its
-// top entries and then those around the signed-in player, with a separator where they part.
+// One board of the leaderboard screen: its top entries and then those around the signed-in
+// player, with a separator where they part; portraits are downloaded once per player and kept in
+// the player store.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,34 +16,33 @@ namespace golf {
 
 class LeaderBoardScroller : public engine::Component {
 public:
-    struct Board {
-        std::string title, statistic;
-        LeaderBoardType type = LeaderBoardType::rookie;
-    };
-    std::vector<Board> boards = {{"GRADE", "grade", LeaderBoardType::rookie},
-                                 {"BEST", "best", LeaderBoardType::distance},
-                                 {"TOTAL", "total", LeaderBoardType::distance}};
     std::vector<LeaderBoardRow> _data;
     engine::Ref<engine::ScrollRect> scroller;
     engine::Ref<engine::RectTransform> content;
-    std::vector<engine::Ref<engine::GameObject>> tabMarks;  // one per board, shown on the chosen one
+    // Run with the row index and the row when a player's bar is tapped (a separator has none).
     std::function<void(int, const LeaderBoardRow&)> selectAction;
-    int topCount = 10, aroundCount = 10;
     float barHeight = 150, separatorHeight = 90;
+    float portraitTimeout = 10;  // seconds a portrait download may take
 
-    void OnEnable() override;
-    // Asks the backend for board `index`; the rows change when both pages have come.
-    void ShowBoard(int index);
-    int CurrentBoard() const { return board_; }
-    void CellViewSelected(int index);
     void AddData(const std::vector<engine::backend::LeaderboardEntry>& entries, LeaderBoardType type, bool bClear,
                  bool bAddPosition);
+    // Empties the board (a board nobody is on yet); downloads still running for it are dropped.
+    void Clear();
+    void CellViewSelected(int index);
+    // A downloaded (or cached) picture for the bar of player `id` that AddData put at `row` in the
+    // build `generation`: one for a row no longer shown is dropped (a valid picture is still
+    // kept in the store's cache); a missing or small one gives the default picture and is not cached.
+    void OnCompleteGetPictures(const std::string& id, int row, uint64_t generation, std::shared_ptr<engine::Sprite> texture);
+    uint64_t Generation() const { return generation_; }
+    int DownloadsStarted() const { return downloads_; }
 
 private:
+    void StartPortrait(size_t row);
     void Rebuild();
-    int board_ = 0;
-    uint64_t request_ = 0;  // replies of an earlier request are dropped
-    bool loaded_ = false;
+    void DrawPortrait(size_t row);
+    std::vector<engine::Ref<engine::Image>> portraits_;  // per row, the bar's portrait image
+    uint64_t generation_ = 0;                            // moves on every clearing
+    int downloads_ = 0;
 };
 
 }  // namespace golf

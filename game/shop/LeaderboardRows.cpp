@@ -6,6 +6,8 @@
 
 namespace golf {
 
+bool PortraitUsable(const engine::Sprite* texture) { return texture && texture->width >= 64 && texture->height >= 64; }
+
 void AddLeaderBoardRows(std::vector<LeaderBoardRow>& rows, const std::vector<engine::backend::LeaderboardEntry>& entries,
                         LeaderBoardType type, bool clear, bool addPosition, const std::string& ownBackendId) {
     if (entries.empty()) return;

@@ -1,10 +1,12 @@
 #pragma once
 // The rows of a leaderboard list: player bars from backend entries, and a separator naming the
 // position where the entries around the signed-in player begin when they lie beyond the top ones.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/backend/BackendTypes.h"
+#include "engine/ui/Sprite.h"
 
 namespace golf {
 
@@ -17,8 +19,12 @@ struct LeaderBoardRow {
     std::string username, score;
     bool me = false;
     LeaderBoardType type = LeaderBoardType::none;
+    std::shared_ptr<engine::Sprite> portrait;  // empty until known
     engine::backend::LeaderboardEntry entry;  // a separator's is a placeholder with no player
 };
+
+// Whether a downloaded portrait is used: at least 64 x 64 pixels (smaller ones give the default).
+bool PortraitUsable(const engine::Sprite* texture);
 
 // Appends a page of entries. Nothing for an empty page; `clear` empties the rows first. With
 // `addPosition`, entries already covered by the last bar's rank are skipped, and when the first

@@ -23,6 +23,7 @@
 #include "game/shop/BagList.h"
 #include "game/shop/CoinPopup.h"
 #include "game/shop/LeaderboardList.h"
+#include "game/shop/LeaderboardScreen.h"
 #include "game/shop/CommonPopup.h"
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
@@ -439,37 +440,48 @@ protected:
 TEST_F(BoardFlow, TabsShowTheSignedInPlayersBarAndALateReplyOfAnEarlierTabIsDropped) {
     TapAt("SideMenuBottom/LeaderboardTab");
     engine.RunFor(1.0f);
-    auto* list = Find("leaderboard/BoardScroll")->GetComponent<LeaderBoardScroller>();
-    ASSERT_NE(list, nullptr);
-    list->ShowBoard(0);
+    auto* board = Find("leaderboard")->GetComponent<UILeaderboard>();
+    ASSERT_NE(board, nullptr);
     ASSERT_TRUE(Settled());
-    ASSERT_FALSE(list->_data.empty());
+    LeaderBoardScroller* grade = board->ListOf(UILeaderboard::EBoard::Grade);
+    ASSERT_FALSE(grade->_data.empty());
     bool own = false;
-    for (auto& r : list->_data) own = own || (r.me && !r.separator);
+    for (auto& r : grade->_data) own = own || (r.me && !r.separator);
     EXPECT_TRUE(own);
-    EXPECT_EQ(list->_data.front().type, LeaderBoardType::rookie);
+    EXPECT_EQ(grade->_data.front().type, LeaderBoardType::rookie);
+    EXPECT_GT(store->playerInfoData.gradeRankeNumber, 0);
     Shot("leaderboard");
-    // Two tabs in a row: only the second one's rows are shown.
-    TapAt("leaderboard/Tabs/BESTTab");
+    // The grade board read again in the background (after a game), and the record tab chosen
+    // before its replies come: they are dropped, and the total board (nobody on it yet) stays
+    // empty instead of taking the grade board's top entries.
+    board->OnUpdateGrade();
+    board->OnClickRecord();  // in the same frame: no reply can have come yet
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(board->CurrentBoard(), UILeaderboard::EBoard::Total);
+    EXPECT_TRUE(board->ListOf(UILeaderboard::EBoard::Total)->_data.empty());
+    EXPECT_TRUE(ActiveAt("leaderboard/RecordContents/TotalScroll"));
+    EXPECT_FALSE(ActiveAt("leaderboard/GradeContents"));
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
     TapAt("leaderboard/Tabs/GRADETab");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(list->CurrentBoard(), 0);
-    EXPECT_EQ(list->_data.front().type, LeaderBoardType::rookie);
-    // A board nobody is on yet shows no rows (not those of the board before).
-    TapAt("leaderboard/Tabs/BESTTab");
-    ASSERT_TRUE(Settled());
-    EXPECT_EQ(list->CurrentBoard(), 1);
-    EXPECT_TRUE(list->_data.empty());
+    EXPECT_EQ(board->CurrentBoard(), UILeaderboard::EBoard::Grade);
+    // A guest's friends tab asks nothing and offers the social sign-in.
+    TapAt("leaderboard/Tabs/FRIENDSTab");
+    EXPECT_EQ(PlayerData::PendingRequests(), 0);
+    EXPECT_TRUE(ActiveAt("leaderboard/FriendContents/ConnectPrompt"));
+    EXPECT_FALSE(ActiveAt("leaderboard/FriendContents/FriendBoard"));
     TapAt("leaderboard/Tabs/GRADETab");
     ASSERT_TRUE(Settled());
-    // The backend gone: the board shown stays.
-    const size_t rows = list->_data.size();
+    // The backend gone: the board shown stays, and no waiting popup is left over it.
+    const size_t rows = grade->_data.size();
     ASSERT_GT(rows, 0u);
     backend->Stop();
-    TapAt("leaderboard/Tabs/TOTALTab");
+    TapAt("leaderboard/Tabs/GRADETab");
     ASSERT_TRUE(Until([] { return PlayerData::PendingRequests() == 0; }, 30));
-    EXPECT_EQ(list->_data.size(), rows);
-    EXPECT_EQ(list->_data.front().type, LeaderBoardType::rookie);
+    engine.RunFor(0.2f);
+    EXPECT_EQ(grade->_data.size(), rows);
+    EXPECT_EQ(grade->_data.front().type, LeaderBoardType::rookie);
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
 }
 
 }  // namespace
