@@ -48,6 +48,21 @@ engine::Text* Label(GameObject* parent, const std::string& name, const std::stri
     return u::AddText(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), text, fontSize, color);
 }
 
+// A masked viewport that scrolls its "Content" (anchored at the top, growing downwards) up and down.
+engine::ScrollRect* VerticalViewport(GameObject* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size) {
+    GameObject* viewport = u::Rect(name, parent, {0.5f, 0.5f}, pos, size);
+    viewport->SetTag("Ignore Raycaster");  // dragging the list must not swipe the screens
+    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
+    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {size.x - 20, 0});
+    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
+    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
+    scroll->content = R(content->GetComponent<engine::RectTransform>());
+    scroll->horizontal = false;
+    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    return scroll;
+}
+
 // A tile of the home screen's box area: a dark rounded panel that takes the place (name, anchor,
 // position, size) of the home screen's stand-in of that name, or the given place when it has none.
 GameObject* Tile(const std::string& name, GameObject* home, engine::Vector2 pos, engine::Vector2 size) {
@@ -380,19 +395,10 @@ void AddBagScreen(engine::GameObject* groupObject) {
     GameObject* bag = bagT->GetGameObject();
     // The list takes the place of the screen's summary stand-in.
     if (auto* summary = bag->GetTransform()->Find("Summary")) summary->GetGameObject()->SetActive(false);
-    GameObject* viewport = u::Rect("BagScroll", bag, {0.5f, 0.5f}, {0, -170}, {1060, 1180});
-    viewport->SetTag("Ignore Raycaster");  // dragging the list must not swipe the screens
-    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
-    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
-    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {1040, 0});
-    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
-    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
-    scroll->content = R(content->GetComponent<engine::RectTransform>());
-    scroll->horizontal = false;
-    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
-    auto* list = viewport->AddComponent<ShopScroller>();
+    engine::ScrollRect* scroll = VerticalViewport(bag, "BagScroll", {0, -170}, {1060, 1180});
+    auto* list = scroll->GetGameObject()->AddComponent<ShopScroller>();
     list->scroller = R(scroll);
-    list->content = R(content->GetComponent<engine::RectTransform>());
+    list->content = scroll->content;
     GameObject* popups = u::Stretch("BagPopups", groupObject);
     auto* item = MakeItemPopup<CommonPopup>(popups, "itemPopup", false);
     list->driverPopup = list->ballPopup = list->defaultballPopup = list->avatarPopup = R(item);
@@ -404,19 +410,10 @@ void AddBagScreen(engine::GameObject* groupObject) {
 namespace {
 // One board's list in its own scrolling viewport.
 LeaderBoardScroller* MakeBoardList(GameObject* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size) {
-    GameObject* viewport = u::Rect(name, parent, {0.5f, 0.5f}, pos, size);
-    viewport->SetTag("Ignore Raycaster");  // dragging the list must not swipe the screens
-    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
-    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
-    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {size.x - 20, 0});
-    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
-    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
-    scroll->content = R(content->GetComponent<engine::RectTransform>());
-    scroll->horizontal = false;
-    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
-    auto* list = viewport->AddComponent<LeaderBoardScroller>();
+    engine::ScrollRect* scroll = VerticalViewport(parent, name, pos, size);
+    auto* list = scroll->GetGameObject()->AddComponent<LeaderBoardScroller>();
     list->scroller = R(scroll);
-    list->content = R(content->GetComponent<engine::RectTransform>());
+    list->content = scroll->content;
     return list;
 }
 GameObject* TabMark(GameObject* button, float width) {

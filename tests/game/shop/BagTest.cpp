@@ -14,6 +14,7 @@
 #include "game/account/PlayerData.h"
 #include "game/shop/BagList.h"
 #include "game/shop/CommonPopup.h"
+#include "tests/game/shop/MainSceneFixture.h"
 
 using namespace engine;
 using namespace golf;
@@ -42,18 +43,11 @@ Instance Owned(const std::string& id, const std::string& cls, std::optional<int6
     return i;
 }
 
-class BagTest : public ::testing::Test {
+class BagTest : public golf::test::MainSceneFixture {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("golf-shop-bag-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        DataFolder::SetPath(dir.string());
-        Screen::Reset();
-        UIScreen::SetSize(1080, 1920);
-        content::RegisterUiScenes();
-        ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
-        engine.Step(1.0f / 60.0f);
-        store = PlayerData::Existing();
+        LoadMainScene("golf-shop-bag");
+        if (HasFatalFailure()) return;
         inv = InventoryArchive::Instance();
         const char* driver = R"({"grade":"t2","maxupgradelevel":"5","upgradelevelcount-1":"2","upgradelevelcount-2":"5",)"
                              R"("upgradelevelcount-3":"4","upgradelevelcoin-2":"1500","upgradeleveldistance-2":"250",)"
@@ -68,10 +62,6 @@ protected:
         });
         store->stringDefaultBall = "Ball-Default";
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    Engine engine;
-    std::filesystem::path dir;
-    PlayerData* store = nullptr;
     InventoryArchive* inv = nullptr;
 };
 

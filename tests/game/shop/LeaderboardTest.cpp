@@ -15,6 +15,7 @@
 #include "game/shop/LeaderboardList.h"
 #include "game/shop/LeaderboardScreen.h"
 #include "game/ui/InterfaceManager.h"
+#include "tests/game/shop/MainSceneFixture.h"
 
 using namespace engine;
 using namespace golf;
@@ -32,31 +33,17 @@ Entry Player(int rank, const std::string& avatarUrl, bool profile = true) {
     return e;
 }
 
-class LeaderboardTest : public ::testing::Test {
+class LeaderboardTest : public golf::test::MainSceneFixture {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("golf-shop-board-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        DataFolder::SetPath(dir.string());
-        Screen::Reset();
-        UIScreen::SetSize(1080, 1920);
-        content::RegisterUiScenes();
-        ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
-        GameObject::Find("LogoScreen")->SetActive(false);
-        engine.Step(1.0f / 60.0f);
-        store = PlayerData::Existing();
-        ASSERT_NE(store, nullptr);
+        LoadMainScene("golf-shop-board");
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(store->defualtProfilePictures.empty());
         board = GameObject::Find("leaderboard")->GetComponent<UILeaderboard>();
         ASSERT_NE(board, nullptr);
         list = board->ListOf(UILeaderboard::EBoard::Grade);
         ASSERT_NE(list, nullptr);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    Engine engine;
-    std::filesystem::path dir;
-    PlayerData* store = nullptr;
     UILeaderboard* board = nullptr;
     LeaderBoardScroller* list = nullptr;
 };

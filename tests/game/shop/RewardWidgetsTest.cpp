@@ -19,6 +19,7 @@
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
 #include "game/ui/InterfaceManager.h"
+#include "tests/game/shop/MainSceneFixture.h"
 
 using namespace engine;
 using namespace golf;
@@ -46,26 +47,18 @@ Catalog Item(const std::string& id, const std::string& cls, const std::string& c
     return c;
 }
 
-class RewardWidgetsTest : public ::testing::Test {
+class RewardWidgetsTest : public golf::test::MainSceneFixture {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("golf-shop-widgets-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        DataFolder::SetPath(dir.string());
-        Screen::Reset();
-        UIScreen::SetSize(1080, 1920);
-        content::RegisterUiScenes();
         UtcClock::Fix(At("2026-12-27T10:00:00Z"));
-        ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
-        GameObject::Find("LogoScreen")->SetActive(false);
-        engine.Step(1.0f / 60.0f);
-        store = PlayerData::Existing();
+        LoadMainScene("golf-shop-widgets");
+        if (HasFatalFailure()) return;
         ui = InterfaceManager::Existing();
-        ASSERT_TRUE(store && ui);
+        ASSERT_TRUE(ui);
     }
     void TearDown() override {
         UtcClock::Release();
-        std::filesystem::remove_all(dir);
+        MainSceneFixture::TearDown();
     }
     template <class T>
     T* Widget(const std::string& name) {
@@ -89,9 +82,6 @@ protected:
         return text ? text->text : "<none>";
     }
 
-    Engine engine;
-    std::filesystem::path dir;
-    PlayerData* store = nullptr;
     InterfaceManager* ui = nullptr;
 };
 
