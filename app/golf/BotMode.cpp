@@ -6,16 +6,25 @@
 #include <cstdio>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/cli/CommandLine.h"
+#include "app/golf/AccountOptions.h"
 #include "app/golf/AppOptions.h"
 #include "app/golf/Startup.h"
+#include "app/golf/UiDriver.h"
 #include "app/golf/WindOption.h"
 #include "content/courses/RoundBot.h"
 #include "content/courses/RoundScene.h"
 #include "content/courses/ShotSession.h"
+#include "content/courses/TutorialBot.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "game/account/HomeScreens.h"
+#include "game/account/PlayerData.h"
 #include "game/network/NetworkManager.h"
+#include "game/ui/InterfaceManager.h"
 
 namespace golf::app {
 namespace {
@@ -35,7 +44,9 @@ void AddBotOptions(CLI::App& app) {
     app.add_option("--plan", g_bot.plan, "the bot's turns: SIDE,RATE,ARROW or timeout, separated by ';'")
         ->type_name("PLAN");
     app.add_option("--swipe", g_bot.swipe, "a camera swipe of PX pixels before each pull")->type_name("PX");
-    app.add_option("--game", g_bot.game, "test (a test round, the default) or single (the tee's single-play game)")
+    app.add_option("--game", g_bot.game,
+                   "test (a test round, the default), single (the tee's single-play game) or tutorial (signed in, "
+                   "from the home screen's tutorial button back home)")
         ->type_name("KIND");
     app.add_option("--play", g_bot.play, "the tee to play (its course scene unless --scene names one)")->type_name("TEE");
     app.add_option("--golfer", g_bot.golfer, "who plays the seat: bot (the plan's touches, the default) or computer "
@@ -45,9 +56,82 @@ void AddBotOptions(CLI::App& app) {
 
 int BotUsage(const std::string& what) {
     std::fprintf(stderr, "golf: %s\nusage: golf --headless --bot [--scene NAME] [--plan \"SIDE,RATE,ARROW;timeout;...\"] "
-                         "[--swipe PX] [--wind X,Y,Z] [--seed N] [--seconds LIMIT] [--screenshot FILE --at S]\n",
+                         "[--swipe PX] [--wind X,Y,Z] [--seed N] [--seconds LIMIT] [--screenshot FILE --at S] "
+                         "[--game test|single|tutorial] [--play TEE] [--golfer bot|computer]\n",
                  what.c_str());
     return 2;
+}
+
+void PrintLine(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+bool AtHome() {
+    auto* store = PlayerData::Existing();
+    auto* ui = InterfaceManager::Existing();
+    return store && store->LoadCompleted() && ui && ui->DisplayedScreenName() == "home";
+}
+
+nlohmann::json HomeLine() {
+    auto* store = PlayerData::Existing();
+    return nlohmann::json{{"event", "home"},
+                          {"backendId", store ? store->BackendID : ""},
+                          {"coin", store ? store->Coin : 0},
+                          {"jewelry", store ? store->Jewelry : 0},
+                          {"tutorialBox", store && store->IsTutorialBox()}};
+}
+
+// Signs in, reaches the home screen, opens the options with the gear and taps its tutorial button,
+// then walks the tutorial back to the home screen.
+int RunTutorialBot(const AppOptions& o, content::RoundBot::Settings settings, float limit) {
+    engine::Engine engine;
+    StartedGame game;
+    AppOptions first = o;
+    first.scene = NetworkManager::mainSceneName;
+    if (!first.seed) first.seed = 1u;
+    if (!StartGame(engine, first, Presentation{}, game)) return 1;
+    if (!LoadFirstScene(engine, first)) return BotUsage("no home scene");
+    const float dt = content::RoundBot::kFrame;
+    auto stuck = [&](const char* where) {
+        PrintLine(nlohmann::json{{"event", "stuck"}, {"where", where}}.dump());
+        return 1;
+    };
+    LoginPresser presser(AccountOptions::Current().login.empty() ? "guest" : AccountOptions::Current().login);
+    while (!AtHome()) {
+        if (engine.TimeSinceStart() > limit) return stuck("before the home screen");
+        if (auto* store = PlayerData::Existing(); store && store->LastStop()) return stuck("login");
+        StepWaitingForBackend(engine, dt);
+        presser.Frame(dt);
+    }
+    PrintLine(HomeLine().dump());
+    // The tutorial button sits in the options popup that the gear of the top bar opens.
+    auto settle = [&](float seconds) {
+        for (float t = 0; t < seconds; t += dt) StepWaitingForBackend(engine, dt);
+    };
+    auto tap = [&](engine::GameObject* go) {
+        engine::Vector2 at;
+        if (!ScreenCentre(go, at)) return false;
+        engine::Input::InjectTap(at);
+        settle(0.6f);
+        return true;
+    };
+    settle(1.0f);  // the home screen's opening
+    auto* top = engine::FindObjectOfType<UISideMenuTop>();
+    if (!top || !tap(LoginPresser::FindInChildren(top->GetGameObject(), "SettingsButton"))) return stuck("no settings button");
+    UIPopup* options = InterfaceManager::Existing()->GetPopup("optionPopup");
+    if (!options || !tap(LoginPresser::FindInChildren(options->GetGameObject(), "TutorialButton")))
+        return stuck("no tutorial button");
+
+    content::TutorialBot tutorial(PrintLine);
+    settings.mayPull = [&tutorial] { return tutorial.MayPull(); };
+    settings.finished = [&tutorial] { return tutorial.Finished(); };
+    settings.step = [](engine::Engine& e, float frame) { StepWaitingForBackend(e, frame); };
+    content::RoundBot bot(settings, PrintLine);
+    const auto outcome = bot.Run(engine, limit, [&] { tutorial.Frame(engine); });
+    if (outcome == content::RoundBot::Outcome::Ended) PrintLine(HomeLine().dump());
+    engine.SendApplicationQuit();
+    return outcome == content::RoundBot::Outcome::Ended ? 0 : 1;
 }
 
 int RunBot(const AppOptions& o) {
@@ -71,6 +155,7 @@ int RunBot(const AppOptions& o) {
     const float limit = o.seconds == 5.0 ? 600.0f : static_cast<float>(o.seconds);
     if (limit <= 0) return BotUsage("--seconds must be above 0");
 
+    if (g_bot.game == "tutorial") return RunTutorialBot(o, std::move(settings), limit);
     engine::Engine engine;
     Presentation p;
     if (shot) p = Presentation{RendererKind::Software, ClockKind::Simulated, o.width, o.height, false};
@@ -79,7 +164,8 @@ int RunBot(const AppOptions& o) {
     StartedGame game;
     AppOptions first = o;
     if (first.scene.empty()) first.scene = g_bot.play.empty() ? "EasyWarmUp" : g_bot.play;
-    if (g_bot.game != "test" && g_bot.game != "single") return BotUsage("--game must be test or single");
+    if (g_bot.game != "test" && g_bot.game != "single" && g_bot.game != "tutorial")
+        return BotUsage("--game must be test, single or tutorial");
     if (g_bot.golfer != "bot" && g_bot.golfer != "computer") return BotUsage("--golfer must be bot or computer");
     settings.computerGolfer = g_bot.golfer == "computer";
     // The same lines on every run: the random source starts from a fixed seed unless given one.

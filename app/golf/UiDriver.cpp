@@ -8,6 +8,8 @@
 #include "engine/platform/SignIn.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/input/Input.h"
+#include "game/account/LoginManager.h"
 #include "game/account/PlayerData.h"
 #include "game/account/Requests.h"
 
@@ -76,6 +78,32 @@ void StepWaitingForBackend(engine::Engine& engine, float dt) {
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     engine.Step(dt);
+}
+
+void LoginPresser::Frame(float dt) {
+    if (kind_.empty() || pressed_) return;
+    auto* lm = LoginManager::Existing();
+    if (!lm || !lm->loginPopup || !lm->loginPopup->IsDisplayed()) {
+        shownFor_ = 0;
+        return;
+    }
+    shownFor_ += dt;
+    if (shownFor_ < 0.5f) return;  // the opening animation first
+    std::string name = kind_ == "guest" ? "GuestLoginButton" : kind_ == "social" ? "SocialLoginButton" : "PlatformLoginButton";
+    engine::GameObject* button = FindInChildren(lm->loginPopup->GetGameObject(), name);
+    engine::Vector2 at;
+    if (!ScreenCentre(button, at)) return;
+    engine::Input::InjectTap(at);
+    pressed_ = true;
+}
+
+engine::GameObject* LoginPresser::FindInChildren(engine::GameObject* go, const std::string& name) {
+    if (!go) return nullptr;
+    if (go->Name() == name) return go;
+    auto* t = go->GetTransform();
+    for (int i = 0; i < t->ChildCount(); ++i)
+        if (auto* f = FindInChildren(t->GetChild(i)->GetGameObject(), name)) return f;
+    return nullptr;
 }
 
 }  // namespace golf::app

@@ -23,4 +23,17 @@ void StepWaitingForBackend(engine::Engine& engine, float dt);
 // Wall seconds since the process started.
 double WallSeconds();
 
+// Presses the login popup's button named by --login once, when the popup shows.
+class LoginPresser {
+public:
+    explicit LoginPresser(std::string kind) : kind_(std::move(kind)) {}
+    void Frame(float dt);
+    static engine::GameObject* FindInChildren(engine::GameObject* go, const std::string& name);
+
+private:
+    std::string kind_;
+    bool pressed_ = false;
+    float shownFor_ = 0;
+};
+
 }  // namespace golf::app

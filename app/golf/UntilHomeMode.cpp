@@ -20,42 +20,6 @@
 
 namespace golf::app {
 
-// Presses the login popup's button named by --login once, when the popup shows.
-class LoginPresser {
-public:
-    explicit LoginPresser(std::string kind) : kind_(std::move(kind)) {}
-    void Frame(float dt) {
-        if (kind_.empty() || pressed_) return;
-        auto* lm = LoginManager::Existing();
-        if (!lm || !lm->loginPopup || !lm->loginPopup->IsDisplayed()) {
-            shownFor_ = 0;
-            return;
-        }
-        shownFor_ += dt;
-        if (shownFor_ < 0.5f) return;  // the opening animation first
-        std::string name = kind_ == "guest" ? "GuestLoginButton" : kind_ == "social" ? "SocialLoginButton" : "PlatformLoginButton";
-        engine::GameObject* button = FindInChildren(lm->loginPopup->GetGameObject(), name);
-        engine::Vector2 at;
-        if (!ScreenCentre(button, at)) return;
-        engine::Input::InjectTap(at);
-        pressed_ = true;
-    }
-
-    static engine::GameObject* FindInChildren(engine::GameObject* go, const std::string& name) {
-        if (!go) return nullptr;
-        if (go->Name() == name) return go;
-        auto* t = go->GetTransform();
-        for (int i = 0; i < t->ChildCount(); ++i)
-            if (auto* f = FindInChildren(t->GetChild(i)->GetGameObject(), name)) return f;
-        return nullptr;
-    }
-
-private:
-    std::string kind_;
-    bool pressed_ = false;
-    float shownFor_ = 0;
-};
-
 namespace {
 
 bool AtHome() {

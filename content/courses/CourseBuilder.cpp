@@ -3,6 +3,7 @@
 #include "content/courses/Courses.h"
 #include "content/courses/MatchCourse.h"
 #include "content/courses/RoundScene.h"
+#include "content/courses/TutorialCourse.h"
 #include "content/courses/SingleCourse.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -292,6 +293,7 @@ void RegisterCourseScenes() {
             SetupRoundScene();
             SetupSingleCourse(name);
             SetupMatchCourse();
+            SetupTutorialCourse(name);
         });
     }
     // The match maps' rows are known from the home scene on, where matches are paired.

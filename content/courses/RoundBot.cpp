@@ -148,8 +148,13 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
 
     const int maxFrames = static_cast<int>(std::ceil(secondsLimit / kFrame));
     for (int frame = 0; frame < maxFrames; ++frame) {
-        engine.Step(kFrame);
+        if (settings_.step) settings_.step(engine, kFrame);
+        else engine.Step(kFrame);
         if (onFrame) onFrame();
+        if (settings_.finished && settings_.finished()) {
+            emit_(json{{"event", "done"}, {"frames", frame + 1}, {"seconds", engine.TimeSinceStart()}}.dump());
+            return Outcome::Ended;
+        }
         GameManager* gm = GameManager::Instance();
         if (gm && gm != hooked) {
             hooked = gm;
@@ -227,6 +232,7 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                     if (ruleShownFrames == kRuleReadFrames) Input::InjectTap(start->WorldPosition());
                 }
                 if (!turnReady || !golfer) break;
+                if (settings_.mayPull && !settings_.mayPull()) break;
                 if (settings_.ownTurnsOnly && !golfer->hasAuthority()) {
                     turnReady = false;
                     ++turn;

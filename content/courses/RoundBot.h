@@ -31,6 +31,12 @@ public:
         bool ownTurnsOnly = false;
         // The computer golfer plays the seat: the bot injects nothing and reports what it does.
         bool computerGolfer = false;
+        // When set: a ready turn is played only once this holds (a tutorial step that allows a shot).
+        std::function<bool()> mayPull;
+        // When set and true after a frame, the run ends as a round that ended.
+        std::function<bool()> finished;
+        // Steps one frame (default: the engine's own step).
+        std::function<void(engine::Engine&, float)> step;
     };
     enum class Outcome { Running, Ended, Stuck };
 

@@ -842,7 +842,7 @@ void OptionPopup::OnPlatformButtonClick() {
 
 void OptionPopup::OnTutorialButtonClick() {
     auto& links = AccountLinks::Current();
-    if (links.startGameplay) links.startGameplay(EGameType::Tutorial, EModeType::Tutorial, ERuleType::AddOn, "EasyWarmUp", "EasyWarmUp");
+    if (links.startGameplay) links.startGameplay(EGameType::Tutorial, EModeType::Tutorial, ERuleType::AddOn, "EasyWarmUp_00", "EasyWarmUp");
     else Log::Warning("[OptionPopup] no network manager: the tutorial is not started");
     Hide(false);
 }

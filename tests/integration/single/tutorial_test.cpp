@@ -1,0 +1,97 @@
+// The tutorial as a person walks it, run as the golf program's headless bot against a real
+// golf-backend process: signed in as a guest, started from the home screen's tutorial button, from
+// its first step to the return home, with the tutorial box granted once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/integration/account/AccountProcesses.h"
+
+namespace golf {
+namespace {
+
+using namespace golf::account::test;
+using nlohmann::json;
+
+struct TutorialRun {
+    int code = -1;
+    std::string err;
+    std::vector<json> lines;
+    std::vector<json> Events(const char* name) const {
+        std::vector<json> out;
+        for (const json& l : lines)
+            if (l.value("event", "") == name) out.push_back(l);
+        return out;
+    }
+};
+
+TutorialRun Walk(const Backend& b, const std::string& dataDir) {
+    const auto r = golf::test::RunCommand(std::string(GOLF_CLIENT_BIN) +
+                                          " --headless --bot --game tutorial --play EasyWarmUp --backend " + b.Address() +
+                                          " --login guest --data-dir " + dataDir);
+    TutorialRun run;
+    run.code = r.code;
+    run.err = r.err;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) run.lines.push_back(json::parse(line, nullptr, false));
+    return run;
+}
+
+TEST(TutorialProcess, RunsFromItsFirstStepToTheReturnHomeAndGrantsItsBoxOnce) {
+    auto dir = TestDir("tutorial");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    const std::string client = (dir / "client").string();
+
+    const TutorialRun first = Walk(b, client);
+    ASSERT_EQ(first.code, 0) << first.err;
+    for (const json& l : first.lines) ASSERT_FALSE(l.is_discarded());
+    // Every step in order, once.
+    std::vector<std::string> steps;
+    for (const json& s : first.Events("tutorialStep")) steps.push_back(s["step"]);
+    EXPECT_EQ(steps, (std::vector<std::string>{"Step1", "Step2", "Step3", "Step4", "Step5", "Step6", "Step7"}));
+    // The bubbles of the steps, by index (step 4 has none: the caddie steps aside for the pull).
+    std::vector<int> bubbles;
+    for (const json& s : first.Events("tutorialBubble")) bubbles.push_back(s["index"]);
+    EXPECT_EQ(bubbles, (std::vector<int>{0, 1, 2, 4, 5, 6}));
+    // The hints of the practices.
+    std::vector<std::string> hints;
+    for (const json& h : first.Events("tutorialHint")) hints.push_back(h["text"]);
+    auto has = [&](const std::string& text) { return std::find(hints.begin(), hints.end(), text) != hints.end(); };
+    EXPECT_TRUE(has("Turn it to the other side"));
+    EXPECT_TRUE(has("Pull the ball to set the power"));
+    EXPECT_TRUE(has("Release it when arrow passes the middle"));
+    EXPECT_TRUE(has("Select a FOCUS ball"));
+    EXPECT_TRUE(has("Hit the ball"));
+    // The box: asked once, granted with its items, and the balance on the backend shows it.
+    const auto homes = first.Events("home");
+    ASSERT_EQ(homes.size(), 2u);
+    EXPECT_TRUE(homes[0]["tutorialBox"].get<bool>());
+    const auto box = first.Events("tutorialBox");
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0]["result"], "ok");
+    EXPECT_FALSE(box[0]["items"].empty());
+    EXPECT_FALSE(homes[1]["tutorialBox"].get<bool>());
+    EXPECT_EQ(homes[1]["coin"].get<int>(), homes[0]["coin"].get<int>() + 1000);
+    EXPECT_EQ(homes[1]["jewelry"].get<int>(), homes[0]["jewelry"].get<int>() + 100);
+    EXPECT_EQ(first.Events("done").size(), 1u);
+
+    // The same player again: the box has been taken, the last bubble says so and nothing is asked.
+    const TutorialRun again = Walk(b, client);
+    ASSERT_EQ(again.code, 0) << again.err;
+    const auto againHomes = again.Events("home");
+    ASSERT_EQ(againHomes.size(), 2u);
+    EXPECT_EQ(againHomes[0]["backendId"], homes[0]["backendId"]);
+    EXPECT_EQ(againHomes[0]["coin"], homes[1]["coin"]);  // read back from the backend at sign-in
+    EXPECT_EQ(again.Events("tutorialBox").size(), 0u);
+    const auto lastBubble = again.Events("tutorialBubble").back();
+    EXPECT_EQ(lastBubble["index"], 6);
+    EXPECT_EQ(lastBubble["text"], "Now you're ready to join the match.");
+    EXPECT_EQ(againHomes[1]["coin"], againHomes[0]["coin"]);
+}
+
+}  // namespace
+}  // namespace golf
