@@ -32,11 +32,11 @@ public:
         // The computer golfer plays the seat: the bot injects nothing and reports what it does.
         bool computerGolfer = false;
         // When set: a ready turn is played only once this holds (a tutorial step that allows a shot).
-        std::function<bool()> mayPull;
+        std::function<bool()> mayPull = nullptr;
         // When set and true after a frame, the run ends as a round that ended.
-        std::function<bool()> finished;
+        std::function<bool()> finished = nullptr;
         // Steps one frame (default: the engine's own step).
-        std::function<void(engine::Engine&, float)> step;
+        std::function<void(engine::Engine&, float)> step = nullptr;
     };
     enum class Outcome { Running, Ended, Stuck };
 
