@@ -9,6 +9,7 @@
 #include "game/shop/CommonPopup.h"
 #include "game/shop/LeaderboardList.h"
 #include "game/shop/LeaderboardScreen.h"
+#include "game/shop/MenuScroller.h"
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
 #include "game/ui/ScreenGroup.h"
@@ -359,6 +360,65 @@ T* MakeItemPopup(GameObject* parent, const std::string& name, bool levelUp) {
 }
 }  // namespace
 
+// The home screen's match menu: a panel over the home buttons with a horizontal list of offers;
+// the home screen's pro and champion buttons choose the menu and show the panel.
+static void MakeMenuList(GameObject* home) {
+    auto* homeUi = home->GetComponent<UIHome>();
+    auto* store = PlayerData::Existing();
+    if (store && store->proMenuUIDatas.empty() && store->championMenuUIDatas.empty()) {
+        const char* proPictures[] = {"Shop/Medal/Bronze", "Shop/Medal/Bronze", "Shop/Medal/Silver", "Shop/Medal/Silver"};
+        for (int i = 1; i <= 4; ++i) {
+            store->proMenuUIDatas.push_back({"PRO " + std::to_string(i), "pro" + std::to_string(i),
+                                             engine::SpriteLibrary::Find(proPictures[i - 1])});
+            store->championMenuUIDatas.push_back({"CHAMPION " + std::to_string(i), "ch" + std::to_string(i),
+                                                  engine::SpriteLibrary::Find("Shop/Medal/Gold")});
+        }
+    }
+    GameObject* panel = u::Rect("MenuPanel", home, {0.5f, 0.5f}, {0, -140}, {1060, 520});
+    u::AddImage(panel, "UI/Panel", Color::FromBytes(14, 36, 24, 245));
+    GameObject* viewport = u::Rect("MenuScroll", panel, {0.5f, 0.5f}, {0, 20}, {1020, 400});
+    viewport->SetTag("Ignore Raycaster");  // dragging the list must not swipe the screens
+    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
+    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    GameObject* content = u::Rect("Content", viewport, {0, 0.5f}, {0, 0}, {0, 400});
+    content->GetComponent<engine::RectTransform>()->pivot = {0, 0.5f};
+    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
+    scroll->content = R(content->GetComponent<engine::RectTransform>());
+    scroll->vertical = false;
+    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    auto* view = viewport->AddComponent<engine::RecyclingListView>();
+    view->scrollDirection = engine::RecyclingListView::ScrollDirection::Horizontal;
+    view->spacing = 20;
+    view->scrollRect = R(scroll);
+    // The cell template, kept hidden beside the list.
+    GameObject* cellGo = u::Rect("MenuCellTemplate", panel, {0.5f, 0.5f}, {0, 20}, {300, 380});
+    cellGo->SetTag("Ignore Raycaster");  // a sideways drag on a cell scrolls the list, not the screens
+    auto* bg = u::AddImage(cellGo, "UI/Panel", Color::FromBytes(40, 90, 60));
+    auto* button = cellGo->AddComponent<engine::Button>();
+    button->targetGraphic = Ref<engine::Graphic>(bg);
+    auto* cell = cellGo->AddComponent<MenuCellView>();
+    cell->button = R(button);
+    cell->centerImage = R(Picture(cellGo, "Image", "", {0, 40}, {200, 200}));
+    cell->titleText = R(Label(cellGo, "Title", "", {0, -130}, {280, 70}, 40));
+    cellGo->SetActive(false);
+    auto* menu = viewport->AddComponent<MenuScroller>();
+    menu->scroller = R(view);
+    menu->menuCellViewPrefab = R(cell);
+    u::MakeButton("CloseButton", panel, "CLOSE", {0, -215}, {260, 70}, kGrey, [panel] { panel->SetActive(false); });
+    panel->SetActive(false);
+    if (!homeUi) {
+        engine::Log::Warning("[ShopScene] no home screen for the match menu");
+        return;
+    }
+    homeUi->menuPanel = O(panel);
+    engine::Ref<MenuScroller> list(menu);
+    homeUi->menuScroller = [list](int viewType) {
+        if (!list) return;
+        list->viewType = static_cast<MenuScroller::eViewType>(viewType);
+        list->LoadData();
+    };
+}
+
 void AddRewardBoxScreens(MainScreenGroup* group, GameObject* groupObject, GameObject* home) {
     RegisterShopSprites();
     RewardBoxScreen* screen = MakeRewardBoxScreen(groupObject);
@@ -373,6 +433,7 @@ void AddRewardBoxScreens(MainScreenGroup* group, GameObject* groupObject, GameOb
     MakeFreeBox(home);
     MakeRewardPointBox(home);
     for (int i = 0; i < 4; ++i) MakeSlot(home, i, popup);
+    MakeMenuList(home);
 
     // Boxes opened by the store (a reward-box slot, a single-play reward) land on the same screen.
     AccountLinks::Current().showRewardBox = [](const std::vector<std::string>& items, int boxType) {

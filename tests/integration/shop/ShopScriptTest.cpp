@@ -38,3 +38,46 @@ TEST(ShopScript, FreeBoxClaimLandsTheBoxAndATapRevealsACard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The home screen's match menus: the pro button shows the pro offers, a sideways drag scrolls them,
+// the champion button rebuilds the list from the champion offers, and a cell asks for the
+// matchmaking screen.
+TEST(ShopScript, TheMatchMenuListsTheChosenMenuAndACellShowsTheMatchScreen) {
+    auto dir = TestDir("shop-menu");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    ScriptedClient guest({"--backend", b.Address(), "--data-dir", (dir / "phone").string(), "--login", "guest",
+                          "--shots-dir", dir.string(), "--timeout", "60"});
+    const std::string home = "MainScreenGroup/home/";
+    const std::string cells = home + "MenuPanel/MenuScroll/Content/";
+    std::vector<std::string> cmds = {
+        "wait-until MainScreenGroup/SideMenuTop active 10",
+        "wait-until MainScreenGroup/LogoScreen inactive 20",
+        "expect-active " + home + "ProButton",
+        "wait-until " + home + "MenuPanel inactive 0",
+        "tap " + home + "ProButton",
+        "wait-until " + home + "MenuPanel active 2",
+        "expect-text \"" + cells + "[Menu] PRO 1/Title\" PRO 1",
+        "expect-active \"" + cells + "[Menu] PRO 3\"",
+        "shot menu-pro",
+        "swipe \"" + cells + "[Menu] PRO 2\" -300 0 0.5",
+        "wait 0.5",
+        "expect-active \"" + cells + "[Menu] PRO 4\"",
+        "tap " + home + "ChampionButton",
+        "wait 0.2",
+        "expect-text \"" + cells + "[Menu] CHAMPION 1/Title\" CHAMPION 1",
+        "wait-until \"" + cells + "[Menu] PRO 1\" inactive 0",
+        "shot menu-champion",
+        "tap \"" + cells + "[Menu] CHAMPION 2\"",
+        "wait-until MainScreenGroup/match active 3",
+        "shot menu-match",
+    };
+    for (auto& c : cmds) {
+        auto j = guest.Run(c);
+        ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
+    }
+}
+
+}  // namespace
