@@ -1,10 +1,12 @@
 #include "content/scenes/ShopScene.h"
 
 #include "content/scenes/ShopArt.h"
+#include "content/scenes/ShopCards.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Transform.h"
 #include "game/account/PlayerData.h"
 #include "game/shop/BagList.h"
+#include "game/shop/BallPopup.h"
 #include "game/shop/CoinPopup.h"
 #include "game/shop/CommonPopup.h"
 #include "game/shop/LeaderboardList.h"
@@ -354,6 +356,65 @@ T* MakeItemPopup(GameObject* parent, const std::string& name, bool levelUp) {
         p->textPrice = R(Label(panel, "Price", "", {0, -170}, {700, 60}, 44, Color::FromBytes(30, 140, 170)));
         group->SetActive(false);
     }
+    if constexpr (std::is_same_v<T, BallPopup>) {
+        // The owned count and the info bubble beside the picture; three pack slots under it.
+        p->textInvenCount = R(Label(panel, "InvenCount", "", {-200, 50}, {340, 60}, 40, kInk));
+        p->textSellCount->GetGameObject()->SetActive(false);
+        p->listImages.push_back(p->imageItem);
+        auto* info = u::MakeButton("InfoButton", panel, "?", {-60, 110}, {70, 70}, kBlue, [p] { p->OnClickToggleTalk(); });
+        (void)info;
+        GameObject* talk = u::Rect("Talk", panel, {0.5f, 0.5f}, {180, 250}, {460, 300});
+        u::AddImage(talk, "UI/Panel", Color::FromBytes(255, 250, 225));
+        p->textDesc = R(u::AddText(u::Stretch("Desc", talk), "", 30, kInk));
+        p->gameObjectTalk = O(talk);
+        for (int i = 0; i < 3; ++i) {
+            const float x = -290 + 290.0f * static_cast<float>(i);
+            GameObject* slot = u::Rect("Pack" + std::to_string(i), panel, {0.5f, 0.5f}, {x, -110}, {270, 230});
+            u::AddImage(slot, "UI/Panel", Color::FromBytes(232, 240, 248));
+            GameObject* fx = u::Rect("Effect", slot, {0.5f, 0.5f}, {0, 0}, {270, 230});
+            u::AddImage(fx, "UI/White", Color(1.0f, 0.85f, 0.3f, 0.35f));
+            fx->SetActive(false);
+            p->gameObjectEffects.push_back(O(fx));
+            p->listImages.push_back(R(Picture(slot, "Ball", "", {-70, 55}, {90, 90})));
+            p->textCounts[i] = R(Label(slot, "Count", "", {50, 55}, {150, 60}, 44, kInk));
+            auto* buy = u::MakeButton("BuyButton", slot, "", {0, -55}, {240, 90}, kGreen, [p, i] { p->OnClickBuy(i); });
+            p->buttonsBuy[static_cast<size_t>(i)] = O(buy->GetGameObject());
+            GameObject* coin = u::Rect("Coin", buy->GetGameObject(), {0.5f, 0.5f}, {0, 0}, {240, 90});
+            p->textCoinPrices[i] = R(u::AddText(coin, "", 34));
+            Picture(coin, "Unit", "Shop/Coin", {-88, 0}, {44, 44});
+            GameObject* jewel = u::Rect("Jewel", buy->GetGameObject(), {0.5f, 0.5f}, {0, 0}, {240, 90});
+            p->textJewelryPrices[i] = R(u::AddText(jewel, "", 34));
+            Picture(jewel, "Unit", "Shop/Jewel", {-88, 0}, {44, 44});
+            coin->SetActive(false);
+            jewel->SetActive(false);
+            p->gameObjectsCoins[i] = O(coin);
+            p->gameObjectsJewelrys[i] = O(jewel);
+        }
+        group->SetActive(false);
+    }
+    if constexpr (std::is_same_v<T, CommonPopup>) {
+        // Opened from a shop card: the price and the buy button in the place of the equip controls,
+        // and a burst of the item's picture once a purchase has gone through.
+        auto* buy = u::MakeButton("BuyButton", panel, "BUY", {200, -300}, {380, 110}, kGreen, [p] { p->OnClickBuy(); });
+        p->buttonBuy = O(buy->GetGameObject());
+        GameObject* coin = u::Rect("Coin", panel, {0.5f, 0.5f}, {200, -410}, {380, 70});
+        Picture(coin, "Icon", "Shop/Coin", {-120, 0}, {56, 56});
+        p->textPriceCoin = R(Label(coin, "Amount", "", {30, 0}, {260, 70}, 44, kInk));
+        GameObject* jewel = u::Rect("Jewel", panel, {0.5f, 0.5f}, {200, -410}, {380, 70});
+        Picture(jewel, "Icon", "Shop/Jewel", {-120, 0}, {56, 56});
+        p->textPriceJewelry = R(Label(jewel, "Amount", "", {30, 0}, {260, 70}, 44, kInk));
+        p->gameObjectCoin = O(coin);
+        p->gameObjectJewelry = O(jewel);
+        coin->SetActive(false);
+        jewel->SetActive(false);
+        buy->GetGameObject()->SetActive(false);
+        GameObject* fx = u::Stretch(name + "CloseEffect", parent);
+        Picture(fx, "Burst", "Shop/Card", {0, 200}, {520, 520});
+        Label(fx, "Text", "NEW!", {0, -120}, {600, 100}, 80, Color::FromBytes(255, 230, 120));
+        fx->AddComponent<TimedHide>();
+        fx->SetActive(false);
+        p->gameObjectCloseEffect = O(fx);
+    }
     (void)levelUp;
     root->SetActive(false);
     return p;
@@ -462,7 +523,8 @@ void AddBagScreen(engine::GameObject* groupObject) {
     list->content = scroll->content;
     GameObject* popups = u::Stretch("BagPopups", groupObject);
     auto* item = MakeItemPopup<CommonPopup>(popups, "itemPopup", false);
-    list->driverPopup = list->ballPopup = list->defaultballPopup = list->avatarPopup = R(item);
+    list->driverPopup = list->defaultballPopup = list->avatarPopup = R(item);
+    list->ballPopup = R(MakeItemPopup<BallPopup>(popups, "ballPopup", false));
     list->driverlevelupPopup = R(MakeItemPopup<DriverLevelUp>(popups, "driverLevelUpPopup", true));
     // Drawn over the screens, under the service's popups (waiting, shortage notices).
     if (auto* p = groupObject->GetTransform()->Find("Popups")) popups->GetTransform()->SetSiblingIndex(p->GetSiblingIndex());
@@ -555,21 +617,11 @@ void AddShopScreen(engine::GameObject* groupObject) {
     }
     GameObject* screen = t->GetGameObject();
     if (auto* summary = screen->GetTransform()->Find("Summary")) summary->GetGameObject()->SetActive(false);
-    Label(screen, "CoinsTitle", "COIN PACKS", {0, 400}, {900, 80}, 48);
-    GameObject* viewport = u::Rect("ShopScroll", screen, {0.5f, 0.5f}, {0, -200}, {1060, 1120});
-    viewport->SetTag("Ignore Raycaster");
-    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
-    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
-    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {1040, 0});
-    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
-    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
-    scroll->content = R(content->GetComponent<engine::RectTransform>());
-    scroll->horizontal = false;
-    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
-    auto* coins = viewport->AddComponent<CoinShop>();
-    coins->content = R(content->GetComponent<engine::RectTransform>());
     GameObject* popups = u::Stretch("ShopItemPopups", groupObject);
-    coins->coinPopup = R(MakeItemPopup<CoinPopup>(popups, "coinPopup", false));
+    auto* item = MakeItemPopup<CommonPopup>(popups, "shopItemPopup", false);
+    auto* ball = MakeItemPopup<BallPopup>(popups, "shopBallPopup", false);
+    auto* coin = MakeItemPopup<CoinPopup>(popups, "coinPopup", false);
+    AddShopPages(screen, popups, item, ball, coin);
     if (auto* p = groupObject->GetTransform()->Find("Popups")) popups->GetTransform()->SetSiblingIndex(p->GetSiblingIndex());
 }
 

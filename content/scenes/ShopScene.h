@@ -26,7 +26,8 @@ void AddBagScreen(engine::GameObject* groupObject);
 // Fills the screen "leaderboard" of the group with the board tabs and the leaderboard list.
 void AddLeaderboardScreen(engine::GameObject* groupObject);
 
-// Fills the screen "shop" of the group with the coin packs and adds their popup.
+// Fills the screen "shop" of the group with its card pages (deals, balls, coins) and adds the
+// popups the cards open.
 void AddShopScreen(engine::GameObject* groupObject);
 
 }  // namespace golf::content

@@ -8,6 +8,7 @@
 #include "game/account/AccountRules.h"
 #include "game/account/PlayerData.h"
 #include "game/shop/RewardWidgets.h"
+#include "game/shop/ShopCard.h"
 #include "game/shop/ShopRules.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/StockPopups.h"
@@ -31,35 +32,17 @@ std::string PriceText(const CatalogItem& b) {
 }
 }  // namespace
 
-std::vector<const CatalogItem*> CoinPacks() {
-    std::vector<const CatalogItem*> out;
-    auto* store = PlayerData::Existing();
-    if (!store) return out;
-    // The shop's coin cards: packs whose custom data names their card slot ("COINCARD": n).
-    std::vector<std::pair<int64_t, const CatalogItem*>> slots;
-    for (const auto& c : store->catalogOrder) {
-        auto slot = store->GetCatalogCustomData(c.ItemId, "COINCARD");
-        if (!slot || c.ItemClass != "currency" || !c.Bundle || Amount(c.Bundle->BundledVirtualCurrencies, "GC") <= 0 ||
-            c.VirtualCurrencyPrices.empty())
-            continue;
-        slots.emplace_back(account::ParseDecimal(*slot).value_or(0), &c);
-    }
-    std::stable_sort(slots.begin(), slots.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [n, c] : slots) out.push_back(c);
-    return out;
-}
-
 void CoinPopup::Show(const CatalogItem& bundledItem, const CatalogItem& catalogItem, const std::string& strKey,
-                     std::function<void(bool)> actionComplete, std::function<void(bool)>) {
-    CommonPopup::Show(bundledItem, catalogItem, strKey, std::move(actionComplete), nullptr);
-    if (!IsShown() || !bundledItem.Bundle) return;
-    const int64_t amount = Amount(bundledItem.Bundle->BundledVirtualCurrencies, "GC");
-    // "<kind>-COIN-<id>": the amount comes from the bundle's contents alone.
-    auto parts = account::Split(bundledItem.ItemId, '-');
-    if (parts.size() < 2 || parts[1] != "COIN") Log::Info("Not Coin " + bundledItem.ItemId);
-    if (textSellCount) textSellCount->text = shop::Thousands(amount);
-    if (textPrice) textPrice->text = PriceText(bundledItem);
-    if (imageItem) imageItem->sprite = engine::SpriteLibrary::Find("Shop/Coin");
+                     CommonCard* commonCard, std::function<void(bool)> actionComplete, std::function<void(bool)>) {
+    CommonPopup::Show(bundledItem, catalogItem, strKey, commonCard, std::move(actionComplete), nullptr);
+    if (!IsShown() || !select_bundledItem.Bundle) return;
+    const CatalogItem& b = select_bundledItem;
+    std::string note;
+    const std::string count = shop::CoinPackCountText(b.ItemId, Amount(b.Bundle->BundledVirtualCurrencies, "GC"), &note);
+    if (!note.empty()) Log::Info(note + " " + b.ItemId);  // the count keeps the plain "x" text
+    else if (textSellCount) textSellCount->text = count;
+    if (textPrice) textPrice->text = PriceText(b);
+    if (imageItem) imageItem->sprite = shop::BundlePicture(b, b, true);
     if (textDescKey) textDescKey->text.clear();  // a pack has no stats
     if (textDescValue) textDescValue->text.clear();
     for (auto* go : {buttonUse.Get(), buttonConfirm.Get(), buttonDeselect.Get(), buttonUpgradeON.Get(), buttonUpgradeOFF.Get()})
@@ -71,8 +54,9 @@ void CoinPopup::OnClickBuyOK() {
     auto* store = PlayerData::Existing();
     auto* ui = InterfaceManager::Existing();
     if (!store || select_bundledItem.ItemId.empty()) return;
+    // A pack priced in both currencies is charged in jewels alone.
     const int64_t gj = Amount(select_bundledItem.VirtualCurrencyPrices, "GJ");
-    const int64_t gc = gj ? 0 : Amount(select_bundledItem.VirtualCurrencyPrices, "GC");
+    const int64_t gc = select_bundledItem.VirtualCurrencyPrices.count("GJ") ? 0 : Amount(select_bundledItem.VirtualCurrencyPrices, "GC");
     if (!store->CheckJewelry(static_cast<int>(gj))) {
         if (ui) ui->ShowPopup("jewelryNotEnoughPopup", false);
         return;
@@ -123,66 +107,6 @@ void CoinPopup::OnCompleteBuyShopVirtualCurrency(const engine::backend::ExecuteS
     // "Purchased" only for a purchase that happened; a shortage shows its own notice alone.
     if (bought && ui)
         if (auto* notice = ui->GetPopupComponent<NoticePopup>("noticePopup")) notice->Show("Purchased", 2.0f, false);
-}
-
-void CoinShop::LoadData() {
-    if (!content) return;
-    auto packs = CoinPacks();
-    auto* store = PlayerData::Existing();
-    shownCatalog_ = store ? store->catalogOrder.size() : 0;
-    const std::vector<engine::Transform*> old = content->GetTransform()->Children();
-    for (auto* c : old) GameObject::Destroy(c->GetGameObject());
-    GameObject* parent = content->GetGameObject();
-    for (size_t i = 0; i < packs.size(); ++i) {
-        const CatalogItem& b = *packs[i];
-        GameObject* card = GameObject::Create("Card " + b.ItemId, parent->GetTransform());
-        auto* r = engine::EnsureRect(card);
-        r->anchorMin = r->anchorMax = {0.5f, 1};
-        r->sizeDelta = {320, 380};
-        r->anchoredPosition = {-340 + 340.0f * static_cast<float>(i % 3), -200 - 400.0f * static_cast<float>(i / 3)};
-        auto* bg = card->AddComponent<engine::Image>();
-        bg->sprite = engine::SpriteLibrary::Find("UI/Panel");
-        bg->color = Color::FromBytes(250, 250, 245);
-        auto* button = card->AddComponent<engine::Button>();
-        button->targetGraphic = engine::Ref<engine::Graphic>(bg);
-        card->AddComponent<ButtonEvent>();
-        engine::Ref<CoinShop> self(this);
-        const std::string id = b.ItemId;
-        button->onClick.Add([self, id] {
-            if (self) self->OnClickCard(id);
-        });
-        auto child = [card](const std::string& name, engine::Vector2 pos, engine::Vector2 size) {
-            GameObject* go = GameObject::Create(name, card->GetTransform());
-            auto* rt = engine::EnsureRect(go);
-            rt->anchoredPosition = pos;
-            rt->sizeDelta = size;
-            return go;
-        };
-        auto* pic = child("Picture", {0, 50}, {180, 180})->AddComponent<engine::Image>();
-        pic->sprite = engine::SpriteLibrary::Find("Shop/Coin");
-        pic->preserveAspect = true;
-        auto* amount = child("Amount", {0, -75}, {300, 60})->AddComponent<engine::Text>();
-        amount->text = shop::Thousands(Amount(b.Bundle->BundledVirtualCurrencies, "GC"));
-        amount->fontSize = 48;
-        amount->color = Color::FromBytes(40, 48, 60);
-        auto* price = child("Price", {0, -140}, {300, 50})->AddComponent<engine::Text>();
-        price->text = PriceText(b);
-        price->fontSize = 34;
-        price->color = Color::FromBytes(30, 140, 170);
-    }
-    content->sizeDelta = {content->sizeDelta.x, 400.0f * static_cast<float>((packs.size() + 2) / 3) + 20};
-}
-
-void CoinShop::Update() {
-    // The catalog comes with the start-up load, after the screen was built.
-    if (auto* store = PlayerData::Existing(); store && store->catalogOrder.size() != shownCatalog_) LoadData();
-}
-
-void CoinShop::OnClickCard(const std::string& bundleId) {
-    auto* store = PlayerData::Existing();
-    const CatalogItem* b = store ? store->GetCatalog(bundleId) : nullptr;
-    if (!b || !coinPopup) return;
-    coinPopup->Show(*b, *b, shopKey + "-" + store->GetCatalogCustomData(bundleId, "COINCARD").value_or(""), nullptr, nullptr);
 }
 
 }  // namespace golf

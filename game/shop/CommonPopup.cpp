@@ -8,7 +8,11 @@
 #include "game/account/AccountRules.h"
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
+#include "game/shop/BagList.h"
 #include "game/shop/RewardBoxScreen.h"
+#include "game/shop/ShopCard.h"
+#include "game/ui/StockPopups.h"
+#include "engine/core/Engine.h"
 #include "game/shop/ShopRules.h"
 #include "game/ui/InterfaceManager.h"
 
@@ -101,12 +105,16 @@ DriverUpgrade GetDriverUpgrade(const std::string& itemId) {
 }
 
 void CommonPopup::Show(const CatalogItem& bundledItem, const CatalogItem& catalogItem, const std::string& strKey,
-                       std::function<void(bool)> actionComplete, std::function<void(bool)> upgradeAction) {
+                       CommonCard* commonCard, std::function<void(bool)> actionComplete,
+                       std::function<void(bool)> upgradeAction) {
     auto* store = PlayerData::Existing();
     if (!store || bundledItem.ItemId.empty() || catalogItem.ItemId.empty()) return;
     select_strKey = strKey;
-    select_bundledItem = bundledItem;
-    select_catalogItem = catalogItem;
+    // Copies first: the arguments may be the remembered fields themselves.
+    const CatalogItem bundleCopy = bundledItem, itemCopy = catalogItem;
+    select_bundledItem = bundleCopy;
+    select_catalogItem = itemCopy;
+    select_commonCard = engine::Ref<CommonCard>(commonCard);
     onActionComplete = std::move(actionComplete);
     if (upgradeAction) onUpgradeComplete = std::move(upgradeAction);
     const std::string& id = catalogItem.ItemId;
@@ -155,7 +163,145 @@ void CommonPopup::Show(const CatalogItem& bundledItem, const CatalogItem& catalo
     Toggle(buttonUse, !isEquipped);
     Toggle(buttonDeselect, cat == C::avatar && isEquipped);
     Toggle(gameObjectUpgradeEffect, upgradeEffect);
+    // Opened from a shop card: the price and the buy button take the place of the equip controls.
+    const auto& prices = select_bundledItem.VirtualCurrencyPrices;
+    if (prices.count("GC")) {
+        Put(textPriceCoin, std::to_string(prices.at("GC")));
+        Toggle(gameObjectCoin, true);
+        Toggle(gameObjectJewelry, false);
+    }
+    if (prices.count("GJ")) {
+        Put(textPriceJewelry, std::to_string(prices.at("GJ")));
+        Toggle(gameObjectCoin, false);
+        Toggle(gameObjectJewelry, true);
+    }
+    const bool selling = !strKey.empty();
+    if (selling && imageItem) imageItem->sprite = shop::BundlePicture(select_bundledItem, select_catalogItem, true);
+    if (selling && gameObjectCloseEffect)
+        if (auto* img = gameObjectCloseEffect->GetComponentInChildren<engine::Image>(true); img && imageItem) img->sprite = imageItem->sprite;
+    Toggle(buttonBuy, selling);
+    if (selling) {
+        Toggle(buttonUse, false);
+        Toggle(buttonConfirm, false);
+        Toggle(buttonDeselect, false);
+    } else {
+        Toggle(gameObjectCoin, false);
+        Toggle(gameObjectJewelry, false);
+    }
     GetGameObject()->SetActive(true);
+}
+
+void CommonPopup::OnClickBuyOK() {
+    auto* store = PlayerData::Existing();
+    auto* ui = InterfaceManager::Existing();
+    if (!store || select_bundledItem.ItemId.empty()) return;
+    const CatalogItem* bundle = &select_bundledItem;
+    // A bundle priced in both currencies is charged in jewels alone, the price its card shows.
+    const bool jewels = bundle->VirtualCurrencyPrices.count("GJ") > 0;
+    if (!store->CheckBuyJewelryVirtualCurrency(bundle)) {
+        if (ui) ui->ShowPopup("jewelryNotEnoughPopup", false);
+        return;
+    }
+    if (!jewels && !store->CheckBuyCoinVirtualCurrency(bundle)) {
+        if (ui) ui->ShowPopup("coinNotEnoughPopup", false);
+        return;
+    }
+    const C cat = InventoryArchive::GetItemCategory(select_catalogItem.ItemClass);
+    if (const auto* owned = InventoryArchive::Instance()->GetItem(cat, select_catalogItem.ItemId)) {
+        if (cat == C::avatar && owned->RemainingUses.value_or(0) > 0) return;
+        if (cat == C::driver && LevelOf(owned) >= store->GetCatalogCustomDataInt(select_catalogItem.ItemId, "maxupgradelevel")) return;
+        if (owned->RemainingUses.value_or(0) >= shop::kMaxCount) return;
+    }
+    if (select_strKey.empty()) return;  // a popup opened from the bag never buys
+    engine::Ref<CommonPopup> self(this);
+    store->ExecuteScript("BuyShopEvaluateRandom",
+                         nlohmann::json{{"range", select_strKey}, {"bundleItemId", select_bundledItem.ItemId},
+                                        {"catalogversion", store->BackendCatalogVersion}},
+                         true, [self](const engine::backend::ExecuteScriptResult& r) {
+                             if (self) self->OnCompleteBuyShopEvaluateRandom(r);
+                             else HideWaitingPopup();
+                         });
+    packetTime = engine::Time::TimeSinceStart();
+    Log::Info("OnClickBuy SendPacket");
+    if (ui) ui->ShowPopup("waitingPopup", false);
+}
+
+void CommonPopup::OnCompleteBuyShopEvaluateRandom(const engine::backend::ExecuteScriptResult& r) {
+    Log::Info("[" + std::to_string(engine::Time::TimeSinceStart() - packetTime) + "] OnCompleteBuyShopEvaluateRandom : ");
+    if (r.Error) {
+        Log::Error("OnCompleteBuyShopEvaluateRandom : " + r.Error->StackTrace);
+        HideWaitingPopup();
+        return;
+    }
+    auto* ui = InterfaceManager::Existing();
+    auto* store = PlayerData::Existing();
+    bool bought = false;
+    std::string notice;
+    if (r.Text("result") == "ok") {
+        nlohmann::json d = r.Json("data");
+        const std::string verdict = d.is_object() ? d.value("result", "") : "";
+        Log::Info("result " + verdict);
+        if (verdict == "ok") {
+            Log::Info("result #1");
+            auto* inv = InventoryArchive::Instance();
+            if (d.contains("ItemGrantResults") && d["ItemGrantResults"].is_array())
+                for (const auto& j : d["ItemGrantResults"]) {
+                    try {
+                        auto item = engine::backend::ParseItemInstance(j);
+                        Log::Info("Inventory " + item.DisplayName + " " + item.ItemId + " " +
+                                  std::to_string(item.RemainingUses.value_or(0)));
+                        inv->AddItem(item);
+                        inv->AddBadge(item.ItemId);
+                        if (store) store->UpdateBadge();
+                    } catch (const std::exception& e) {
+                        Log::Warning(std::string("[CommonPopup] a granted item could not be read: ") + e.what());
+                    }
+                }
+            if (store) {
+                store->UpdateModifyUserVirtualCurrencyResult(d.value("SubtractJewelryUserVirtualCurrency", nlohmann::json()));
+                store->UpdateModifyUserVirtualCurrencyResult(d.value("SubtractCoinUserVirtualCurrency", nlohmann::json()));
+                store->CheckAddShopData(d.value("buyKey", ""), d.value("buyKeyValue", ""));
+            }
+            ReloadBag();
+            bought = true;
+            if (onActionComplete) onActionComplete(true);
+        } else if (verdict == "not today buy") {
+            Log::Info("result #2");
+            notice = "This offer is no longer on sale.";
+        } else if (verdict == "Lack of jewelry") {
+            Log::Info("result #3");
+            if (ui) ui->ShowPopup("jewelryNotEnoughPopup", false);
+        } else if (verdict == "Lack of coin") {
+            Log::Info("result #4");
+            if (ui) ui->ShowPopup("coinNotEnoughPopup", false);
+        } else if (verdict == "have an avatar item") {
+            Log::Info("result #5");
+            notice = "You already own this avatar.";
+        } else if (verdict == "count 9999") {
+            Log::Info("result #6");
+            notice = "You cannot hold more of this item.";
+        }
+    }
+    GetGameObject()->SetActive(false);
+    HideWaitingPopup();
+    // "Purchased" and the close effect only for a purchase that happened; a shortage shows its
+    // own notice alone.
+    if (bought) Toggle(gameObjectCloseEffect, true);
+    if (bought) notice = "Purchased";
+    if (!notice.empty() && ui)
+        if (auto* n = ui->GetPopupComponent<NoticePopup>("noticePopup")) n->Show(notice, 2.0f, false);
+}
+
+void CommonPopup::ReloadBag() {
+    auto* ui = InterfaceManager::Existing();
+    if (!ui) return;
+    if (auto* bag = ui->GetUIComponent<UIBase>("bag"))
+        if (auto* list = bag->GetGameObject()->GetComponentInChildren<ShopScroller>(true)) list->RequestReload();
+}
+
+void TimedHide::Update() {
+    left_ -= engine::Time::DeltaTime();
+    if (left_ <= 0) GetGameObject()->SetActive(false);
 }
 
 void CommonPopup::OnClickUse() {
@@ -224,8 +370,8 @@ void CommonPopup::OnCompleteItemUpgrade(const engine::backend::ExecuteScriptResu
 }
 
 void DriverLevelUp::Show(const CatalogItem& bundledItem, const CatalogItem& catalogItem, const std::string& strKey,
-                         std::function<void(bool)> actionComplete, std::function<void(bool)>) {
-    CommonPopup::Show(bundledItem, catalogItem, strKey, std::move(actionComplete), nullptr);
+                         CommonCard* commonCard, std::function<void(bool)> actionComplete, std::function<void(bool)>) {
+    CommonPopup::Show(bundledItem, catalogItem, strKey, commonCard, std::move(actionComplete), nullptr);
     auto* store = PlayerData::Existing();
     if (!store || !IsShown()) return;
     const std::string& id = catalogItem.ItemId;

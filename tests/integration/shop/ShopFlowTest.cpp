@@ -21,9 +21,11 @@
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
 #include "game/shop/BagList.h"
+#include "game/shop/BallPopup.h"
 #include "game/shop/CoinPopup.h"
 #include "game/shop/LeaderboardList.h"
 #include "game/shop/LeaderboardScreen.h"
+#include "game/shop/ShopCard.h"
 #include "game/shop/CommonPopup.h"
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
@@ -202,7 +204,9 @@ TEST_F(ShopFlow, FreeBoxOncePerWindowClaimedOpensTheRewardScreen) {
         SetClock(c.now);
         engine.RunFor(1.1f);
         EXPECT_EQ(Find("FreeBox/Unlock")->ActiveSelf(), c.ready) << c.now;
-        if (c.timer) EXPECT_EQ(TextAt("FreeBox/Lock/Timer"), c.timer) << c.now;
+        if (c.timer) {
+            EXPECT_EQ(TextAt("FreeBox/Lock/Timer"), c.timer) << c.now;
+        }
     }
     // The backend agrees: the claim of the new window is granted.
     TapAt("FreeBox/Unlock/ReceiveButton");
@@ -359,10 +363,13 @@ TEST_F(BagFlow, SectionsEquipABallAndLevelADriverUp) {
         auto at = CellOf(ItemDefine::ECategory::ball, other);
         ASSERT_GE(at.first, 0);
         TapAt(CellPath(at));
-        auto* popup = Find("itemPopup")->GetComponent<CommonPopup>();
-        ASSERT_TRUE(popup->IsShown());
+        // The default ball opens the item popup, any other ball the ball popup.
+        const std::string name = other == store->GetDefaultBall() ? "itemPopup" : "ballPopup";
+        GameObject* popupObject = Find(name);
+        ASSERT_NE(popupObject, nullptr) << name;
+        ASSERT_TRUE(popupObject->GetComponent<CommonPopup>()->IsShown());
         Shot("bag-item-popup");
-        TapAt("itemPopup/Panel/UseButton");
+        TapAt(name + "/Panel/UseButton");
         ASSERT_TRUE(Settled());
         EXPECT_EQ(store->GetSelectItemId(ItemDefine::ECategory::ball), other);
         EXPECT_EQ(list->_data[static_cast<size_t>(at.first)]._index, at.second);
@@ -497,37 +504,40 @@ protected:
     void OpenShop() {
         TapAt("SideMenuBottom/ShopTab");
         engine.RunFor(1.0f);
-        auto* go = Find("shop/ShopScroll");
+        TapAt("shop/Tabs/COINSTab");
+        auto* go = Find("shop/Pages");
         ASSERT_NE(go, nullptr);
-        coins = go->GetComponent<CoinShop>();
-        ASSERT_FALSE(CoinPacks().empty());
+        pages = go->GetComponent<ShopCardPages>();
+        ASSERT_FALSE(pages->Cards(ShopCardPages::EKind::Coin).empty());
     }
-    // The cheapest pack priced in jewels.
-    const CatalogItem* JewelPack() {
-        const CatalogItem* best = nullptr;
-        for (auto* p : CoinPacks())
-            if (p->VirtualCurrencyPrices.count("GJ") &&
-                (!best || p->VirtualCurrencyPrices.at("GJ") < best->VirtualCurrencyPrices.at("GJ")))
-                best = p;
+    // The card of the cheapest pack priced in jewels.
+    CommonCard* JewelCard() {
+        CommonCard* best = nullptr;
+        for (auto* c : pages->Cards(ShopCardPages::EKind::Coin)) {
+            const auto& p = c->bundledItem->VirtualCurrencyPrices;
+            if (p.count("GJ") && (!best || p.at("GJ") < best->bundledItem->VirtualCurrencyPrices.at("GJ"))) best = c;
+        }
         return best;
     }
-    CoinShop* coins = nullptr;
+    ShopCardPages* pages = nullptr;
 };
 
 TEST_F(CoinShopFlow, BuyingACoinPackMovesBothBalancesOnTheBackendAndOnScreen) {
     OpenShop();
     if (HasFatalFailure()) return;
-    const CatalogItem* pack = JewelPack();
-    ASSERT_NE(pack, nullptr);
+    CommonCard* card = JewelCard();
+    ASSERT_NE(card, nullptr);
+    const CatalogItem* pack = &*card->bundledItem;
     const int64_t price = pack->VirtualCurrencyPrices.at("GJ");
     const int64_t amount = pack->Bundle->BundledVirtualCurrencies.at("GC");
+    const std::string cardName = card->GetGameObject()->Name();
     ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GJ"}, {"Amount", price + 5}}));
     store->LoadBackendUserData();
     ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
     engine.RunFor(0.5f);
     Shot("shop");
     const int coinsBefore = store->GetCoin();
-    TapAt("shop/ShopScroll/Content/Card " + pack->ItemId);
+    TapAt("shop/Pages/Coins/Content/" + cardName);
     ASSERT_TRUE(ActiveAt("coinPopup"));
     Shot("shop-coin-popup");
     TapAt("coinPopup/Panel/BuyButton");
@@ -547,14 +557,15 @@ TEST_F(CoinShopFlow, BuyingACoinPackMovesBothBalancesOnTheBackendAndOnScreen) {
 TEST_F(CoinShopFlow, APurchaseTheBackendRefusesShowsOnlyTheShortage) {
     OpenShop();
     if (HasFatalFailure()) return;
-    const CatalogItem* pack = JewelPack();
-    ASSERT_NE(pack, nullptr);
-    const int64_t price = pack->VirtualCurrencyPrices.at("GJ");
+    CommonCard* card = JewelCard();
+    ASSERT_NE(card, nullptr);
+    const int64_t price = card->bundledItem->VirtualCurrencyPrices.at("GJ");
+    const std::string cardName = card->GetGameObject()->Name();
     ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GJ"}, {"Amount", price}}));
     store->LoadBackendUserData();
     ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
     engine.RunFor(0.5f);
-    TapAt("shop/ShopScroll/Content/Card " + pack->ItemId);
+    TapAt("shop/Pages/Coins/Content/" + cardName);
     // The jewels go elsewhere before the tap reaches the backend.
     ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GJ"}, {"Amount", 0}}));
     const int coinsBefore = store->GetCoin();
@@ -567,6 +578,142 @@ TEST_F(CoinShopFlow, APurchaseTheBackendRefusesShowsOnlyTheShortage) {
     EXPECT_EQ(store->GetCoin(), coinsBefore);
     EXPECT_EQ(BackendBalance("GC"), coinsBefore);
     EXPECT_EQ(BackendBalance("GJ"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class BallShopFlow : public ShopFlow {
+protected:
+    void SetUp() override {
+        firstShots.clear();
+        ShopFlow::SetUp();
+    }
+    // The shop's first ball card and the pack of its first slot.
+    void OpenShop() {
+        TapAt("SideMenuBottom/ShopTab");
+        engine.RunFor(1.0f);
+        TapAt("shop/Tabs/BALLSTab");
+        GameObject* go = Find("shop/Pages/Balls/Content/BALLCARD-1");
+        ASSERT_NE(go, nullptr);
+        card = go->GetComponent<BallCard>();
+        ASSERT_FALSE(card->listKeys.empty());
+        pack = store->GetCatalog(store->GetShopData(card->listKeys[0]));
+        ASSERT_NE(pack, nullptr);
+        ASSERT_TRUE(pack->Bundle && !pack->Bundle->BundledItems.empty());
+        ballId = pack->Bundle->BundledItems[0];
+        // An inactive object is not found by name: the card holds its popup.
+        popup = dynamic_cast<BallPopup*>(card->commonPopup.Get());
+        ASSERT_NE(popup, nullptr);
+    }
+    void SetCoins(int64_t amount) {
+        ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", store->BackendID}, {"Code", "GC"}, {"Amount", amount}}));
+    }
+    void Reload() {
+        store->LoadBackendUserData();
+        ASSERT_TRUE(Until([this] { return store->LoadCompleted(); }, 20));
+        engine.RunFor(0.5f);
+    }
+    int64_t Owned() {
+        const auto* it = InventoryArchive::Instance()->GetItem(ItemDefine::ECategory::ball, ballId);
+        return it ? it->RemainingUses.value_or(0) : 0;
+    }
+    int64_t BackendOwned() {
+        std::optional<int64_t> v;
+        store->Client().GetUserInventory(
+            [&](const engine::backend::InventoryResult& r) {
+                v = 0;
+                for (auto& i : r.Inventory)
+                    if (i.ItemId == ballId) v = i.RemainingUses.value_or(0);
+            },
+            [&](const engine::backend::BackendError&) { v = -1; });
+        Until([&] { return v.has_value(); });
+        return v.value_or(-2);
+    }
+    BallCard* card = nullptr;
+    const CatalogItem* pack = nullptr;
+    std::string ballId;
+    BallPopup* popup = nullptr;
+};
+
+TEST_F(BallShopFlow, BuyingAPackGrantsTheBallsOnTheBackendAndCountsTheOwnedNumberUp) {
+    OpenShop();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pack->VirtualCurrencyPrices.count("GC"));
+    const int64_t price = pack->VirtualCurrencyPrices.at("GC");
+    SetCoins(price + 7);
+    Reload();
+    Shot("shop-balls");
+    const int64_t before = Owned();
+    const int64_t packCount = static_cast<int64_t>(pack->Bundle->BundledItems.size());
+    TapAt("shop/Pages/Balls/Content/BALLCARD-1");
+    ASSERT_TRUE(ActiveAt("shopBallPopup"));
+    EXPECT_EQ(TextAt("shopBallPopup/Panel/Pack0/Count"), "+" + std::to_string(packCount));
+    EXPECT_EQ(TextAt("shopBallPopup/Panel/Pack0/BuyButton/Coin"), std::to_string(price));
+    EXPECT_TRUE(ActiveAt("shopBallPopup/Panel/Pack0/BuyButton/Coin"));
+    EXPECT_FALSE(ActiveAt("shopBallPopup/Panel/Pack0/BuyButton/Jewel"));
+    EXPECT_EQ(TextAt("shopBallPopup/Panel/InvenCount"), before ? "x" + std::to_string(before) : "");
+    Shot("shop-ball-popup");
+    TapAt("shopBallPopup/Panel/Pack0/BuyButton");
+    ASSERT_TRUE(Settled());
+    // The purchase and the inventory read are answered: the count-up runs from the old number.
+    EXPECT_TRUE(popup->bEffectBallCount);
+    EXPECT_TRUE(ActiveAt("shopBallPopup/Panel/Pack0/Effect"));
+    EXPECT_FLOAT_EQ(popup->fEffectBallStartCount, static_cast<float>(before));
+    EXPECT_FLOAT_EQ(popup->fEffectBallEndCount, static_cast<float>(before + packCount));
+    engine.RunFor(1.0f);
+    EXPECT_FALSE(popup->bEffectBallCount);
+    EXPECT_TRUE(ActiveAt("shopBallPopup/Panel/Pack0/Effect"));  // left on once the count-up is done
+    EXPECT_EQ(TextAt("shopBallPopup/Panel/InvenCount"), "x" + std::to_string(before + packCount));
+    Shot("shop-ball-bought");
+    EXPECT_EQ(Owned(), before + packCount);
+    EXPECT_EQ(BackendOwned(), before + packCount);
+    EXPECT_EQ(store->GetCoin(), 7);
+    EXPECT_EQ(BackendBalance("GC"), 7);
+    EXPECT_EQ(TextAt("SideMenuTop/Coins/Value"), "7");
+    EXPECT_TRUE(InventoryArchive::Instance()->IsBadge(ballId));
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
+    auto* notice = ui->GetPopup("noticePopup");
+    EXPECT_TRUE(notice->IsDisplayed());
+    EXPECT_EQ(notice->GetMessage(), "Purchased");
+}
+
+TEST_F(BallShopFlow, APurchaseTheBackendRefusesShowsTheShortageAndGrantsNothing) {
+    OpenShop();
+    if (HasFatalFailure()) return;
+    const int64_t price = pack->VirtualCurrencyPrices.at("GC");
+    SetCoins(price);
+    Reload();
+    const int64_t before = Owned();
+    TapAt("shop/Pages/Balls/Content/BALLCARD-1");
+    SetCoins(price - 1);  // the coins go elsewhere before the tap reaches the backend
+    TapAt("shopBallPopup/Panel/Pack0/BuyButton");
+    ASSERT_TRUE(Settled());
+    engine.RunFor(0.3f);
+    EXPECT_TRUE(ui->GetPopup("coinNotEnoughPopup")->IsDisplayed());
+    EXPECT_FALSE(ui->GetPopup("noticePopup")->IsDisplayed());
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
+    EXPECT_FALSE(popup->bEffectBallCount);
+    EXPECT_EQ(Owned(), before);
+    EXPECT_EQ(BackendOwned(), before);
+    EXPECT_EQ(BackendBalance("GC"), price - 1);
+}
+
+TEST_F(BallShopFlow, TooFewCoinsOnTheClientSendsNothing) {
+    OpenShop();
+    if (HasFatalFailure()) return;
+    const int64_t price = pack->VirtualCurrencyPrices.at("GC");
+    SetCoins(price - 1);
+    Reload();
+    TapAt("shop/Pages/Balls/Content/BALLCARD-1");
+    const int64_t before = Owned();
+    TapAt("shopBallPopup/Panel/Pack0/BuyButton");
+    EXPECT_TRUE(ui->GetPopup("coinNotEnoughPopup")->IsDisplayed());
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(BackendBalance("GC"), price - 1);
+    EXPECT_EQ(BackendOwned(), before);
 }
 
 }  // namespace
