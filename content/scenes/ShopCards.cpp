@@ -2,7 +2,6 @@
 
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/ScrollRect.h"
 #include "game/account/AccountRules.h"
 #include "game/shop/BallPopup.h"
 #include "game/shop/CoinPopup.h"
@@ -103,22 +102,6 @@ CommonCard* MakeCard(GameObject* parent, ShopCardPages::EKind kind, const std::s
     return card;
 }
 
-// A page: a masked vertical scroll list whose content the cards fill.
-engine::RectTransform* Page(GameObject* pages, const std::string& name) {
-    GameObject* viewport = u::Stretch(name, pages);
-    viewport->SetTag("Ignore Raycaster");  // dragging the list must not swipe the screens
-    u::AddImage(viewport, "UI/White", Color(0, 0, 0, 0.01f));
-    viewport->AddComponent<engine::Mask>()->showMaskGraphic = false;
-    GameObject* content = u::Rect("Content", viewport, {0.5f, 1}, {0, 0}, {1040, 0});
-    auto* rect = content->GetComponent<engine::RectTransform>();
-    rect->pivot = {0.5f, 1};
-    auto* scroll = viewport->AddComponent<engine::ScrollRect>();
-    scroll->content = R(rect);
-    scroll->horizontal = false;
-    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
-    return rect;
-}
-
 MegaDealPopup* MakeMegaDealPopup(GameObject* parent) {
     GameObject* root = u::Stretch("megaDealPopup", parent);
     u::AddImage(u::Stretch("Dim", root), "UI/White", Color(0, 0, 0, 0.6f));
@@ -203,12 +186,12 @@ MegaDealCard* MakeMegaDealCard(GameObject* parent, MegaDealPopup* popup) {
 }
 }  // namespace
 
-void AddShopPages(GameObject* screen, GameObject* popupRoot, CommonPopup* itemPopup, BallPopup* ballPopup, CoinPopup* coinPopup) {
-    GameObject* pages = u::Rect("Pages", screen, {0.5f, 0.5f}, {0, -150}, {1060, 1200});
-    auto* list = pages->AddComponent<ShopCardPages>();
-    list->dailyContent = R(Page(pages, "Deals"));
-    list->ballContent = R(Page(pages, "Balls"));
-    list->coinContent = R(Page(pages, "Coins"));
+void AddShopPages(GameObject* screen, const ShopPageLists& lists, GameObject* popupRoot, CommonPopup* itemPopup,
+                  BallPopup* ballPopup, CoinPopup* coinPopup) {
+    auto* list = lists.pages->AddComponent<ShopCardPages>();
+    list->dailyContent = lists.deals->content;
+    list->ballContent = lists.balls->content;
+    list->coinContent = lists.coins->content;
     list->itemPopup = R(itemPopup);
     list->ballPopup = R(static_cast<CommonPopup*>(ballPopup));
     list->coinPopup = R(static_cast<CommonPopup*>(coinPopup));

@@ -3,6 +3,7 @@
 // ball cards and the coin cards, each page a scroll list of cards; and the mega deal's contents
 // popup. The item popups the cards open are made by the caller.
 #include "engine/core/GameObject.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace golf {
 class BallPopup;
@@ -12,8 +13,15 @@ class CommonPopup;
 
 namespace golf::content {
 
-// Builds the tabs and pages on the shop screen object and the contents popup under `popupRoot`.
-void AddShopPages(engine::GameObject* screen, engine::GameObject* popupRoot, CommonPopup* itemPopup, BallPopup* ballPopup,
-                  CoinPopup* coinPopup);
+// The three pages' scroll lists ("Deals", "Balls", "Coins") under the object `pages`.
+struct ShopPageLists {
+    engine::GameObject* pages = nullptr;
+    engine::ScrollRect *deals = nullptr, *balls = nullptr, *coins = nullptr;
+};
+
+// Fills the pages with cards, adds the tabs over them on the shop screen object and the contents
+// popup under `popupRoot`.
+void AddShopPages(engine::GameObject* screen, const ShopPageLists& lists, engine::GameObject* popupRoot,
+                  CommonPopup* itemPopup, BallPopup* ballPopup, CoinPopup* coinPopup);
 
 }  // namespace golf::content

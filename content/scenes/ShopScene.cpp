@@ -621,7 +621,12 @@ void AddShopScreen(engine::GameObject* groupObject) {
     auto* item = MakeItemPopup<CommonPopup>(popups, "shopItemPopup", false);
     auto* ball = MakeItemPopup<BallPopup>(popups, "shopBallPopup", false);
     auto* coin = MakeItemPopup<CoinPopup>(popups, "coinPopup", false);
-    AddShopPages(screen, popups, item, ball, coin);
+    ShopPageLists lists;
+    lists.pages = u::Rect("Pages", screen, {0.5f, 0.5f}, {0, -150}, {1060, 1200});
+    lists.deals = VerticalViewport(lists.pages, "Deals", {0, 0}, {1060, 1200});
+    lists.balls = VerticalViewport(lists.pages, "Balls", {0, 0}, {1060, 1200});
+    lists.coins = VerticalViewport(lists.pages, "Coins", {0, 0}, {1060, 1200});
+    AddShopPages(screen, lists, popups, item, ball, coin);
     if (auto* p = groupObject->GetTransform()->Find("Popups")) popups->GetTransform()->SetSiblingIndex(p->GetSiblingIndex());
 }
 
