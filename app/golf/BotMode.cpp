@@ -11,6 +11,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/golf/AccountOptions.h"
 #include "app/golf/AppOptions.h"
+#include "app/golf/SingleBotMode.h"
 #include "app/golf/Startup.h"
 #include "app/golf/UiDriver.h"
 #include "app/golf/WindOption.h"
@@ -41,7 +42,8 @@ BotOptions g_bot;
 
 void AddBotOptions(CLI::App& app) {
     app.add_flag("--bot", g_bot.bot, "play a test round with injected touches, one JSON line per event");
-    app.add_option("--plan", g_bot.plan, "the bot's turns: SIDE,RATE,ARROW or timeout, separated by ';'")
+    app.add_option("--plan", g_bot.plan,
+                   "the bot's turns: SIDE,RATE,ARROW, timeout or result:DIST:SURFACE (a rest as given), separated by ';'")
         ->type_name("PLAN");
     app.add_option("--swipe", g_bot.swipe, "a camera swipe of PX pixels before each pull")->type_name("PX");
     app.add_option("--game", g_bot.game,
@@ -172,8 +174,12 @@ int RunBot(const AppOptions& o) {
     if (!first.seed) first.seed = 1u;
     if (!StartGame(engine, first, p, game)) return 1;
     engine.GetOrAddSystem<content::RoundSeatOptions>()->computerGolfer = settings.computerGolfer;
-    if (g_bot.game == "single")
-        NetworkManager::RequestSceneGame(EGameType::Singleplay, EModeType::Singleplay, g_bot.play.empty() ? first.scene : g_bot.play);
+    // Single play signed in starts from the home screen, as a person does.
+    const bool singleFromHome = g_bot.game == "single" && SingleGamesFromHome();
+    const std::string singleTee = g_bot.play.empty() ? first.scene : g_bot.play;
+    if (singleFromHome) first.scene = NetworkManager::mainSceneName;
+    if (g_bot.game == "single" && !singleFromHome)
+        NetworkManager::RequestSceneGame(EGameType::Singleplay, EModeType::Singleplay, singleTee);
     if (!LoadFirstScene(engine, first)) return BotUsage("no scene named '" + first.scene + "'");
 
     bool saved = false;
@@ -184,14 +190,20 @@ int RunBot(const AppOptions& o) {
         if (!game.image->SavePng(o.screenshot)) engine::Log::Error("[Bot] the screenshot could not be written");
         else engine::Log::Info("[Bot] screenshot at " + std::to_string(engine.TimeSinceStart()) + " s: " + o.screenshot);
     };
-    content::RoundBot bot(settings, [](const std::string& line) {
+    auto print = [](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
-    });
-    const auto outcome = bot.Run(engine, limit, onFrame);
+    };
+    int code = 0;
+    if (g_bot.game == "single") {
+        code = RunSingleGames(engine, settings, singleTee, limit, onFrame, print);
+    } else {
+        content::RoundBot bot(settings, print);
+        code = bot.Run(engine, limit, onFrame) == content::RoundBot::Outcome::Ended ? 0 : 1;
+    }
     engine.SendApplicationQuit();
     if (game.window) game.window->Close();
-    return outcome == content::RoundBot::Outcome::Ended ? 0 : 1;
+    return code;
 }
 
 // Ahead of the screenshot and headless modes, which also want these options.

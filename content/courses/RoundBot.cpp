@@ -29,6 +29,16 @@ using engine::Vector2;
 using engine::Vector3;
 using nlohmann::json;
 
+std::optional<EFieldType> ParseSurface(const std::string& text) {
+    static const std::pair<const char*, EFieldType> names[] = {
+        {"none", EFieldType::None}, {"hazard", EFieldType::Hazard}, {"fairway", EFieldType::Fairway},
+        {"rough", EFieldType::Rough}, {"road", EFieldType::Road},    {"bunker", EFieldType::Bunker},
+        {"fairway2", EFieldType::Fairway2}};
+    for (const auto& [name, type] : names)
+        if (text == name || text == std::to_string(static_cast<int>(type))) return type;
+    return std::nullopt;
+}
+
 std::optional<std::vector<BotTurn>> ParseBotPlan(const std::string& text, std::string& error) {
     std::vector<BotTurn> out;
     size_t start = 0;
@@ -38,6 +48,20 @@ std::optional<std::vector<BotTurn>> ParseBotPlan(const std::string& text, std::s
         BotTurn t;
         if (part == "timeout") {
             t.timeout = true;
+        } else if (part.rfind("result:", 0) == 0) {
+            const std::string rest = part.substr(7);
+            const size_t colon = rest.find(':');
+            float dist = 0;
+            char tail = 0;
+            std::optional<EFieldType> surface;
+            if (colon != std::string::npos) surface = ParseSurface(rest.substr(colon + 1));
+            if (colon == std::string::npos || std::sscanf(rest.substr(0, colon).c_str(), "%f%c", &dist, &tail) != 1 ||
+                !std::isfinite(dist) || dist < 0 || dist > 10000 || !surface) {
+                error = "plan turn '" + part + "' is not result:DIST:SURFACE (DIST 0 to 10000; SURFACE none, hazard, fairway, "
+                        "rough, road, bunker or fairway2)";
+                return std::nullopt;
+            }
+            t.result = std::make_pair(dist, *surface);
         } else {
             float v[3];
             char tail = 0;
@@ -257,6 +281,16 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                 flight = EBallFlightType::None;
                 perfect = false;
                 if (plan.timeout || settings_.computerGolfer) {
+                    phase = Phase::WaitEnd;
+                    break;
+                }
+                if (plan.result) {
+                    // The rest as given, reported the way the host reports a ball's rest.
+                    gm->UpdateAfterShooting(EBallFlightType::None, false);
+                    emit_(json{{"event", "shot"}, {"turn", turn}, {"result", {{"distance", plan.result->first},
+                                                                            {"surface", static_cast<int>(plan.result->second)}}}}
+                              .dump());
+                    gm->RpcSetupNextTurn(plan.result->first, plan.result->second);
                     phase = Phase::WaitEnd;
                     break;
                 }

@@ -10,15 +10,23 @@
 
 #include "engine/core/Engine.h"
 #include "engine/math/Vector.h"
+#include "game/core/GameTypes.h"
 
 namespace golf::content {
 
 struct BotTurn {
     bool timeout = false;
     float side = 0, rate = 1.0f, arrow = 0;
+    // "result:DIST:SURFACE": no shot; the turn's rest is reported as given (no physics), so that
+    // the rules' arithmetic can be checked exactly.
+    std::optional<std::pair<float, EFieldType>> result;
 };
 
-// "SIDE,RATE,ARROW;timeout;..." -> turns; nothing (with the reason) when a part does not read.
+// A surface by its name (none, hazard, fairway, rough, road, bunker, fairway2) or its number.
+std::optional<EFieldType> ParseSurface(const std::string& text);
+
+// "SIDE,RATE,ARROW;timeout;result:DIST:SURFACE;..." -> turns; nothing (with the reason) when a
+// part does not read.
 std::optional<std::vector<BotTurn>> ParseBotPlan(const std::string& text, std::string& error);
 
 class RoundBot {

@@ -550,6 +550,21 @@ void BackendClient::ExecuteScript(const std::string& name, const json& parameter
                                   ResultCallback<ExecuteScriptResult> ok, ErrorCallback err, double timeout) {
     json body = {{"FunctionName", name}, {"GeneratePlayStreamEvent", playStream}};
     if (!parameter.is_null()) body["FunctionParameter"] = parameter;
+    if (std::shared_ptr<ScriptWatch> w = scriptWatch_) {
+        if (w->request) w->request(name, parameter);
+        if (w->reply) {
+            ok = [w, name, parameter, ok = std::move(ok)](const ExecuteScriptResult& r) {
+                json reply = r.FunctionResult;
+                if (r.Error) reply = json{{"scriptError", r.Error->StackTrace}};
+                w->reply(name, parameter, reply);
+                if (ok) ok(r);
+            };
+            err = [w, name, parameter, err = std::move(err)](const BackendError& e) {
+                w->reply(name, parameter, json{{"error", e.Report()}});
+                if (err) err(e);
+            };
+        }
+    }
     Call("/Client/ExecuteScript", body, Typed<ExecuteScriptResult>(std::move(ok), err, ParseExecuteScriptResult), err,
          timeout);
 }

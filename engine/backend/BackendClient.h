@@ -98,6 +98,13 @@ public:
                      ErrorCallback err, double timeout = 0);
 
     // --- script functions; `parameter` null sends no argument object
+    // Watches this client's script calls (proof modes print them): each request as it is sent,
+    // and its reply as it reaches the caller: the script's reply object, or {"error": report}.
+    struct ScriptWatch {
+        std::function<void(const std::string& function, const nlohmann::json& arguments)> request;
+        std::function<void(const std::string& function, const nlohmann::json& arguments, const nlohmann::json& reply)> reply;
+    };
+    void SetScriptWatch(ScriptWatch watch) { scriptWatch_ = std::make_shared<ScriptWatch>(std::move(watch)); }
     void ExecuteScript(const std::string& functionName, const nlohmann::json& parameter,
                        bool generatePlayStreamEvent, ResultCallback<ExecuteScriptResult> ok, ErrorCallback err,
                        double timeout = 0);
@@ -137,6 +144,7 @@ private:
     ClientSettings settings_;
     std::shared_ptr<Impl> impl_;
     std::shared_ptr<const void> alive_;  // expires when the client ends; checked before delivery
+    std::shared_ptr<ScriptWatch> scriptWatch_;
 };
 
 // Reply readers, exposed for tests: a malformed reply throws std::exception.
