@@ -241,7 +241,7 @@ RewardBoxScreen* MakeRewardBoxScreen(GameObject* groupObject) {
     s->itemInfo = O(info);
 
     // The summary grid: two rows of four places.
-    GameObject* grid = u::Rect("ResultCardList", screen, {0.5f, 0.5f}, {0, -120}, {1000, 760});
+    GameObject* grid = u::Rect("ResultCardList", screen, {0.5f, 0.5f}, {0, -400}, {1000, 760});
     auto* list = grid->AddComponent<CardList>();
     for (int r = 0; r < 2; ++r) {
         GameObject* rowGo = u::Rect("Row" + std::to_string(r + 1), grid, {0.5f, 0.5f}, {0, 190 - r * 380.0f}, {1000, 360});

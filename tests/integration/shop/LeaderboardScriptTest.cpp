@@ -9,27 +9,12 @@
 #include "engine/backend/BackendClient.h"
 #include "engine/core/MainThreadQueue.h"
 #include "tests/integration/account/AccountProcesses.h"
+#include "tests/integration/shop/BackendCalls.h"
 
 using namespace golf::account::test;
+using golf::shop::test::Finish;
 
 namespace {
-
-// Runs one request of the client library to its end (its reply comes through the main-thread queue).
-template <class T>
-bool Finish(const std::function<void(std::function<void(const T&)>, engine::backend::ErrorCallback)>& send, T* out = nullptr) {
-    std::optional<bool> ok;
-    send([&](const T& v) {
-        if (out) *out = v;
-        ok = true;
-    },
-         [&](const engine::backend::BackendError&) { ok = false; });
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ok && std::chrono::steady_clock::now() < end) {
-        engine::MainThreadQueue::Drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return ok.value_or(false);
-}
 
 // Makes `count` accounts, each named "Golfer N" by its rank among them (equal scores made at the
 // same instant rank by player id), and returns their ids in rank order.
