@@ -4,6 +4,8 @@
 // --screenshot FILE --at S the moment S of the round is drawn by the software renderer.
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -64,6 +66,18 @@ int BotUsage(const std::string& what) {
     return 2;
 }
 
+// With --screenshot FILE --at S: after each frame, draws the first one at or after S once.
+std::function<void()> ShotAtMoment(engine::Engine& engine, const AppOptions& o, StartedGame& game) {
+    auto saved = std::make_shared<bool>(false);
+    return [&engine, &o, &game, saved] {
+        if (o.screenshot.empty() || *saved || engine.TimeSinceStart() + 1e-6 < o.at || !game.image) return;
+        *saved = true;
+        game.image->RenderNow();
+        if (!game.image->SavePng(o.screenshot)) engine::Log::Error("[Bot] the screenshot could not be written");
+        else engine::Log::Info("[Bot] screenshot at " + std::to_string(engine.TimeSinceStart()) + " s: " + o.screenshot);
+    };
+}
+
 void PrintLine(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
@@ -92,7 +106,9 @@ int RunTutorialBot(const AppOptions& o, content::RoundBot::Settings settings, fl
     AppOptions first = o;
     first.scene = NetworkManager::mainSceneName;
     if (!first.seed) first.seed = 1u;
-    if (!StartGame(engine, first, Presentation{}, game)) return 1;
+    Presentation p;
+    if (!o.screenshot.empty()) p = Presentation{RendererKind::Software, ClockKind::Simulated, o.width, o.height, false};
+    if (!StartGame(engine, first, p, game)) return 1;
     if (!LoadFirstScene(engine, first)) return BotUsage("no home scene");
     const float dt = content::RoundBot::kFrame;
     auto stuck = [&](const char* where) {
@@ -130,7 +146,11 @@ int RunTutorialBot(const AppOptions& o, content::RoundBot::Settings settings, fl
     settings.finished = [&tutorial] { return tutorial.Finished(); };
     settings.step = [](engine::Engine& e, float frame) { StepWaitingForBackend(e, frame); };
     content::RoundBot bot(settings, PrintLine);
-    const auto outcome = bot.Run(engine, limit, [&] { tutorial.Frame(engine); });
+    auto shot = ShotAtMoment(engine, o, game);
+    const auto outcome = bot.Run(engine, limit, [&] {
+        tutorial.Frame(engine);
+        shot();
+    });
     if (outcome == content::RoundBot::Outcome::Ended) PrintLine(HomeLine().dump());
     engine.SendApplicationQuit();
     return outcome == content::RoundBot::Outcome::Ended ? 0 : 1;
@@ -182,14 +202,7 @@ int RunBot(const AppOptions& o) {
         NetworkManager::RequestSceneGame(EGameType::Singleplay, EModeType::Singleplay, singleTee);
     if (!LoadFirstScene(engine, first)) return BotUsage("no scene named '" + first.scene + "'");
 
-    bool saved = false;
-    auto onFrame = [&] {
-        if (!shot || saved || engine.TimeSinceStart() + 1e-6 < o.at || !game.image) return;
-        saved = true;
-        game.image->RenderNow();
-        if (!game.image->SavePng(o.screenshot)) engine::Log::Error("[Bot] the screenshot could not be written");
-        else engine::Log::Info("[Bot] screenshot at " + std::to_string(engine.TimeSinceStart()) + " s: " + o.screenshot);
-    };
+    auto onFrame = ShotAtMoment(engine, o, game);
     auto print = [](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);

@@ -68,24 +68,25 @@ void TutorialBot::Tap(engine::GameObject* go) {
 }
 
 void TutorialBot::Swipe(TutorialController& c) {
-    // Right, then left across the middle, and again while the camera practice lasts.
-    const float reach = swipeCount_ == 0 ? 360.0f : 720.0f;
-    const float dir = swipeCount_ % 2 == 0 ? 1.0f : -1.0f;
+    // To the right until the camera has turned that way, then to the left; a finger held after the
+    // drag keeps the camera turning.
+    const bool right = !c.isRightComplete;
+    const float dir = right ? 1.0f : -1.0f;
     const float w = static_cast<float>(engine::UIScreen::Width());
     const float h = static_cast<float>(engine::UIScreen::Height());
+    const float reach = 360.0f * w / 1080.0f;
     if (swipeFrame_ == 0) {
         swipeFrom_ = Vector2{w * 0.5f, h * 0.7f};
+        swipeRight_ = right;
         Input::InjectTouchDown(swipeFrom_);
-    } else if (swipeFrame_ <= 30) {
+    } else if (swipeRight_ == right && swipeFrame_ < 200) {
         const float t = std::min(1.0f, swipeFrame_ / 20.0f);
-        Input::InjectTouchMove(Vector2{swipeFrom_.x + dir * reach * t * w / 1080.0f, swipeFrom_.y});
+        Input::InjectTouchMove(Vector2{swipeFrom_.x + dir * reach * t, swipeFrom_.y});
     } else {
-        Input::InjectTouchUp(Vector2{swipeFrom_.x + dir * reach * w / 1080.0f, swipeFrom_.y});
+        Input::InjectTouchUp(swipeFrom_);
         swipeFrame_ = -1;
-        ++swipeCount_;
     }
     ++swipeFrame_;
-    (void)c;
 }
 
 void TutorialBot::Frame(engine::Engine& engine) {

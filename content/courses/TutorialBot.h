@@ -38,7 +38,7 @@ private:
     double now_ = 0;
     float shownFor_ = 0;  // since the last step, bubble or tap
     int swipeFrame_ = 0;
-    int swipeCount_ = 0;
+    bool swipeRight_ = true;
     engine::Vector2 swipeFrom_;
 };
 

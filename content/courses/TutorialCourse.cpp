@@ -182,12 +182,13 @@ void BuildTutorialCourse(const TutorialCourseData& data) {
     c->touchRect = Ref<GameObject>(touch);
     touch->SetActive(false);
 
-    GameObject* caddie = Picture("Caddie", canvas, "Tutorial/Caddie", {-380, 300}, {300, 375});
+    // The caddie at the lower left, clear of the golfer beside the ball; its bubbles beside it.
+    GameObject* caddie = Picture("Caddie", canvas, "Tutorial/Caddie", {-390, -640}, {260, 325});
     c->avatar = Ref<GameObject>(caddie);
     for (size_t i = 0; i < data.bubbles.size(); ++i) {
-        GameObject* bubble = At("Bubble" + std::to_string(i), canvas, {120, 430}, {760, 380});
+        GameObject* bubble = At("Bubble" + std::to_string(i), canvas, {120, -330}, {760, 340});
         u::AddImage(bubble, "Tutorial/Bubble")->raycastTarget = false;
-        engine::Text* text = u::AddText(u::Rect("Text", bubble, {0.5f, 0.5f}, {0, 20}, {660, 260}), data.bubbles[i], 46, ink);
+        engine::Text* text = u::AddText(u::Rect("Text", bubble, {0.5f, 0.5f}, {0, 15}, {660, 240}), data.bubbles[i], 46, ink);
         bubble->GetTransform()->SetLocalScale(Vector3{0, 0, 1});
         c->listScriptes.emplace_back(bubble);
         if (i == static_cast<size_t>(kMinBubbles - 1)) c->lastScriptText = Ref<engine::Text>(text);

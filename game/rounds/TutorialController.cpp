@@ -125,8 +125,9 @@ void TutorialController::Show(engine::GameObject* go, bool value) {
 bool TutorialController::Shown(engine::GameObject* go) { return go && go->ActiveSelf(); }
 
 void TutorialController::Start() {
+    // A course scene always has its network manager; a controller on its own is left running.
     NetworkManager* nm = NetworkManager::Instance();
-    if (!nm || !nm->IsTutorial()) GetGameObject()->SetActive(false);
+    if (nm && !nm->IsTutorial()) GetGameObject()->SetActive(false);
 }
 
 void TutorialController::Init() {
@@ -396,6 +397,7 @@ void TutorialController::OnStep7() {
     SetStep(EStep::Step7);
     isUpdate = false;
     HideHint();
+    if (TutorialBallList* list = ballList.Get()) list->HideButton();
     ITutorialRewards* rewards = TutorialRewards();
     if ((!rewards || !rewards->IsTutorialBox()) && lastScriptText) lastScriptText->SetText(kReadyToJoin);
     ShowAvatarAndPopup(6);

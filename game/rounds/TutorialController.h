@@ -131,6 +131,8 @@ public:
     // The text of the bubble at `index` ("" for an index without a bubble).
     std::string BubbleText(int index) const;
     bool RewardRequested() const { return rewardRequested_; }
+    // The tutorial has handed the game back to the home screen (once).
+    bool Returned() const { return returned_; }
 
     void UpdateStep2();
     void OnUpdateStep4();
