@@ -174,7 +174,7 @@ void FourRewardPopup::SetTimer(int index, const std::string& endText) {
     auto& page = listFourRewardUIs[static_cast<size_t>(index)];
     SetActive(page.timer, true);
     SetActive(page.notice, false);
-    auto end = account::ParseDateTime(endText);
+    auto end = shop::ParseBoxTime(endText);
     if (!end) {
         Log::Warning("[FourRewardPopup] slot " + std::to_string(index) + " holds no time: '" + endText + "'");
         return;
@@ -273,7 +273,7 @@ void RewardBox::SetTimer(const std::string& strRewardBox) {
     SetActive(gameObjectUnlockButton, false);
     SetActive(gameObjectBox, true);
     SetActive(gameObjectTimerButton, true);
-    auto end = account::ParseDateTime(strRewardBox);
+    auto end = shop::ParseBoxTime(strRewardBox);
     if (!end) {
         Log::Warning("[RewardBox] slot " + std::to_string(RewardBoxIndex) + " holds no time: '" + strRewardBox + "'");
         return;
@@ -320,7 +320,7 @@ void RewardBox::OnTimerButtonClick() {
 void RewardBox::TimeClearRewardBox() {
     auto* store = PlayerData::Existing();
     if (!store) return;
-    if (auto end = account::ParseDateTime(store->GetRewardBox(RewardBoxIndex)))
+    if (auto end = shop::ParseBoxTime(store->GetRewardBox(RewardBoxIndex)))
         Log::Info("quotientTotalMinutes " + std::to_string(account::SlotPrice(*end - PlayerData::GetDateTime())));
     store->TimeClearRewardBox(RewardBoxIndex, ReplyTo(this));
 }

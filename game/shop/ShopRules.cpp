@@ -1,6 +1,7 @@
 #include "game/shop/ShopRules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -27,6 +28,13 @@ SlotTimer SlotTimerOf(int64_t remainingMs) {
     t.minute = buf;
     t.price = account::SlotPrice(remainingMs);
     return t;
+}
+
+std::optional<int64_t> ParseBoxTime(const std::string& text) {
+    // A zone is a closing "Z" or an offset after the date ("+09:00", "-05:00").
+    const bool zoned = (!text.empty() && !std::isdigit(static_cast<unsigned char>(text.back()))) ||
+                       (text.size() > 10 && text.find_first_of("+-", 10) != std::string::npos);
+    return account::ParseDateTime(zoned ? text : text + "Z");
 }
 
 std::vector<CardPlace> PlaceCards(int cardCount, const std::vector<int>& rowSizes) {

@@ -22,6 +22,10 @@ struct SlotTimer {
 };
 SlotTimer SlotTimerOf(int64_t remainingMs);
 
+// A box's end time as the backend writes it: a date-time without a zone is UTC (never the
+// machine's local time); "Z" and "+hh:mm" offsets are taken as written. Nothing for other text.
+std::optional<int64_t> ParseBoxTime(const std::string& text);
+
 // ---- the summary grid of an opened box
 // Where one card sits: `row` is -1 for a card that found no free place (dropped).
 struct CardPlace {

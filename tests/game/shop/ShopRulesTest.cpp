@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/account/AccountRules.h"
 #include "game/shop/ShopRules.h"
 
 using namespace golf::shop;
@@ -111,4 +112,23 @@ TEST(Numbers, ThousandsSeparated) {
         const char* text;
     } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {25000, "25,000"}, {1234567, "1,234,567"}, {-4500, "-4,500"}};
     for (auto& c : cases) EXPECT_EQ(Thousands(c.v), c.text);
+}
+
+TEST(BoxTimes, WithoutAZoneTheyAreUtc) {
+    const int64_t noon = *golf::account::ParseDateTime("2026-12-27T12:00:00.000Z");
+    struct Case {
+        const char* text;
+        std::optional<int64_t> at;
+    } cases[] = {
+        {"2026-12-27T12:00:00.000Z", noon},
+        {"2026-12-27T12:00:00", noon},
+        {"2026-12-27T12:00:00.000", noon},
+        {"2026-12-27 12:00:00", noon},
+        {"2026-12-27T21:00:00+09:00", noon},
+        {"2026-12-27", noon - 12 * 3600 * 1000},
+        {"unlock", std::nullopt},
+        {"", std::nullopt},
+        {"2026-13-27T12:00:00", std::nullopt},
+    };
+    for (auto& c : cases) EXPECT_EQ(golf::shop::ParseBoxTime(c.text), c.at) << c.text;
 }
