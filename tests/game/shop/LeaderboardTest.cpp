@@ -2,12 +2,19 @@
 // the bars they were asked for, and another player's profile from its user data.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "content/scenes/UiScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Http.h"
+#include "engine/render/Png.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "game/account/HomeScreens.h"
@@ -87,6 +94,67 @@ TEST_F(LeaderboardTest, PortraitsByAddressCacheAndSizeAndLateOnesDropped) {
     list->AddData({Player(4, "http://127.0.0.1:9/p4.png")}, LeaderBoardType::rookie, true, false);
     EXPECT_EQ(list->DownloadsStarted(), downloads);
     EXPECT_EQ(list->_data[0].portrait, late);
+}
+
+// Pictures served over HTTP on this machine: a 128 x 128 one, a 48 x 64 one, and an address that
+// answers 404.
+class PortraitServer {
+public:
+    explicit PortraitServer(const std::filesystem::path& dir) {
+        server_.Get("/big.png", [b = Png(dir, 128, 128)](const httplib::Request&, httplib::Response& r) { r.set_content(b, "image/png"); });
+        server_.Get("/small.png", [b = Png(dir, 48, 64)](const httplib::Request&, httplib::Response& r) { r.set_content(b, "image/png"); });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~PortraitServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + name; }
+
+private:
+    static std::string Png(const std::filesystem::path& dir, int w, int h) {
+        RenderImage img;
+        img.Resize(w, h);
+        std::fill(img.pixels.begin(), img.pixels.end(), 0xff3366ccu);
+        const auto path = dir / ("p" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        SavePng(img, path.string());
+        std::ifstream f(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+TEST_F(LeaderboardTest, PortraitsDownloadedOnceAndSmallOrMissingOnesGiveTheDefault) {
+    PortraitServer server(dir);
+    const int before = list->DownloadsStarted();
+    list->AddData({Player(1, server.Url("big.png")), Player(2, server.Url("small.png")), Player(3, server.Url("missing.png"))},
+                  LeaderBoardType::rookie, true, false);
+    EXPECT_EQ(list->DownloadsStarted(), before + 3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((Http::InFlight() > 0 || list->_data[0].portrait == store->defualtProfilePictures[0]) &&
+           std::chrono::steady_clock::now() < end) {
+        engine.Step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60.0f);  // the last answers' callbacks
+    ASSERT_NE(list->_data[0].portrait, nullptr);
+    EXPECT_EQ(list->_data[0].portrait->width, 128);
+    EXPECT_EQ(store->dicPortraits.count("P1"), 1u);
+    EXPECT_EQ(list->_data[1].portrait, store->defualtProfilePictures[0]);
+    EXPECT_EQ(store->dicPortraits.count("P2"), 0u);
+    EXPECT_EQ(list->_data[2].portrait, store->defualtProfilePictures[0]);
+    EXPECT_EQ(store->dicPortraits.count("P3"), 0u);
+    // Listed again: the cached picture, no new download; the small one is asked for again.
+    const int downloads = list->DownloadsStarted();
+    list->AddData({Player(1, server.Url("big.png")), Player(2, server.Url("small.png"))}, LeaderBoardType::rookie, true, false);
+    EXPECT_EQ(list->DownloadsStarted(), downloads + 1);
+    EXPECT_EQ(list->_data[0].portrait, store->dicPortraits["P1"]);
+    while (Http::InFlight() > 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Http::Shutdown();
 }
 
 TEST_F(LeaderboardTest, AnotherPlayersProfileFromItsUserData) {
