@@ -57,6 +57,10 @@ public:
     void SetDicSyncData(const std::string& k, const std::string& v) override { gm_->SetDicSyncData(k, v); }
     void SetupNextTurn(const Vector3& p, EFieldType f) override { gm_->SetupNextTurn(p, f); }
     void UpdateAfterShooting(EBallFlightType t, bool perfect) override { gm_->UpdateAfterShooting(t, perfect); }
+    DrawBallPath* ModeDrawPath() const override {
+        Mode* m = gm_->GameMode();
+        return m ? m->DrawPath() : nullptr;
+    }
 
 private:
     GameManager* gm_;

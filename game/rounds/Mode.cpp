@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/gameplay/CameraController.h"
+#include "game/gameplay/DrawBallPath.h"
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/Golfer.h"
 #include "game/gameplay/GolfBall.h"
@@ -64,6 +65,8 @@ void Mode::OnTimeOut(Golfer* golfer) {
         if (GolfBall* b = golfer->Ball()) b->GetGameObject()->SetActive(false);
     }
     if (InterfaceManager* im = InterfaceManager::Existing()) im->ShowAndHidePopup("timeOut", 2.0f, true, false);
+    // A turn without a shot keeps its place among the paths, so each path keeps its turn's colour.
+    if (DrawBallPath* drawer = DrawPath()) drawer->SavePathInfo({});
     OnTurnEnd(golfer, 0.0f, EFieldType::None, true);
 }
 

@@ -10,6 +10,7 @@
 
 namespace golf {
 
+class DrawBallPath;
 class GameHUD;
 class GameManager;
 class Golfer;
@@ -35,6 +36,8 @@ public:
     virtual void OnTimeOut(Golfer* golfer);
     virtual engine::Routine SetupNextTurn(float waitTime);
     virtual engine::Routine WaitForGameEnd(float waitTime);
+    // The drawer that keeps this mode's shot paths for the end of the game; none by default.
+    virtual DrawBallPath* DrawPath() const { return nullptr; }
 
 protected:
     engine::Ref<GameManager> gameManager;

@@ -58,8 +58,12 @@ std::string SingleplayMode::TeeName() const {
     return nm ? nm->MatchTeeName() : std::string();
 }
 
+DrawBallPath* SingleplayMode::DrawPath() const { return engine::FindObjectOfType<DrawBallPath>(); }
+
 void SingleplayMode::Reset() {
     Mode::Reset();
+    // A new game draws only its own shots.
+    if (DrawBallPath* drawer = DrawPath()) drawer->Reset();
     if (InterfaceManager* im = InterfaceManager::Existing()) im->SetGroupAlpha(1.0f);
     isReciveRewardComplete = false;
     if (listRewardItem) listRewardItem->clear();
@@ -95,7 +99,7 @@ void SingleplayMode::GameEnd() {
 engine::Routine SingleplayMode::WaitForGameEnd(float waitTime) {
     co_await Mode::WaitForGameEnd(waitTime);
     const int serial = gameSerial_;
-    DrawBallPath* drawer = engine::FindObjectOfType<DrawBallPath>();
+    DrawBallPath* drawer = DrawPath();
     Golfer* g = currentGolfer.Get();
     if (drawer && g) {
         engine::Ref<SingleplayMode> self(this);

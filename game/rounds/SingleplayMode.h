@@ -68,6 +68,8 @@ public:
     void OnStartGame(std::function<void()> onStart) override;
     void GameEnd() override;
     engine::Routine WaitForGameEnd(float waitTime) override;
+    // The scene's path drawer: the game's shots are drawn at its end.
+    DrawBallPath* DrawPath() const override;
     virtual void OnRewardComplete();
     void OnReciveRewardComplete();
 

@@ -12,6 +12,8 @@
 #include "content/courses/SingleCourse.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Renderers.h"
+#include "game/gameplay/DrawBallPath.h"
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/Golfer.h"
 #include "game/network/NetworkManager.h"
@@ -170,6 +172,46 @@ TEST_F(SingleModeTest, WarmUpScoresFairwaysShowsTheirEffectsAndClaimsTheSuccesse
     EXPECT_TRUE(screens.errors.empty());
 }
 
+TEST_F(SingleModeTest, ATimedOutTurnKeepsItsPlaceAmongTheShotPaths) {
+    engine::GameObject* paths = engine::GameObject::Create("DrawBallPath");
+    std::vector<engine::LineRenderer*> lines;
+    for (int i = 0; i < 4; ++i) {
+        engine::GameObject* line = engine::GameObject::Create("Path" + std::to_string(i), paths->GetTransform());
+        lines.push_back(line->AddComponent<engine::LineRenderer>());
+        line->SetActive(false);
+    }
+    auto* drawer = paths->AddComponent<DrawBallPath>();
+    engine.Step(0.02f);
+    auto* mode = MakeMode<EasyWarmUpMode>("EasyWarmUp");
+    ASSERT_EQ(mode->DrawPath(), drawer);
+    const std::vector<engine::Vector3> flight = {{0, 0, 0}, {0, 20, 100}, {0, 0, 200}};
+    // A fairway shot, a time-out, a second-fairway shot, a time-out: the balls save the shots'
+    // paths as they land; the time-outs save empty ones.
+    drawer->SavePathInfo(flight);
+    mode->OnTurnEnd(golfer, 200.0f, EFieldType::Fairway, false);
+    mode->OnTimeOut(golfer);
+    drawer->SavePathInfo(flight);
+    mode->OnTurnEnd(golfer, 200.0f, EFieldType::Fairway2, false);
+    mode->OnTimeOut(golfer);
+    std::vector<size_t> sizes;
+    for (auto& p : drawer->pathList) sizes.push_back(p.size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{3, 0, 3, 0}));
+    // The end draws each shot in its own turn's colour; the time-outs draw nothing.
+    Run(6.0f);
+    const engine::Color green{0, 1, 0, 1};
+    EXPECT_TRUE(lines[0]->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(lines[1]->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(lines[2]->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(lines[3]->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(lines[0]->color, green);
+    EXPECT_EQ(lines[2]->color, green);
+    EXPECT_EQ(lines[2]->PositionCount(), 3);
+    // A new game starts without the last game's paths.
+    mode->Reset();
+    EXPECT_TRUE(drawer->pathList.empty());
+    EXPECT_FALSE(lines[0]->GetGameObject()->ActiveSelf());
+}
+
 TEST_F(SingleModeTest, DesertHighwayCountsOnlyABallThatRestsInsideTheGoalArea) {
     engine::GameObject* area = engine::GameObject::Create("GoalArea");
     auto* goal = area->AddComponent<GoalArea>();
@@ -307,6 +349,53 @@ TEST_F(SingleModeTest, RewardFlowOutcomes) {
         golfer->GetTurnInfo().IsFields.clear();
         engine::GameObject::Destroy(mode->GetGameObject());
         if (auto* g = engine::FindObjectOfType<GoalArea>()) engine::GameObject::Destroy(g->GetGameObject());
+        engine.Step(0.02f);
+    }
+}
+
+TEST_F(SingleModeTest, EachTeeResetsItsRewardWithMinusOneAndThenClaimsItsSuccesses) {
+    struct Case {
+        std::string tee;
+        std::vector<bool> successes;  // per turn
+    };
+    const Case cases[] = {
+        {"EasyWarmUp", {true, false, true, true}},
+        {"CrossTheRiver", {false, false, false, false}},  // played with the warm-up's rules
+        {"DesertHighway", {true, true, true, true}},
+        {"MovingBalloon", {false, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tee);
+        rewards = ScriptedRewards{};
+        screens = RecordingScreens{};
+        std::vector<engine::GameObject*> made;
+        if (c.tee == "DesertHighway") made.push_back(engine::GameObject::Create("GoalArea"));
+        if (c.tee == "DesertHighway") made.back()->AddComponent<GoalArea>();
+        if (c.tee == "MovingBalloon") {
+            made.push_back(engine::GameObject::Create("Balloon"));
+            made.back()->SetTag("Balloon");
+            made.back()->AddComponent<BalloonControl>();
+        }
+        SingleplayMode* mode = nullptr;
+        if (c.tee == "DesertHighway") mode = MakeMode<DesertHighwayMode>(c.tee);
+        else if (c.tee == "MovingBalloon") mode = MakeMode<MovingBalloonMode>(c.tee);
+        else mode = MakeMode<EasyWarmUpMode>(c.tee);
+        for (bool success : c.successes) {
+            if (auto* desert = dynamic_cast<DesertHighwayMode*>(mode)) desert->SetSuccessTurn(success);
+            if (auto* balloon = dynamic_cast<MovingBalloonMode*>(mode)) {
+                balloon->UpdateAfterShooting();
+                balloon->isHitBalloon = success;
+            }
+            mode->OnTurnEnd(golfer, 200.0f, success ? EFieldType::Fairway : EFieldType::Rough, false);
+        }
+        Run(2.0f);
+        int n = 0;
+        for (bool b : c.successes) n += b ? 1 : 0;
+        EXPECT_EQ(rewards.requests, (std::vector<Request>{{c.tee, -1}, {c.tee, n}}));
+        EXPECT_TRUE(screens.errors.empty());
+        golfer->GetTurnInfo().IsFields.clear();
+        engine::GameObject::Destroy(mode->GetGameObject());
+        for (auto* go : made) engine::GameObject::Destroy(go);
         engine.Step(0.02f);
     }
 }
