@@ -9,7 +9,9 @@
 #include "game/gameplay/CameraController.h"
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/GolfBall.h"
+#include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Golfer.h"
+#include "game/gameplay/InputControl.h"
 #include "game/gameplay/ShotController.h"
 #include "game/gameplay/SoundManager.h"
 #include "game/network/NetworkManager.h"
@@ -88,10 +90,13 @@ void TutorialBallList::OnSelectCard(int index) {
         return;
     }
     SelectedItemID = itemIds[static_cast<size_t>(index)];
-    // The ball on the tee plays the chosen ball's statistics.
+    // The ball on the tee plays the chosen ball's statistics; its concentration slows the arrow.
     if (GameManager* gm = GameManager::Instance())
-        if (Golfer* g = gm->CurrentGolfer())
+        if (Golfer* g = gm->CurrentGolfer()) {
             if (GolfBall* b = g->Ball()) b->Setup(SelectedItemID);
+            if (InputControl* ic = g->InputEvent(); ic && ic->Controller())
+                ic->Controller()->UpdateBallInfo(nullptr, IItemStats::Current().GetCatalogCustomDataFloat(SelectedItemID, "CONCENTRATION"));
+        }
     Close();
 }
 
