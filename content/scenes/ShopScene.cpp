@@ -521,6 +521,13 @@ void AddBagScreen(engine::GameObject* groupObject) {
     auto* list = scroll->GetGameObject()->AddComponent<ShopScroller>();
     list->scroller = R(scroll);
     list->content = scroll->content;
+    // Jumps to the three sections.
+    const char* sections[] = {"CADDIES", "BALLS", "DRIVERS"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string title = sections[i];
+        u::MakeButton(title + "Button", bag, title, {-340 + 340.0f * i, 465}, {300, 76}, kGrey,
+                      [list, title] { list->GotoIndex(title); });
+    }
     GameObject* popups = u::Stretch("BagPopups", groupObject);
     auto* item = MakeItemPopup<CommonPopup>(popups, "itemPopup", false);
     list->driverPopup = list->defaultballPopup = list->avatarPopup = R(item);

@@ -253,6 +253,7 @@ void ShopScroller::FillRow(size_t rowIndex) {
 
 void ShopScroller::GotoIndex(const std::string& category) {
     if (!scroller || !content) return;
+    if (_data.empty()) LoadData();
     float y = 0;
     for (const auto& d : _data) {
         if (d.kind == ShopData::EKind::Title && d.title == category) {

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
+#include "engine/ui/Selectable.h"
 #include "game/shop/BagList.h"
 #include "game/shop/CommonPopup.h"
 #include "tests/game/shop/MainSceneFixture.h"
@@ -106,6 +107,28 @@ TEST_F(BagTest, SectionsRowsOfFourAndCellTexts) {
             EXPECT_EQ(r.listGroup[static_cast<size_t>(r._index)].itemId, "Ball-1");
         }
     EXPECT_EQ(marked, 1);
+}
+
+TEST_F(BagTest, TheSectionButtonsJumpToTheirTitles) {
+    for (const char* b : {"Ball-Default", "Ball-1", "Ball-2", "Ball-3", "Ball-4"}) inv->AddItem(Owned(b, "ball", 1));
+    inv->AddItem(Owned("Driver-A", "driver", 3, "2"));
+    auto* list = GameObject::Find("BagScroll")->GetComponent<ShopScroller>();
+    ASSERT_NE(list, nullptr);
+    list->LoadData();
+    // Title 90, row 300, end 40: CADDIES at 0, BALLS after one row and its end, DRIVERS after two rows.
+    struct Case {
+        const char* title;
+        float y;
+    } cases[] = {{"DRIVERS", 90 + 300 + 40 + 90 + 600 + 40}, {"BALLS", 90 + 300 + 40}, {"CADDIES", 0}, {"NOTHING", 0}};
+    for (auto& c : cases) {
+        list->GotoIndex(c.title);
+        EXPECT_FLOAT_EQ(list->content->anchoredPosition.y, c.y) << c.title;
+    }
+    // The buttons above the list do the same.
+    auto* button = GameObject::Find("DRIVERSButton")->GetComponent<engine::Button>();
+    ASSERT_NE(button, nullptr);
+    button->onClick.Invoke();
+    EXPECT_FLOAT_EQ(list->content->anchoredPosition.y, 1160);
 }
 
 TEST_F(BagTest, DriverFiguresBelowAndAtTheMaximum) {
