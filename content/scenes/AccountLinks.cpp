@@ -6,7 +6,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/account/HomeScreens.h"
 #include "game/account/PlayerData.h"
+#include "game/shop/LeaderboardScreen.h"
+#include "game/ui/InterfaceManager.h"
 #include "game/network/MatchNetwork.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
@@ -89,6 +92,24 @@ public:
     }
     void StopMailboxPoll() override {
         if (auto* s = PlayerData::Existing()) s->StopUpdateSharedGroupData();
+    }
+    void CheckMaintenanceAtHome(std::function<void()> proceed) override {
+        auto* s = PlayerData::Existing();
+        if (!s || !s->LoadCompleted()) {
+            proceed();
+            return;
+        }
+        s->GetMaintanenceTitleData(proceed, [proceed] {
+            engine::Log::Warning("[PlayerData] the maintenance check after the game could not be made; home comes back");
+            proceed();
+        });
+    }
+    void RefreshHome() override {
+        auto* ui = InterfaceManager::Existing();
+        if (!ui || !ui->GetScreenGroup()) return;
+        if (UIBase* board = ui->GetScreenGroup()->GetUI("leaderboard"))
+            if (auto* list = board->GetGameObject()->GetComponentInChildren<UILeaderboard>(true)) list->OnUpdateGrade();
+        if (auto* home = ui->GetUIComponent<UIHome>("home")) home->OnPlayShowAnim();
     }
 };
 }  // namespace

@@ -1145,7 +1145,9 @@ std::string PlayerData::GetEnterTeeNameByScore(int score) const {
 
 // ------------------------------------------------------------------ match gate
 
-void PlayerData::GetMaintanenceTitleData(std::function<void()> cb) {
+void PlayerData::GetMaintanenceTitleData(std::function<void()> cb) { GetMaintanenceTitleData(std::move(cb), nullptr); }
+
+void PlayerData::GetMaintanenceTitleData(std::function<void()> cb, std::function<void()> onFailed) {
     onMaintanenceResult = std::move(cb);
     auto [ok, err] = Tracked(
         [this](const std::map<std::string, std::string>& data) {
@@ -1158,7 +1160,10 @@ void PlayerData::GetMaintanenceTitleData(std::function<void()> cb) {
             }
             if (onMaintanenceResult) onMaintanenceResult();
         },
-        [this](const BackendError& e) { OnBackendError(e); });
+        [this, onFailed = std::move(onFailed)](const BackendError& e) {
+            OnBackendError(e);
+            if (onFailed) onFailed();
+        });
     Client().GetTitleData({versionKey, "MaintanenceSkip", "Maintanence", "MaintanenceMsg"}, ok, err);
 }
 

@@ -325,6 +325,8 @@ public:
 
     // ---- gates
     void GetMaintanenceTitleData(std::function<void()> cb);
+    // The same; `onFailed` runs when the title data could not be read.
+    void GetMaintanenceTitleData(std::function<void()> cb, std::function<void()> onFailed);
 
     // ---- presence and sync data
     void UpdatePlayerState(EPlayerState state);

@@ -76,16 +76,32 @@ void NetworkManager::OnActiveSceneChanged(const std::string& from, const std::st
         // A course scene is entered: the home screens (which live on) give way to its own.
         leftHome_ = true;
         if (im) im->SetActiveMainSceneGroup(false);
+        // A match reports this when its course is active on both machines.
+        if (gameType_ == EGameType::Singleplay || gameType_ == EGameType::Tutorial) ReportPresence(EPresence::Playing);
         return;
     }
     if (to != mainSceneName || !leftHome_) return;
-    // Back from a game: the home screens come back and show home.
+    // Back from a game: the home screens come back; once the maintenance check has passed, home
+    // shows (the loading screen stays until then).
     leftHome_ = false;
     if (!im) return;
     im->SetActiveMainSceneGroup(true);
     im->SetMainScreenGroup();
+    if (im->GetScreenGroup() && im->GetScreenGroup()->GetUI("match")) im->Hide("match");
+    engine::Ref<NetworkManager> self(this);
+    SeatServices().CheckMaintenanceAtHome([self] {
+        if (self) self->OnMainSceneLoadComplete();
+    });
+}
+
+void NetworkManager::OnMainSceneLoadComplete() {
+    ReportPresence(EPresence::Idle);
+    SeatServices().StartMailboxPoll();
+    InterfaceManager* im = InterfaceManager::Existing();
+    if (!im) return;
     im->Show("home");
     im->Hide("loading");
+    SeatServices().RefreshHome();
 }
 
 namespace {
@@ -169,13 +185,13 @@ void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERule
         if (gameType_ != EGameType::Singleplay && gameType_ != EGameType::Tutorial)
             GameSetting::Instance()->SetMapDetaile(enterTeeName, gameType_);
     }
+    ReportPresence(EPresence::Matched);  // a game of any kind is started
     switch (gameType_) {
         case EGameType::Singleplay:
             SeatServices().CheckMaintenance([this] { StartSingleplayGame(); });
             break;
         case EGameType::Tutorial: StartSingleplayGame(); break;
         case EGameType::Multiplay:
-            ReportPresence(EPresence::Matched);
             SeatServices().CheckMaintenance([this] {
                 if (gameType_ == EGameType::Multiplay && networkState_ == ENetworkState::Main) StartMultyplayGame();
             });

@@ -185,6 +185,8 @@ private:
     // Leaves single play or the tutorial: the host stops, and an entered game returns home.
     void OnStopSinglePlay();
     void OnActiveSceneChanged(const std::string& from, const std::string& to);
+    // Home is back after a game and the maintenance check has passed.
+    void OnMainSceneLoadComplete();
     void StartInScene(EGameType gameType, EModeType modeType, const std::string& teeName);
     bool IsDuplicate() const;
     EGameType gameType_ = EGameType::None;

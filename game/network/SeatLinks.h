@@ -63,6 +63,11 @@ public:
     // The friend-match mailbox poll: stopped while a match is paired, started again after it.
     virtual void StartMailboxPoll() {}
     virtual void StopMailboxPoll() {}
+    // Back home after a game: the maintenance check; `proceed` runs once it has passed. A check
+    // that could not be made lets home come back too (the next game start checks again).
+    virtual void CheckMaintenanceAtHome(std::function<void()> proceed) { proceed(); }
+    // Home is back: its screens refresh what a game may have changed (leaderboard, home panels).
+    virtual void RefreshHome() {}
 };
 
 // The installed services of the current engine, or the test-play defaults.

@@ -37,9 +37,10 @@ TEST(HomeGame, MapCardsPlayRoundsOnTheirCoursesAndComeBackHome) {
         SCOPED_TRACE(game.course);
         const std::string n = game.course;
         run({"wait-until " + g + "home/SingleMapPanel active 2", "tap " + g + "home/SingleMapPanel/" + game.card,
-             // The course's own screens: the loading cover lifts once the golfer stands at the tee,
-             // and the home screens are out of the way.
-             "wait-until GameScreenGroup/loading inactive 20", "expect-active GameScreenGroup/gameInfo",
+             // The course's own screens (once the game start's maintenance check has passed): the
+             // loading cover lifts once the golfer stands at the tee, and the home screens are out
+             // of the way.
+             "wait-until GameScreenGroup/gameInfo active 20", "wait-until GameScreenGroup/loading inactive 20",
              "expect-active GameScreenGroup/controller", "wait-until " + g + "home inactive 1",
              // The map's rule before its first game; the round starts with its button.
              "wait-until GameScreenGroup/SinglePopups/shotout active 5", "wait 1", "shot rule-" + n,
@@ -84,7 +85,7 @@ TEST(HomeGame, TheBackKeyLeavesTheTutorialAndASinglePlayGameForHome) {
             ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
         }
     };
-    const std::vector<std::string> leave = {"wait-until GameScreenGroup/loading inactive 20", "expect-active GameScreenGroup/gameInfo",
+    const std::vector<std::string> leave = {"wait-until GameScreenGroup/gameInfo active 20", "wait-until GameScreenGroup/loading inactive 20",
                                             "wait 2", "back", "wait-until GameScreenGroup/gameInfo inactive 2",
                                             "wait-until " + g + "home active 2", "expect-active " + g + "SideMenuTop"};
     run({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
@@ -102,6 +103,89 @@ TEST(HomeGame, TheBackKeyLeavesTheTutorialAndASinglePlayGameForHome) {
     }
     ExpectPicture(dir / "tutorial-left.png");
     EXPECT_EQ(guest.Finish(), 0);
+}
+
+// Back home after a game: the maintenance check runs first; once it passes the player is idle
+// again and the mailbox is read (a friend's invitation shows). With maintenance declared while
+// the player was away, its notice stops the player on the way home.
+TEST(HomeGame, AfterAGameTheMaintenanceCheckThenPresenceAndMailbox) {
+    auto dir = TestDir("home-after");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    const int port = b.Port();
+    auto kim = RunClient({"--until", "home", "--backend", b.Address(), "--data-dir", (dir / "kim").string(), "--login",
+                          "social", "--social-user", "kim", "--social-friends", "robin"},
+                         "pw-kim");
+    ASSERT_EQ(kim.exitCode, 0) << kim.Last().dump();
+    ScriptedClient robin({"--backend", b.Address(), "--data-dir", (dir / "robin").string(), "--login", "social",
+                          "--social-user", "robin", "--social-friends", "kim", "--shots-dir", dir.string(), "--timeout", "120"},
+                         "pw-robin");
+    const std::string g = "MainScreenGroup/";
+    auto run = [&](const std::vector<std::string>& cmds) {
+        for (auto& c : cmds) {
+            auto j = robin.Run(c);
+            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
+        }
+    };
+    run({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20"});
+
+    // Kim watches Robin's presence and writes into Robin's mailbox.
+    engine::backend::ClientSettings cs;
+    cs.port = port;
+    auto kimClient = std::make_unique<engine::backend::BackendClient>(cs);
+    auto signIn = [&] {
+        auto token = Await<engine::backend::SignInResult>(
+            [&](auto ok, auto err) { kimClient->SocialSignIn("kim", "pw-kim", "", {"robin"}, ok, err); });
+        ASSERT_TRUE(token);
+        auto login = Await<engine::backend::LoginResult>(
+            [&](auto ok, auto err) { kimClient->LoginWithSocial(token->Token, false, false, ok, err); });
+        ASSERT_TRUE(login);
+    };
+    signIn();
+    auto friends = Await<std::vector<engine::backend::FriendInfo>>(
+        [&](auto ok, auto err) { kimClient->GetFriendsList(true, ok, err); });
+    ASSERT_TRUE(friends && friends->size() == 1u);
+    const std::string robinId = (*friends)[0].FriendBackendId;
+    auto stateOfRobin = [&]() -> std::string {
+        auto r = Await<engine::backend::ExecuteScriptResult>([&](auto ok, auto err) {
+            kimClient->ExecuteScript("GetOtherPlayerState", {{"BackendId", robinId}}, false, ok, err);
+        });
+        return r && r->FunctionResult.is_object() ? r->FunctionResult.value("state", "") : "<no answer>";
+    };
+    auto awaitState = [&](const std::string& want) {
+        std::string got;
+        for (int i = 0; i < 100 && (got = stateOfRobin()) != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return got;
+    };
+    // The map panel stays open after a game: the next game starts from its card.
+    const std::vector<std::string> play = {"wait-until " + g + "home/SingleMapPanel active 2", "tap " + g + "home/SingleMapPanel/Card0",
+                                           "wait-until GameScreenGroup/gameInfo active 20", "wait-until GameScreenGroup/loading inactive 20",
+                                           "wait 1"};
+    run({"tap " + g + "home/SinglePlayButton"});
+    run(play);
+    EXPECT_EQ(awaitState("Playing"), "Playing");
+    run({"back", "wait-until GameScreenGroup/gameInfo inactive 2", "wait-until " + g + "loading inactive 5",
+         "expect-active " + g + "home", "expect-active " + g + "SideMenuTop", "wait 1"});  // frames run only in commands
+    EXPECT_EQ(awaitState("Idle"), "Idle");
+    bool written = false;
+    Await<bool>([&](auto ok, auto err) {
+        kimClient->UpdateSharedGroupData(robinId + "_MatchRequest", {{"MatchRequest", "kimid-kim"}},
+                                         [ok, &written] { written = true, ok(true); }, err);
+    });
+    ASSERT_TRUE(written);
+    run({"wait-until " + g + "Popups/friendMatchPopup/Name text=kim 15", "tap " + g + "Popups/friendMatchPopup/NoButton",
+         "wait 1", "shot after-game-home"});
+
+    // Maintenance is declared while Robin plays again: on the way home its notice stops Robin.
+    run(play);
+    b.Stop();
+    std::ofstream(dir / "maint.json") << R"({"1.0.0-1-g":"v1-m1","Maintanence":"true","MaintanenceMsg":"Back at noon."})";
+    b.Start(port, {"--title-data", (dir / "maint.json").string()});
+    run({"back", "wait-until GameScreenGroup/gameInfo inactive 2", "wait-until " + g + "Popups/errorPopup active 10",
+         "expect-text " + g + "Popups/errorPopup/Panel/Message Back at noon.",
+         "shot after-game-maintenance"});
+    ExpectPicture(dir / "after-game-maintenance.png");
+    robin.Finish();
 }
 
 }  // namespace

@@ -11,20 +11,6 @@ using engine::backend::BackendClient;
 
 namespace {
 
-// Waits for one callback of the client library (delivered through the main-thread queue).
-template <class T, class Start>
-std::optional<T> Await(Start start) {
-    std::optional<T> value;
-    bool done = false;
-    start([&](const T& v) { value = v, done = true; }, [&](const engine::backend::BackendError&) { done = true; });
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < end) {
-        engine::MainThreadQueue::Drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return value;
-}
-
 
 TEST(UiScript, HomeMenusAndPopupsThroughTheRealEventSystem) {
     auto dir = TestDir("ui-home");
