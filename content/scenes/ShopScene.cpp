@@ -544,6 +544,10 @@ LeaderBoardScroller* MakeBoardList(GameObject* parent, const std::string& name, 
     auto* list = scroll->GetGameObject()->AddComponent<LeaderBoardScroller>();
     list->scroller = R(scroll);
     list->content = scroll->content;
+    GameObject* note = Label(scroll->GetGameObject(), "EmptyNote", "Nobody is on this board yet.", {0, size.y / 2 - 80}, {size.x, 70},
+                             38, Color::FromBytes(200, 220, 210))->GetGameObject();
+    note->SetActive(false);
+    list->emptyNote = O(note);
     return list;
 }
 GameObject* TabMark(GameObject* button, float width) {

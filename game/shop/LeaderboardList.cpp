@@ -126,6 +126,7 @@ void LeaderBoardScroller::DrawPortrait(size_t row) {
 
 void LeaderBoardScroller::Rebuild() {
     portraits_.assign(_data.size(), {});
+    if (emptyNote) emptyNote->SetActive(_data.empty());
     if (!content) return;
     GameObject* parent = content->GetGameObject();
     const std::vector<engine::Transform*> old = parent->GetTransform()->Children();  // a copy: destroying detaches

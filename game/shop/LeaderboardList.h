@@ -19,6 +19,7 @@ public:
     std::vector<LeaderBoardRow> _data;
     engine::Ref<engine::ScrollRect> scroller;
     engine::Ref<engine::RectTransform> content;
+    engine::Ref<engine::GameObject> emptyNote;  // shown while a loaded board has no rows
     // Run with the row index and the row when a player's bar is tapped (a separator has none).
     std::function<void(int, const LeaderBoardRow&)> selectAction;
     float barHeight = 150, separatorHeight = 90;

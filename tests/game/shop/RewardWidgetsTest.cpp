@@ -292,6 +292,23 @@ TEST_F(RewardScreenTest, CardsFromTheEndSkippingUnknownIdsThenSummaryAndBackToTh
     EXPECT_EQ(screen->Phase(), RewardBoxScreen::EPhase::Hidden);
 }
 
+TEST_F(RewardScreenTest, ATapDuringTheCountUpEndsItAndOpensTheNextCard) {
+    screen->OnDrawScreen({"Bundle-Coin-500", "Bundle-Driver-D"}, EBoxType::Bronze, nullptr);
+    engine.RunFor(0.6f);
+    Tap(0.8f);  // the driver card has grown in and its bar started counting
+    ASSERT_EQ(screen->Revealed().size(), 1u);
+    ASSERT_NE(screen->driverCountbarAmountText->text, "12/10");
+    Tap(0.05f);  // before the count ended: it ends at its target, and the next card opens
+    EXPECT_EQ(screen->driverCountbarAmountText->text, "12/10");
+    engine.RunFor(1.0f);
+    ASSERT_EQ(screen->Revealed().size(), 2u);
+    EXPECT_EQ(screen->Revealed()[1], "Bundle-Coin-500");
+    // The coin card is of its own kind and target: no driver bar, the coin balance counted.
+    EXPECT_EQ(screen->itemType, EItemType::Coin);
+    EXPECT_FALSE(screen->driverCountbarObj->ActiveSelf());
+    EXPECT_EQ(screen->maxCountbarCount, 12000);
+}
+
 TEST_F(RewardScreenTest, SummaryShrinksFromTheThirdCardAndAResetRestoresIt) {
     auto* grid = screen->resultCardList.Get();
     auto* rect = grid->GetComponent<RectTransform>();

@@ -467,6 +467,8 @@ TEST_F(BoardFlow, TabsShowTheSignedInPlayersBarAndALateReplyOfAnEarlierTabIsDrop
     EXPECT_EQ(board->CurrentBoard(), UILeaderboard::EBoard::Total);
     EXPECT_TRUE(board->ListOf(UILeaderboard::EBoard::Total)->_data.empty());
     EXPECT_TRUE(ActiveAt("leaderboard/RecordContents/TotalScroll"));
+    EXPECT_TRUE(ActiveAt("leaderboard/RecordContents/TotalScroll/EmptyNote"));
+    EXPECT_FALSE(ActiveAt("leaderboard/GradeContents/BoardScroll/EmptyNote"));
     EXPECT_FALSE(ActiveAt("leaderboard/GradeContents"));
     EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
     TapAt("leaderboard/Tabs/GRADETab");
