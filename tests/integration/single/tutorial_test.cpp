@@ -3,6 +3,8 @@
 // its first step to the return home, with the tutorial box granted once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,36 @@ TEST(TutorialProcess, RunsFromItsFirstStepToTheReturnHomeAndGrantsItsBoxOnce) {
     EXPECT_TRUE(has("Release it when arrow passes the middle"));
     EXPECT_TRUE(has("Select a FOCUS ball"));
     EXPECT_TRUE(has("Hit the ball"));
+    // In the shot steps a shot onto a fairway moves on 1.5 s later; a miss repeats the turn with a new wind.
+    bool inShotStep = false;
+    json lastEnd, lastStart;
+    int moves = 0;
+    for (const json& l : first.lines) {
+        const std::string e = l.value("event", "");
+        if (e == "tutorialStep") {
+            const std::string step = l["step"];
+            if (inShotStep) {
+                ASSERT_FALSE(lastEnd.is_null()) << step;
+                const int surface = lastEnd["surface"];
+                EXPECT_TRUE(surface == 12 || surface == 20) << lastEnd;
+                const double wait = l["seconds"].get<double>() - lastEnd["seconds"].get<double>();
+                EXPECT_NEAR(wait, 1.5, 0.025) << step;
+                ++moves;
+            }
+            inShotStep = step == "Step4" || step == "Step6";
+            lastEnd = json();
+        } else if (e == "turnEnd" && inShotStep) {
+            lastEnd = l;
+        } else if (e == "turnStart") {
+            if (inShotStep && !lastEnd.is_null()) {
+                const int surface = lastEnd["surface"];
+                EXPECT_FALSE(surface == 12 || surface == 20) << "a fairway shot was repeated: " << lastEnd;
+                EXPECT_NE(l["wind"], lastStart["wind"]) << "a repeated turn has a new wind";
+            }
+            lastStart = l;
+        }
+    }
+    EXPECT_EQ(moves, 2);
     // The box: asked once, granted with its items, and the balance on the backend shows it.
     const auto homes = first.Events("home");
     ASSERT_EQ(homes.size(), 2u);
