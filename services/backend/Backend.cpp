@@ -182,7 +182,7 @@ void LogLine(const std::string& line) {
 
 Backend::Backend(BackendOptions options, Clock& clock)
     : options_(std::move(options)), clock_(clock), db_(options_.dbPath), secrets_(options_.dbPath + ".key"),
-      catalog_(BuildCatalogFromTables()) {
+      catalog_(BuildCatalogFromTables(options_.catalogExtra)) {
     rng_.seed(options_.seed ? options_.seed : std::random_device{}());
     Migrate();
     if (!options_.titleData.empty()) {

@@ -71,6 +71,8 @@ struct BackendOptions {
     nlohmann::json titleData = nlohmann::json::object();  // replaces the stored title data when not empty
     uint64_t seed = 0;                                     // 0: from the system's random source
     EconomySettings economy;
+    // Rows added to the built-in catalog (tests only).
+    std::vector<CatalogItem> catalogExtra;
     // Longest wall time a match claim's reply is held for the other player's claim; 0 answers
     // at once with the match still open.
     int64_t claimHoldWallMs = -1;  // -1: the economy's claim wait and one second more

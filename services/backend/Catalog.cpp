@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "game/tables/ItemSheet.h"
 #include "game/tables/ShopSheet.h"
@@ -125,7 +126,7 @@ std::string GradeText(GradeE g) {
 
 }  // namespace
 
-Catalog BuildCatalogFromTables() {
+Catalog BuildCatalogFromTables(const std::vector<CatalogItem>& extra) {
     using namespace golf::ItemSheetTypes;
     using namespace golf::ShopSheetTypes;
     Catalog catalog;
@@ -302,8 +303,77 @@ Catalog BuildCatalogFromTables() {
         }
         catalog.AddTable(std::move(t));
     }
+    for (const auto& item : extra) {
+        if (catalog.Find(item.itemId)) throw std::runtime_error("extra catalog row '" + item.itemId + "' uses an id the catalog has");
+        catalog.Add(item);
+    }
+    for (const auto& item : extra)
+        for (const auto& id : item.bundledItems)
+            if (!catalog.Find(id)) throw std::runtime_error("extra catalog row '" + item.itemId + "' bundles the unknown item '" + id + "'");
     catalog.Finish();
     return catalog;
+}
+
+std::vector<CatalogItem> ParseCatalogRows(const nlohmann::json& rows) {
+    if (!rows.is_array()) throw std::runtime_error("extra catalog rows must be a JSON array");
+    std::vector<CatalogItem> out;
+    auto text = [](const nlohmann::json& j, const char* key, size_t row, bool required) {
+        if (!j.contains(key)) {
+            if (required) throw std::runtime_error("extra catalog row " + std::to_string(row) + " has no \"" + key + "\"");
+            return std::string();
+        }
+        if (!j[key].is_string() || j[key].get<std::string>().size() > 128)
+            throw std::runtime_error("extra catalog row " + std::to_string(row) + ": \"" + key + "\" must be a text of at most 128 characters");
+        return j[key].get<std::string>();
+    };
+    auto amounts = [](const nlohmann::json& j, size_t row, const char* what) {
+        std::map<std::string, int64_t> m;
+        if (!j.is_object()) throw std::runtime_error("extra catalog row " + std::to_string(row) + ": " + what + " must be an object");
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if ((it.key() != "GC" && it.key() != "GJ") || !it->is_number_integer() || it->get<int64_t>() < 0)
+                throw std::runtime_error("extra catalog row " + std::to_string(row) + ": " + what + " takes \"GC\" and \"GJ\" to whole numbers of 0 or more");
+            m[it.key()] = it->get<int64_t>();
+        }
+        return m;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& j = rows[i];
+        if (!j.is_object()) throw std::runtime_error("extra catalog row " + std::to_string(i) + " is not an object");
+        CatalogItem it;
+        it.itemId = text(j, "ItemId", i, true);
+        it.itemClass = text(j, "ItemClass", i, true);
+        it.displayName = text(j, "DisplayName", i, false);
+        if (it.itemId.empty()) throw std::runtime_error("extra catalog row " + std::to_string(i) + " has an empty \"ItemId\"");
+        if (it.itemClass != "avatar" && it.itemClass != "ball" && it.itemClass != "driver" && it.itemClass != "currency")
+            throw std::runtime_error("extra catalog row " + std::to_string(i) + ": \"ItemClass\" must be avatar, ball, driver or currency");
+        if (j.contains("CustomData")) {
+            if (!j["CustomData"].is_object()) throw std::runtime_error("extra catalog row " + std::to_string(i) + ": \"CustomData\" must be an object");
+            for (auto c = j["CustomData"].begin(); c != j["CustomData"].end(); ++c) {
+                if (!c->is_string()) throw std::runtime_error("extra catalog row " + std::to_string(i) + ": custom data values must be texts");
+                it.customData[c.key()] = c->get<std::string>();
+            }
+        }
+        if (j.contains("VirtualCurrencyPrices")) it.prices = amounts(j["VirtualCurrencyPrices"], i, "\"VirtualCurrencyPrices\"");
+        if (j.contains("Bundle") && !j["Bundle"].is_null()) {
+            const auto& b = j["Bundle"];
+            if (!b.is_object()) throw std::runtime_error("extra catalog row " + std::to_string(i) + ": \"Bundle\" must be an object");
+            it.isBundle = true;
+            if (b.contains("BundledItems")) {
+                if (!b["BundledItems"].is_array()) throw std::runtime_error("extra catalog row " + std::to_string(i) + ": \"BundledItems\" must be an array");
+                for (const auto& id : b["BundledItems"]) {
+                    if (!id.is_string()) throw std::runtime_error("extra catalog row " + std::to_string(i) + ": bundled item ids must be texts");
+                    it.bundledItems.push_back(id.get<std::string>());
+                }
+            }
+            if (b.contains("BundledVirtualCurrencies"))
+                it.bundledCurrencies = amounts(b["BundledVirtualCurrencies"], i, "\"BundledVirtualCurrencies\"");
+            if (it.bundledItems.empty() && it.bundledCurrencies.empty())
+                throw std::runtime_error("extra catalog row " + std::to_string(i) + ": a bundle holds items or currencies");
+        }
+        it.tableId = -1 - static_cast<int>(i);  // no design-table row
+        out.push_back(std::move(it));
+    }
+    return out;
 }
 
 }  // namespace golf::backend

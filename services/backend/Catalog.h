@@ -80,7 +80,14 @@ private:
     nlohmann::json json_;
 };
 
-// Builds the catalog from golf_tables' built-in rows.
-Catalog BuildCatalogFromTables();
+// Builds the catalog from golf_tables' built-in rows, then the extra rows (ids not yet used).
+Catalog BuildCatalogFromTables(const std::vector<CatalogItem>& extra = {});
+
+// Extra catalog rows for tests (`golf-backend --catalog-extra`): a JSON array of items in the
+// catalog reply's own form: "ItemId", "ItemClass" (avatar, ball, driver, currency), "DisplayName",
+// "CustomData" (an object of text values), "VirtualCurrencyPrices" ("GC"/"GJ" to a whole number
+// of 0 or more) and, for a bundle, "Bundle" with "BundledItems" (item ids) and
+// "BundledVirtualCurrencies". Throws std::runtime_error naming the first bad row.
+std::vector<CatalogItem> ParseCatalogRows(const nlohmann::json& rows);
 
 }  // namespace golf::backend

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     std::string titlePath = engine::ContentPath("backend/title-data.json");
     uint64_t seed = 0;
     bool testClock = false;
+    std::string catalogExtraPath;
     CLI::App app("The game backend: HTTP and JSON on 127.0.0.1 over one SQLite file.", "golf-backend");
     golf::cli::Prepare(app);
     golf::cli::AddPort(app, port, "listen on 127.0.0.1:N (default 47100; 0 picks a free port)");
@@ -43,7 +44,13 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     golf::cli::AddSeed(app, seed, "seed of the box and shop draws (default: random)");
     app.add_flag("--test-clock", testClock, "enable the /Admin/ operations (tests only)");
+    app.add_option("--catalog-extra", catalogExtraPath, "add the catalog rows of a JSON array (tests only; needs --test-clock)")
+        ->type_name("FILE");
     if (auto code = golf::cli::Parse(app, argc, argv)) return *code;
+    if (!catalogExtraPath.empty() && !testClock) {
+        std::cerr << "golf-backend: --catalog-extra is for tests only and needs --test-clock\n";
+        return 2;
+    }
     if (db.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
@@ -53,6 +60,23 @@ int main(int argc, char** argv) {
     BackendOptions options;
     options.dbPath = db;
     options.seed = seed;
+    if (!catalogExtraPath.empty()) {
+        std::ifstream in(catalogExtraPath);
+        if (!in) {
+            std::cerr << "golf-backend: cannot read the extra catalog rows " << catalogExtraPath << "\n";
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+        try {
+            if (j.is_discarded()) throw std::runtime_error("not JSON");
+            options.catalogExtra = ParseCatalogRows(j);
+        } catch (const std::exception& e) {
+            std::cerr << "golf-backend: extra catalog rows " << catalogExtraPath << ": " << e.what() << "\n";
+            return 2;
+        }
+    }
     {
         std::ifstream in(titlePath);
         if (!in) {

@@ -681,6 +681,22 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
                 return Reply{200, {{"data", json::object()}}};
             });
         }
+        // Every player with balances and owned items, for tests that start the client as a new
+        // guest and have to find its account.
+        if (op == "Players") {
+            CheckKeys(a, {});
+            return Submit("Admin/" + op, [&, this] {
+                json players = json::array();
+                Stmt& s = db_.Prepare("SELECT player_id, display_name FROM accounts WHERE deleted = 0 ORDER BY created, player_id");
+                std::vector<std::pair<std::string, std::string>> rows;
+                while (s.Step()) rows.emplace_back(s.Text(0), s.Text(1));
+                s.Reset();
+                for (const auto& [id, name] : rows)
+                    players.push_back({{"BackendId", id}, {"DisplayName", name}, {"VirtualCurrency", Balances(id)},
+                                       {"Inventory", Inventory(id)}});
+                return Reply{200, {{"data", {{"Players", players}}}}};
+            });
+        }
         // A player's balance of "GC" or "GJ" set to an amount.
         if (op == "SetBalance") {
             CheckKeys(a, {"BackendId", "Code", "Amount"});

@@ -455,7 +455,8 @@ json Backend::ScriptBuyEvaluateRandom(Ctx& c, const json& a) {
         auto it = b->prices.find(code);
         return it == b->prices.end() ? int64_t{0} : it->second;
     };
-    int64_t gj = price("GJ"), gc = price("GC");
+    // A bundle priced in both currencies is charged the price its card shows, the jewels.
+    int64_t gj = price("GJ"), gc = b->prices.count("GJ") ? 0 : price("GC");
     std::string verdict = "ok";
     if (!offered) verdict = "not today buy";
     else if (ownsAvatar) verdict = "have an avatar item";
@@ -493,7 +494,8 @@ json Backend::ScriptBuyVirtualCurrency(Ctx& c, const json& a) {
         auto it = m.find(k);
         return it == m.end() ? int64_t{0} : it->second;
     };
-    int64_t gj = get(b->prices, "GJ"), gc = get(b->prices, "GC");
+    // A pack priced in both currencies is charged in jewels alone.
+    int64_t gj = get(b->prices, "GJ"), gc = b->prices.count("GJ") ? 0 : get(b->prices, "GC");
     int64_t addJ = get(b->bundledCurrencies, "GJ"), addC = get(b->bundledCurrencies, "GC");
     json d = {{"result", "ok"}, {"action", range}, {"subtractJewelry", gj}, {"subtractCoin", gc},
               {"addJewelry", addJ}, {"addCoin", addC},
