@@ -9,6 +9,7 @@
 //   wait-until PATH active|inactive|text=TEXT [TIMEOUT]   (TIMEOUT engine seconds, default 10)
 //   expect-text PATH TEXT         the object's text (or its first text below it) is TEXT
 //   expect-active PATH            the object is active in the hierarchy
+//   read PATH                     never fails: "absent", or "active"/"inactive" and " text=TEXT" when it has one
 //   clock UTC                     the store's UTC clock stands at UTC (2026-12-27T12:00:00.000Z) from now on
 //   shot NAME                     a PNG of the frame into --shots-dir (NAME.png)
 //   dump NAME                     the draw list's texts and rectangles as JSON into --shots-dir (NAME.json)
@@ -141,6 +142,7 @@ public:
             Frames(1);
             return {true, "clock at " + t[1]};
         }
+        if (cmd == "read" && t.size() == 2) return Read(t[1]);
         if (cmd == "shot" && t.size() == 2) return Shot(t[1]);
         if (cmd == "dump" && t.size() == 2) return Dump(t[1]);
         return {false, "unknown or malformed command"};
@@ -225,6 +227,14 @@ private:
         std::string text;
         if (!TextOf(go, text)) return {false, path + " has no text"};
         return {text == want, "text=" + text};
+    }
+
+    static Outcome Read(const std::string& path) {
+        auto* go = FindByPath(path);
+        if (!go) return {true, "absent"};
+        std::string text, detail = go->ActiveInHierarchy() ? "active" : "inactive";
+        if (TextOf(go, text)) detail += " text=" + text;
+        return {true, detail};
     }
 
     std::string Into(const std::string& name, const char* ext) const {

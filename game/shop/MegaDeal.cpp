@@ -147,7 +147,11 @@ void MegaDealPopupItem::Show(const CatalogItem* bundledItem) {
     Toggle(view->groupLeft, true);
     Toggle(view->groupRight, true);
     Put(view->title, c.title);
-    if (view->title && c.item) view->title->color = store->GetCatalogCustomDataGradeColor(c.item->ItemId);
+    if (view->title && c.item) {
+        // The first grade's colour is white, which the light row would swallow: the row's ink stays.
+        const engine::Color grade = store->GetCatalogCustomDataGradeColor(c.item->ItemId);
+        if (grade.r < 0.95f || grade.g < 0.95f || grade.b < 0.95f) view->title->color = grade;
+    }
     if (view->icon)
         if (auto s = ContentIcon(*bundledItem, c)) view->icon->sprite = s;
     if (c.count > 1) {

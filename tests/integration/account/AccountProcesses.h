@@ -51,13 +51,17 @@ public:
     int Port() const { return port_; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
-    // An administration call (test clock, account deletion); true when it succeeded.
-    bool Admin(const std::string& op, const nlohmann::json& body) {
+    // An administration call (test clock, account deletion); true when it succeeded. `reply`, when
+    // given, gets the reply's data.
+    bool Admin(const std::string& op, const nlohmann::json& body, nlohmann::json* reply = nullptr) {
         engine::backend::ClientSettings s;
         s.port = port_;
         engine::backend::BackendClient c(s);
         std::optional<bool> ok;
-        c.Call("/Admin/" + op, body, [&](const nlohmann::json&) { ok = true; },
+        c.Call("/Admin/" + op, body, [&](const nlohmann::json& data) {
+            if (reply) *reply = data;
+            ok = true;
+        },
                [&](const engine::backend::BackendError&) { ok = false; });
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!ok && std::chrono::steady_clock::now() < end) {
