@@ -128,6 +128,33 @@ TEST(SingleGames, ARestartInsideTheCooldownPlaysASecondGameThatPaysNothing) {
     EXPECT_EQ(BackendCoins(b, data), login[0]["coin"].get<int>() + 30);
 }
 
+TEST(SingleGames, AChallengeMapPlayedAgainAfterAnAdvertInsideItsCooldownGrantsNoSecondBox) {
+    auto dir = TestDir("single-again");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    const auto run = Play(b, (dir / "guest").string(), "DesertHighway", "0,1.0,0;timeout;timeout;timeout",
+                          "--games 2 --end advert");
+    ExpectWellFormed(run);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(run.Events("game").size(), 2u) << run.out;
+    // The time-out popup's video restarts the map; the second game's reset and claim are
+    // answered, the claim with nothing, so only the first game opens a box.
+    const auto taps = run.Events("tap");
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[0]["button"], "TryAgainButton");
+    EXPECT_EQ(taps[1]["button"], "ExitButton");
+    const auto replies = Replies(run, "GetRewardBox");
+    ASSERT_EQ(replies.size(), 4u) << run.out;
+    for (const json& r : replies) EXPECT_EQ(r["result"]["result"], "ok") << r.dump();
+    EXPECT_EQ(replies[1]["result"]["count"], 1);
+    EXPECT_EQ(replies[3]["arguments"]["Count"], 1);
+    EXPECT_EQ(replies[3]["result"]["count"], 0);
+    const auto boxes = run.Events("rewardBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["game"], 1);
+    EXPECT_EQ(run.Events("endPopup").size(), 2u);
+}
+
 TEST(SingleGames, TheDesertHighwayCountsABallThatStopsInTheGoalAreaAndGrantsItsBox) {
     auto dir = TestDir("single-desert");
     Backend b((dir / "b.db").string());
