@@ -309,8 +309,15 @@ std::function<void(const ScriptResult&)> ReplyTo(RewardBox* box) {
 }
 }  // namespace
 
+bool RewardBox::SlotKnown() const {
+    auto* store = PlayerData::Existing();
+    if (store && RewardBoxIndex >= 0 && RewardBoxIndex < store->RewardBoxMax) return true;
+    Log::Warning("[RewardBox] no slot " + std::to_string(RewardBoxIndex) + "; nothing is sent");
+    return false;
+}
+
 void RewardBox::OnUnlockButtonClickForce() {
-    if (auto* store = PlayerData::Existing()) store->UnlockRewardBox(RewardBoxIndex, ReplyTo(this));
+    if (SlotKnown()) PlayerData::Existing()->UnlockRewardBox(RewardBoxIndex, ReplyTo(this));
 }
 
 void RewardBox::OnTimerButtonClick() {
@@ -319,14 +326,14 @@ void RewardBox::OnTimerButtonClick() {
 
 void RewardBox::TimeClearRewardBox() {
     auto* store = PlayerData::Existing();
-    if (!store) return;
+    if (!SlotKnown()) return;
     if (auto end = shop::ParseBoxTime(store->GetRewardBox(RewardBoxIndex)))
         Log::Info("quotientTotalMinutes " + std::to_string(account::SlotPrice(*end - PlayerData::GetDateTime())));
     store->TimeClearRewardBox(RewardBoxIndex, ReplyTo(this));
 }
 
 void RewardBox::OnOpenButtonClick() {
-    if (auto* store = PlayerData::Existing()) store->OpenRewardBox(RewardBoxIndex, ReplyTo(this));
+    if (SlotKnown()) PlayerData::Existing()->OpenRewardBox(RewardBoxIndex, ReplyTo(this));
     UpdateTick();
 }
 

@@ -103,6 +103,10 @@ public:
     void OnEnable() override { UpdateTick(); }
     void Start() override { UpdateTick(); }
     void Update() override;
+
+private:
+    // The slot is one of the store's; a request for another is logged and not sent.
+    bool SlotKnown() const;
 };
 
 class RewardPointBox : public engine::Component {

@@ -131,6 +131,27 @@ TEST_F(RewardWidgetsTest, SlotLooksTimersAndThePassedEndTurningOpenLocally) {
     EXPECT_TRUE(Active(go, "None"));
 }
 
+TEST_F(RewardWidgetsTest, ASlotOutsideTheStoresFourShowsEmptyAndSendsNothing) {
+    for (int index : {-1, 4, 99}) {
+        GameObject* go = GameObject::Create("StraySlot");
+        GameObject* none = GameObject::Create("None", go->GetTransform());
+        none->SetActive(false);
+        auto* slot = go->AddComponent<RewardBox>();
+        slot->RewardBoxIndex = index;
+        slot->gameObjectNone = Ref<GameObject>(none);
+        slot->UpdateTick();
+        EXPECT_TRUE(none->ActiveSelf()) << index;
+        LogCapture log;
+        const int pending = PlayerData::PendingRequests();
+        slot->OnUnlockButtonClickForce();
+        slot->TimeClearRewardBox();
+        slot->OnOpenButtonClick();
+        EXPECT_EQ(PlayerData::PendingRequests(), pending) << index;
+        EXPECT_TRUE(log.Contains("[RewardBox] no slot " + std::to_string(index))) << index;
+        GameObject::Destroy(go);
+    }
+}
+
 TEST_F(RewardWidgetsTest, DetailPopupShowsOnlyWhileAnotherSlotUnlocksAndPricesItsPage) {
     auto* slot = Widget<RewardBox>("Slot2");
     auto* popup = ui->GetPopupComponent<FourRewardPopup>("fourRewardPopup");
