@@ -201,6 +201,26 @@ TEST_F(PurchaseScript, ADailyOfferTheBackendRefusesShowsOnlyTheShortageNotice) {
     const PlayerState after = OnlyPlayer(*backend);
     EXPECT_EQ(after.uses, before.uses);
     EXPECT_EQ(code == "GC" ? after.jewels : after.coins, code == "GC" ? before.jewels : before.coins);
+
+    // With the balance back, the same offer goes through: "Purchased", the item on the backend and
+    // the slot sold (its card shows no price any more).
+    ASSERT_TRUE(backend->Admin("SetBalance", {{"BackendId", before.id}, {"Code", code}, {"Amount", 1000000}}));
+    Run("wait-until " + g + "Popups/" + notice + " active 1");
+    Run("tap " + g + "Popups/" + notice + "/Panel/OkButton");
+    Run("tap " + card);
+    Run("wait-until " + popups + "shopItemPopup active 5");
+    Run("tap " + popups + "shopItemPopup/Panel/BuyButton");
+    Run("wait-until " + g + "Popups/noticePopup active 10");
+    EXPECT_EQ(Text(g + "Popups/noticePopup"), "Purchased");
+    EXPECT_TRUE(Active(popups + "shopItemPopupCloseEffect"));
+    Run("wait 0.5");
+    EXPECT_FALSE(Active(card + "/Coin"));
+    EXPECT_FALSE(Active(card + "/Jewel"));
+    Shot("shop-deal-bought");
+    const PlayerState bought = OnlyPlayer(*backend);
+    size_t added = 0;
+    for (auto& [id, uses] : bought.uses) added += before.uses.count(id) ? 0 : 1;
+    EXPECT_EQ(added, 1u);
 }
 
 TEST_F(PurchaseScript, AMegaDealFromExtraCatalogRowsIsShownOpenedAndBoughtInJewels) {
