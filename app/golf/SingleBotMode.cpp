@@ -82,8 +82,8 @@ int RunSingleGames(engine::Engine& engine, const content::RoundBot::Settings& ro
         PlayerData* store = PlayerData::Existing();
         emit(nlohmann::json{{"event", "login"}, {"backendId", store->BackendID}, {"coin", store->GetCoin()}}.dump());
         s.homeTee = tee;
-        if (!content::SingleBot::StartFromHome(tee)) {
-            emit(nlohmann::json{{"event", "stuck"}, {"where", "home: no card for " + tee}}.dump());
+        if (std::string why = content::SingleBot::StartFromHome(tee); !why.empty()) {
+            emit(nlohmann::json{{"event", "stuck"}, {"where", "home: " + why}}.dump());
             return 1;
         }
     }

@@ -38,17 +38,20 @@ bool SingleBot::AtHome() {
            engine::SceneManager::ActiveScene().Name() == NetworkManager::mainSceneName;
 }
 
-bool SingleBot::StartFromHome(const std::string& tee) {
+std::string SingleBot::StartFromHome(const std::string& tee) {
     PlayerData* store = PlayerData::Existing();
     InterfaceManager* im = InterfaceManager::Existing();
     UIHome* home = im ? im->GetUIComponent<UIHome>("home") : nullptr;
-    if (!store || !home) return false;
-    for (size_t i = 0; i < store->singleMapUIData.size(); ++i)
-        if (store->singleMapUIData[i].enterTeeName == tee) {
-            home->OnSingle(static_cast<int>(i));
-            return true;
-        }
-    return false;
+    if (!store || !home) return "no home screen";
+    for (size_t i = 0; i < store->singleMapUIData.size(); ++i) {
+        const auto& row = store->singleMapUIData[i];
+        if (row.enterTeeName != tee) continue;
+        if (row.entryfeeCheck >= PlayerData::EEntryfeeCheck::MovingBalloon && !store->IsTimedMapOpen(row.entryfeeCheck))
+            return "the card of " + tee + " is locked until its box can be had again";
+        home->OnSingle(static_cast<int>(i));
+        return "";
+    }
+    return "no card for " + tee;
 }
 
 namespace {
@@ -230,7 +233,8 @@ RoundBot::Outcome SingleBot::Run(engine::Engine& engine, float secondsLimit, con
             PlayerData* store = PlayerData::Existing();
             emit_(json{{"event", "home"}, {"game", game}, {"coin", store ? store->GetCoin() : 0}}.dump());
             if (last) return RoundBot::Outcome::Ended;
-            if (settings_.homeTee.empty() || !StartFromHome(settings_.homeTee)) return stuck("home: no card to start the next game");
+            if (settings_.homeTee.empty()) return stuck("home: no tee to start the next game");
+            if (std::string why = StartFromHome(settings_.homeTee); !why.empty()) return stuck("home: " + why);
         }
     }
     return RoundBot::Outcome::Ended;

@@ -33,8 +33,9 @@ public:
     // the game came from home, the home screen again.
     RoundBot::Outcome Run(engine::Engine& engine, float secondsLimit, const std::function<void()>& onFrame = {});
 
-    // Starts the tee's game as its home-screen card does; false when the home screen has no such card.
-    static bool StartFromHome(const std::string& tee);
+    // Starts the tee's game as its home-screen card does; "" when it started, else why not (no
+    // such card, or its map's timed box not yet to be had, which locks the card).
+    static std::string StartFromHome(const std::string& tee);
     static bool AtHome();
 
 private:

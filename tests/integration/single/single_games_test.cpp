@@ -208,6 +208,20 @@ TEST(SingleGames, CrossTheRiverIsPlayedToItsEnd) {
     EXPECT_EQ(run.Events("home").size(), 1u);
 }
 
+TEST(SingleGames, AGameLeftForHomeLocksItsCardAndTheNextGameCannotStart) {
+    auto dir = TestDir("single-locked");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    const auto run = Play(b, (dir / "guest").string(), "EasyWarmUp", "result:250:fairway;timeout;timeout;timeout",
+                          "--games 2 --end exit");
+    EXPECT_EQ(run.code, 1) << run.out;
+    ASSERT_EQ(run.Events("home").size(), 1u) << run.out;
+    const auto stuck = run.Events("stuck");
+    ASSERT_EQ(stuck.size(), 1u) << run.out;
+    EXPECT_NE(stuck[0]["where"].get<std::string>().find("locked"), std::string::npos) << stuck[0].dump();
+    EXPECT_EQ(run.Events("game").size(), 1u);
+}
+
 TEST(SingleGames, BadGameOptionsAreRefused) {
     struct Case {
         const char* args;
