@@ -366,6 +366,10 @@ void CommonPopup::OnCompleteItemUpgrade(const engine::backend::ExecuteScriptResu
     GetGameObject()->SetActive(false);
     HideWaitingPopup();
     // The level-up popup presents a new level only: it opens after a successful upgrade alone.
+    // The shop's driver cards show the new level and progress.
+    if (auto* ui = InterfaceManager::Existing())
+        if (auto* shop = ui->GetUIComponent<UIBase>("shop"))
+            if (auto* pages = shop->GetGameObject()->GetComponentInChildren<ShopCardPages>(true)) pages->OnUpdateDirverCard();
     if (upgraded && onUpgradeComplete) onUpgradeComplete(true);
 }
 

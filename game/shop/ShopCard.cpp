@@ -304,6 +304,11 @@ void ShopCardPages::RefreshCards() {
     if (megaDeal && megaDeal->GetGameObject()->ActiveSelf()) megaDeal->Show();
 }
 
+void ShopCardPages::OnUpdateDirverCard() {
+    for (auto* c : Cards(EKind::Daily))
+        if (c->bundledItem && InventoryArchive::GetItemCategory(c->bundledItem->ItemClass) == C::driver) c->OnUpdate(false);
+}
+
 void ShopCardPages::Update() {
     auto* store = PlayerData::Existing();
     if (!store) return;

@@ -95,6 +95,8 @@ public:
     void Update() override;
     void LoadData();
     void RefreshCards();
+    // Redraws the cards that sell drivers (after an upgrade changed a level or a card count).
+    void OnUpdateDirverCard();
     // The page's cards by their key names, in order.
     std::vector<CommonCard*> Cards(EKind kind) const;
 

@@ -719,3 +719,27 @@ TEST_F(BallShopFlow, TooFewCoinsOnTheClientSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BallShopFlow, ABackendThatIsGoneHidesTheWaitingPopupAndShowsNoPurchase) {
+    OpenShop();
+    if (HasFatalFailure()) return;
+    const int64_t before = Owned();
+    const int coins = store->GetCoin();
+    ASSERT_GE(coins, pack->VirtualCurrencyPrices.at("GC"));
+    TapAt("shop/Pages/Balls/Content/BALLCARD-1");
+    backend->Stop();
+    TapAt("shopBallPopup/Panel/Pack0/BuyButton");
+    EXPECT_TRUE(ui->GetPopup("waitingPopup")->IsDisplayed());
+    ASSERT_TRUE(Until([] { return PlayerData::PendingRequests() == 0; }, 40));
+    engine.RunFor(0.3f);
+    EXPECT_FALSE(ui->GetPopup("waitingPopup")->IsDisplayed());
+    EXPECT_FALSE(ui->GetPopup("noticePopup")->IsDisplayed() && ui->GetPopup("noticePopup")->GetMessage() == "Purchased");
+    EXPECT_FALSE(popup->bEffectBallCount);
+    EXPECT_TRUE(popup->IsShown());  // the popup stays open with what it showed
+    EXPECT_EQ(Owned(), before);
+    EXPECT_EQ(store->GetCoin(), coins);
+}
+
+}  // namespace
