@@ -14,6 +14,10 @@
 #include "engine/input/Input.h"
 #include "game/network/NetworkManager.h"
 #include "game/rounds/GameManager.h"
+#include "game/gameplay/GolfBall.h"
+#include "game/gameplay/Golfer.h"
+#include "game/rounds/Balloon.h"
+#include "game/rounds/GoalArea.h"
 #include "game/rounds/SingleplayMode.h"
 
 namespace golf::content {
@@ -115,6 +119,59 @@ TEST(SingleRoundTest, MovingBalloonCountsAHitAndEndsThatTurnItself) {
     for (auto& l : played.lines) turnEnds += l["event"] == "turnEnd" ? 1 : 0;
     EXPECT_EQ(turnEnds, 4);
     EXPECT_EQ(played.requests, (std::vector<std::pair<std::string, int>>{{"MovingBalloon", -1}, {"MovingBalloon", 1}}));
+}
+
+
+// On the course itself: only the round's current ball counts for the goal area and the balloon;
+// another ball (a resting one of an earlier turn, say) coming in changes nothing.
+TEST(SingleRoundTest, OnlyTheCurrentBallCountsForTheGoalAreaAndTheBalloon) {
+    struct Case {
+        std::string tee;
+        bool currentBall;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"DesertHighway", false, false},
+        {"DesertHighway", true, true},
+        {"MovingBalloon", false, false},
+        {"MovingBalloon", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tee + (c.currentBall ? " current ball" : " other ball"));
+        engine::Engine engine;
+        engine.GetOrAddSystem<engine::Input>();
+        RecordingRewards rewards;
+        InstallSingleRewards(&rewards);
+        ISingleScreens noScreens;
+        InstallSingleScreens(&noScreens);
+        RegisterCourseScenes();
+        NetworkManager::RequestSceneGame(EGameType::Singleplay, EModeType::Singleplay, c.tee);
+        ASSERT_TRUE(engine.LoadScene(c.tee));
+        GameManager* gm = nullptr;
+        for (int i = 0; i < 500 && !(gm && gm->GameState() == EGameState::Ready); ++i) {
+            engine.Step(RoundBot::kFrame);
+            gm = GameManager::Instance();
+        }
+        ASSERT_TRUE(gm && gm->GameState() == EGameState::Ready);
+        ASSERT_TRUE(gm->CurrentBall());
+        engine::GameObject* ball = gm->CurrentBall()->GetGameObject();
+        if (!c.currentBall) {
+            ball = engine::GameObject::Create("OtherBall");
+            ball->SetActive(false);
+            ball->AddComponent<GolfBall>();
+        }
+        if (auto* desert = dynamic_cast<DesertHighwayMode*>(gm->GameMode())) {
+            ASSERT_TRUE(desert->Goal());
+            desert->Goal()->OnBallEnter(ball);
+            EXPECT_EQ(desert->isSuccessTurn, c.counts);
+        } else {
+            auto* balloon = dynamic_cast<MovingBalloonMode*>(gm->GameMode());
+            ASSERT_TRUE(balloon && balloon->Balloon());
+            balloon->Balloon()->OnBallHit(ball);
+            EXPECT_EQ(balloon->isHitBalloon, c.counts);
+            EXPECT_EQ(balloon->Balloon()->IsDetectedBall(), c.counts);
+        }
+    }
 }
 
 }  // namespace
