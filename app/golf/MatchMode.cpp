@@ -27,6 +27,7 @@
 #include "game/account/LoginManager.h"
 #include "game/account/PlayerData.h"
 #include "game/ui/InterfaceManager.h"
+#include "game/ui/StockPopups.h"
 #include "game/network/MatchNetwork.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/SeatLinks.h"
@@ -41,6 +42,7 @@ struct MatchOptions {
     std::string relay = "127.0.0.1:7777";
     bool events = false;
     std::string plan;
+    std::string leave;  // connect: back once the opponent is shown; pause: the app pauses in turn 2
 };
 MatchOptions g_match;
 
@@ -53,6 +55,9 @@ void AddMatchOptions(CLI::App& app) {
     app.add_flag("--events", g_match.events, "print one JSON line per match event");
     app.add_option("--match-plan", g_match.plan, "the bot's own turns in a match: SIDE,RATE,ARROW;...")
         ->type_name("PLAN");
+    app.add_option("--match-leave", g_match.leave,
+                   "leave the match: back once the opponent is shown, or pause the app in the second turn")
+        ->type_name("connect|pause");
 }
 
 int MatchUsage(const std::string& what) {
@@ -111,6 +116,27 @@ private:
     float shown_ = 0;
 };
 
+// Presses the OK button of the error popup once it has shown for a second.
+class ErrorPopupPresser {
+public:
+    void Frame(float dt) {
+        auto* ui = InterfaceManager::Existing();
+        auto* popup = ui ? ui->GetPopupComponent<ErrorPopup>("errorPopup") : nullptr;
+        if (!popup || !popup->IsDisplayed()) {
+            shown_ = 0;
+            return;
+        }
+        if ((shown_ += dt) < 1.0f) return;
+        engine::Vector2 at;
+        if (!ScreenCentre(FindChild(popup->GetGameObject(), "ConfirmButton"), at)) return;
+        engine::Input::InjectTap(at);
+        shown_ = -1.0f;  // once per showing
+    }
+
+private:
+    float shown_ = 0;
+};
+
 bool AtHome() {
     auto* store = PlayerData::Existing();
     auto* ui = InterfaceManager::Existing();
@@ -148,6 +174,8 @@ int RunMatch(const AppOptions& o) {
     else if (g_match.match.rfind("friend-invite:", 0) == 0 && g_match.match.size() > 14)
         friendId = g_match.match.substr(14);
     else return MatchUsage("--match needs quick, map:NAME, friend-invite:BACKENDID or friend-accept");
+    if (!g_match.leave.empty() && g_match.leave != "connect" && g_match.leave != "pause")
+        return MatchUsage("--match-leave needs connect or pause");
     content::RoundBot::Settings settings;
     std::string error;
     auto plan = content::ParseBotPlan(g_match.plan.empty() ? "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0" : g_match.plan, error);
@@ -198,8 +226,12 @@ int RunMatch(const AppOptions& o) {
     engine::Ref<NetworkManager> nmRef(nm);
 
     bool home = false, peerLost = false, sceneActive = false;
+    double backAt = -1;
     nm->matchObservers.onState = [&](NetworkManager::ENetworkState s) {
         emit({{"event", "net"}, {"state", StateName(s)}, {"gameType", static_cast<int>(nmRef ? nmRef->GameType() : EGameType::None)}});
+        // A second after the opponent was shown, while both machines show it.
+        if (s == NetworkManager::ENetworkState::Connect && g_match.leave == "connect" && backAt < 0)
+            backAt = wall.Seconds() + 1.0;
     };
     nm->matchObservers.onRoom = [&](const std::string& what, const std::string& detail) {
         emit({{"event", "room"}, {"what", what}, {"detail", detail}});
@@ -231,8 +263,16 @@ int RunMatch(const AppOptions& o) {
     const float frame = content::RoundBot::kFrame;
     uint64_t frames = 0;
     wall.Restart();
+    ErrorPopupPresser popupPresser;
     auto step = [&] {
+        if (backAt >= 0 && wall.Seconds() >= backAt) {
+            // The back key, once, while the opponent is on the matchmaking screen.
+            backAt = 1e18;
+            emit({{"event", "back"}, {"state", StateName(nm->NetworkState())}});
+            engine::Input::InjectKeyPress(engine::KeyCode::Escape);
+        }
         engine.Step(frame);
+        popupPresser.Frame(frame);
         ++frames;
         wall.Pace(frames, frame);
     };
@@ -286,22 +326,62 @@ int RunMatch(const AppOptions& o) {
     }
 
     while (timeLeft() && !(sceneActive && GameManager::Instance()) && !home) step();
+    if (home && g_match.leave == "connect") {
+        // The one who pressed back is home; the match goes on without it.
+        emit({{"event", "home"}, {"peerLost", peerLost}});
+        engine.SendApplicationQuit();
+        return 0;
+    }
     if (!sceneActive || home) {
         emit({{"event", "stuck"}, {"where", "before the course"}, {"state", StateName(nm->NetworkState())}});
         return 1;
     }
+    // Pausing in the second turn: the app goes to the background for a second and comes back.
+    int pauseFrames = -1;
+    bool paused = false;
+    // Once this machine leaves, no turn of its own follows.
+    settings.finished = [&] { return home || (nmRef && nmRef->IsLeaving()); };
     content::RoundBot bot(settings, [&](const std::string& line) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded()) return;
         const std::string ev = j.value("event", "");
+        if (ev == "turnStart" && j.value("turn", 0) == 2 && g_match.leave == "pause" && pauseFrames < 0) pauseFrames = 0;
         if (ev == "gameEnd" || ev == "done") return;  // the match reports its own end
         emit(j);
     });
     const float botLimit = static_cast<float>(limit - wall.Seconds());
     const auto outcome = bot.Run(engine, botLimit, [&] {
+        if (pauseFrames >= 0) {
+            if (pauseFrames == 0) {
+                emit({{"event", "pause"}});
+                engine.SendApplicationPause(true);
+                paused = true;
+            }
+            ++pauseFrames;
+        }
+        popupPresser.Frame(frame);
         ++frames;
         wall.Pace(frames, frame);
     });
+    if (outcome == content::RoundBot::Outcome::Ended && nmRef && nmRef->IsLeaving() && g_match.leave == "pause") {
+        // This machine left the match (it paused): it comes back, is told and goes home, without
+        // a result of its own.
+        while (timeLeft() && !home) {
+            if (paused && ++pauseFrames >= 50) {
+                emit({{"event", "resume"}});
+                engine.SendApplicationPause(false);
+                paused = false;
+            }
+            step();
+        }
+        if (!home) {
+            emit({{"event", "stuck"}, {"where", "on the way home after leaving"}});
+            return 1;
+        }
+        emit({{"event", "home"}, {"peerLost", peerLost}});
+        engine.SendApplicationQuit();
+        return 0;
+    }
     GameManager* gm = GameManager::Instance();
     auto* mode = gm ? dynamic_cast<MultiplayMode*>(gm->GameMode()) : nullptr;
     if (outcome != content::RoundBot::Outcome::Ended || !mode || !mode->Ended()) {

@@ -252,6 +252,11 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) 
     return op;
 }
 
+void Engine::CancelSceneLoad(const std::shared_ptr<AsyncOperation>& op) {
+    if (!op) return;
+    loads_.erase(std::remove(loads_.begin(), loads_.end(), op), loads_.end());
+}
+
 void Engine::AdvanceAsyncLoads() {
     if (loads_.empty()) return;
     // one load at a time, in the order asked

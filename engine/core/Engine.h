@@ -118,6 +118,9 @@ public:
     bool HasScene(const std::string& name) const { return builders_.count(name) > 0; }
     bool LoadScene(const std::string& name);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    // Gives up a background load that has not activated its scene (loads run one at a time, so a
+    // held-back load nobody releases would hold every later one).
+    void CancelSceneLoad(const std::shared_ptr<AsyncOperation>& op);
     Scene& ActiveScene() { return *active_; }
     Scene& PersistentScene() { return *persistent_; }
     Event<const std::string&, const std::string&> activeSceneChanged;  // old name, new name
@@ -207,6 +210,7 @@ public:
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
         return Engine::Current()->LoadSceneAsync(name);
     }
+    static void CancelSceneLoad(const std::shared_ptr<AsyncOperation>& op) { Engine::Current()->CancelSceneLoad(op); }
     static Scene& ActiveScene() { return Engine::Current()->ActiveScene(); }
     static Event<const std::string&, const std::string&>& activeSceneChanged() {
         return Engine::Current()->activeSceneChanged;

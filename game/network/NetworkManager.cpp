@@ -164,6 +164,9 @@ void NetworkManager::StartGameplay(EGameType gameType, EModeType modeType, ERule
     isDisconnectPlayer_ = false;
     enteredDirectly_ = false;
     isFriendMatch_ = false;
+    leaving_ = false;
+    pausedInMatch_ = false;
+    opponentProfile_ = ProfileSnapshot{};
     eloScore_ = SeatServices().ProfileScore();
     // Every game started here plays the AddOn rule.
     matchRuleType_ = ERuleType::AddOn;

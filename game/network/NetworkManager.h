@@ -92,6 +92,8 @@ public:
         std::function<void(const std::string& text)> onNotice;
         // the backend was told where this player stands
         std::function<void(EPresence)> onPresence;
+        // this machine started to leave the match (back, pause, quit)
+        std::function<void()> onLeaving;
     } matchObservers;
     // Wall-time waits of a match (seconds): the scene switch after the not-ready notice, and the
     // time-out of every barrier that waits on the other machine.
@@ -117,6 +119,16 @@ public:
     void OnRoomJoinedAnswer(int generation, bool success, const std::string& extendedInfo,
                             const engine::MatchInfo& info);
     bool IsFriendMatch() const { return isFriendMatch_; }
+    // This machine has started to leave the match (back, pause or quit): from then on no turn is
+    // played and no reward is asked for, and losing the other machine makes nobody a winner.
+    bool IsLeaving() const { return leaving_; }
+    // The opponent's profile as it arrived at pairing; it outlives the opponent's seat (the host
+    // destroys a lost seat's player), so the result can still name the opponent.
+    const ProfileSnapshot& OpponentProfile() const { return opponentProfile_; }
+    // A match (or a game against the computer) whose round runs and has not ended.
+    bool IsInRunningMatch() const;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
     // The course scene's copy met this one: its templates (golfer, ball) serve the seats.
     void AdoptSceneTemplates(const NetworkManager& sceneCopy);
     void SetSyncMatchInfo(const std::string& sceneName, const std::string& teeName);
@@ -138,6 +150,7 @@ public:
     void OnMatchJoined(bool success, const std::string& extendedInfo, const engine::MatchInfo& info) override;
     void OnDestroyMatch(bool success, const std::string& extendedInfo) override;
     void OnDropConnection(bool success, const std::string& extendedInfo) override;
+    void OnServerConnect(engine::NetworkConnection* conn) override;
     void OnServerDisconnect(engine::NetworkConnection* conn) override;
     void OnServerAddPlayer(engine::NetworkConnection* conn, int16_t playerControllerId) override;
     void OnClientDisconnect(engine::NetworkConnection* conn) override;
@@ -145,7 +158,15 @@ public:
 private:
     void SetState(ENetworkState s);
     void ReportPresence(EPresence state);
-    void ShowMatchNotice(const std::string& text, bool asError, std::function<void()> onConfirm);
+    // `type` None: the notice that closes itself after 2 s; Notice or Error: the error popup.
+    void ShowMatchNotice(const std::string& text, int type, std::function<void()> onConfirm);
+    void CloseRemoteConnections();
+    void StopMatchRoutines();
+    void BeginLeaving();
+    // Home again after a game or a left search: the maintenance check, then the notice of a lost
+    // opponent, the presence and the mailbox poll.
+    void ArrivedHome();
+    void OnMainSceneLoadComplete();
     // requests of the current search, answered through the On...Answer steps above
     void ListRooms(const std::string& nameFilter, bool friendList);
     void CreateRoom(bool friendRoom);
@@ -179,7 +200,7 @@ private:
     uint64_t sceneChangedHandler_ = 0;
     bool profileReceived_ = false;
     int searchGeneration_ = 0;
-    engine::RoutineHandle searchLoop_, joinedCheck_, sceneRoutine_;
+    engine::RoutineHandle searchLoop_, joinedCheck_, sceneRoutine_, teePoll_;
 
     void StartSingleplayGame();
     // Leaves single play or the tutorial: the host stops, and an entered game returns home.
@@ -203,6 +224,10 @@ private:
     ERuleType matchRuleType_ = ERuleType::None;
     bool isQuickMatch_ = false;
     bool isFriendMatch_ = false;
+    bool leaving_ = false;
+    bool pausedInMatch_ = false;
+    int homeGeneration_ = 0;
+    ProfileSnapshot opponentProfile_;
     std::string friendInviterId_;  // the invited friend's: whose room it looks for
     bool isDisconnectPlayer_ = false;
     bool removed_ = false;

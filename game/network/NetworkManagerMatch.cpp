@@ -54,17 +54,17 @@ void NetworkManager::ReportPresence(EPresence state) {
     if (matchObservers.onPresence) matchObservers.onPresence(state);
 }
 
-void NetworkManager::ShowMatchNotice(const std::string& text, bool asError, std::function<void()> onConfirm) {
+void NetworkManager::ShowMatchNotice(const std::string& text, int type, std::function<void()> onConfirm) {
     if (matchObservers.onNotice) matchObservers.onNotice(text);
     InterfaceManager* im = InterfaceManager::Existing();
-    if (asError) {
+    if (type != static_cast<int>(EPopupType::None)) {
         auto* popup = im ? im->GetPopupComponent<ErrorPopup>("errorPopup") : nullptr;
         if (!popup) {
             Log::Info("[NetworkManager] " + text);
             if (onConfirm) onConfirm();
             return;
         }
-        popup->Show(EPopupType::Notice, text, std::move(onConfirm), false, nullptr, true);
+        popup->Show(static_cast<EPopupType>(type), text, std::move(onConfirm), false, nullptr, true);
         return;
     }
     if (auto* notice = im ? im->GetPopupComponent<NoticePopup>("noticePopup") : nullptr) notice->Show(text, 2.0f, false);
@@ -333,6 +333,7 @@ void NetworkManager::StartFriendMatch() {
     isQuickMatch_ = true;
     isFriendMatch_ = true;
     isDisconnectPlayer_ = false;
+    leaving_ = false;
     enteredDirectly_ = false;
     gameType_ = EGameType::Multiplay;
     eloScore_ = SeatServices().ProfileScore();
@@ -363,6 +364,7 @@ void NetworkManager::OnJoinedFriendMatch(const std::string& inviterBackendId) {
     isQuickMatch_ = true;
     isFriendMatch_ = true;
     isDisconnectPlayer_ = false;
+    leaving_ = false;
     enteredDirectly_ = false;
     gameType_ = EGameType::Multiplay;
     eloScore_ = SeatServices().ProfileScore();
@@ -407,12 +409,13 @@ void NetworkManager::OnFriendRoomListAnswer(int generation, bool success, const 
             TakeRoom(room);
             return;
         }
-    ShowMatchNotice("Your friend has just left the match", true, [this] { OnHideMatchScreen(); });
+    ShowMatchNotice("Your friend has just left the match", static_cast<int>(EPopupType::Notice),
+                    [this] { OnHideMatchScreen(); });
 }
 
 void NetworkManager::OnHideMatchScreen() {
     ++searchGeneration_;
-    StopSearchLoops();
+    StopMatchRoutines();
     InterfaceManager* im = InterfaceManager::Existing();
     if (im && im->GetScreenGroup() && im->GetScreenGroup()->GetUI("match")) im->Hide("match");
     OnRemoveConnectPlayerAll();
@@ -424,41 +427,10 @@ void NetworkManager::OnHideMatchScreen() {
     isFriendMatch_ = false;
     gameType_ = EGameType::None;
     SetState(ENetworkState::Main);
-    ReportPresence(EPresence::Idle);
-    SeatServices().StartMailboxPoll();
-    if (matchObservers.onHome) matchObservers.onHome();
-}
-
-void NetworkManager::RunDisconnectResults() {
-    auto actions = std::move(onDisconnectResult_);
-    onDisconnectResult_.clear();
-    for (auto& a : actions) a();
-}
-
-void NetworkManager::OnDestroyMatch(bool success, const std::string& extendedInfo) {
-    engine::NetworkManagerBase::OnDestroyMatch(success, extendedInfo);
-    if (matchObservers.onRoom) matchObservers.onRoom("destroyed", success ? "" : extendedInfo);
-    RunDisconnectResults();
-}
-
-void NetworkManager::OnDropConnection(bool success, const std::string& extendedInfo) {
-    engine::NetworkManagerBase::OnDropConnection(success, extendedInfo);
-    if (matchObservers.onRoom) matchObservers.onRoom("dropped", success ? "" : extendedInfo);
-    RunDisconnectResults();
+    ArrivedHome();
 }
 
 // ---- pairing -------------------------------------------------------------------------------
-
-void NetworkManager::OnServerAddPlayer(engine::NetworkConnection* conn, int16_t playerControllerId) {
-    // A host never seats a third machine, nor anybody once the computer holds the other seat.
-    const bool local = conn == Server().LocalConnection();
-    if (!local && (ConnectPlayerCount() >= maxPlayerNum || IsAIPlay())) {
-        Log::Warning("[NetworkManager] a connection beyond the game's seats was refused");
-        Server().Disconnect(conn);
-        return;
-    }
-    engine::NetworkManagerBase::OnServerAddPlayer(conn, playerControllerId);
-}
 
 void NetworkManager::OnJoinerProfile(Player* from, ProfileSnapshot info) {
     if (!ServerActive() || !from || from->hasAuthority()) return;
@@ -497,7 +469,8 @@ void NetworkManager::OnHostProfile(ProfileSnapshot info) {
     profileReceived_ = true;
     info = CleanProfile(std::move(info));
     if (info.teeName.empty() && matchTeeName_.empty()) {
-        StartRoutine(WaitForSetupMatchTeeName(std::move(info), searchGeneration_));
+        StopRoutine(teePoll_);
+        teePoll_ = StartRoutine(WaitForSetupMatchTeeName(std::move(info), searchGeneration_));
         return;
     }
     if (matchTeeName_.empty()) SetSyncMatchInfo(info.sceneName, info.teeName);
@@ -541,6 +514,7 @@ void NetworkManager::SetConnectedPlayerProfile(const ProfileSnapshot& info) {
     ReportPresence(EPresence::Matched);
     SeatServices().StopMailboxPoll();
     if (Player* other = GetOtherPlayer()) other->Info() = info;
+    opponentProfile_ = info;
     if (matchObservers.onPaired) matchObservers.onPaired(info, ServerActive());
     const int generation = searchGeneration_;
     SeatServices().RecordOpponent(info.backendId, info.score, matchTeeName_, [this, generation, info] {
@@ -595,16 +569,15 @@ engine::Routine NetworkManager::UpdateEnterScene(std::string sceneName, int gene
                     co_return;
                 }
             } else if (own && !sent) {
+                // The client goes on waiting for the host's switch notice, within the same time.
                 own->CallCmdSetSceneChangeReady();
                 sent = true;
-                co_return;
             }
         }
         if (engine::NetWallTime() >= until) {
-            Log::Warning("[NetworkManager] the other machine did not load the course in time");
-            isDisconnectPlayer_ = true;
-            if (matchObservers.onPeerLost) matchObservers.onPeerLost();
-            ReturnToMainScene();
+            Log::Warning(ServerActive() ? "[NetworkManager] the other machine did not load the course in time"
+                                        : "[NetworkManager] the host's scene switch did not come in time");
+            OnPeerLost(!ServerActive());
             co_return;
         }
         co_await engine::NextFrame{};
@@ -672,13 +645,6 @@ void NetworkManager::OnSceneChanged(const std::string&, const std::string& to) {
     if (matchObservers.onSceneActive) matchObservers.onSceneActive();
 }
 
-void NetworkManager::OnMainSceneChanged(const std::string&, const std::string& to) {
-    if (to != mainSceneName) return;
-    engine::SceneManager::activeSceneChanged().Remove(sceneChangedHandler_);
-    sceneChangedHandler_ = 0;
-    if (matchObservers.onHome) matchObservers.onHome();
-}
-
 void NetworkManager::AdoptSceneTemplates(const NetworkManager& sceneCopy) {
     spawnPrefabs = sceneCopy.spawnPrefabs;
     for (auto& p : spawnPrefabs)
@@ -692,192 +658,6 @@ void NetworkManager::AdoptSceneTemplates(const NetworkManager& sceneCopy) {
         p->ballTemplate = from->ballTemplate;
         p->golferTemplate = from->golferTemplate;
         p->tutorialGolferTemplate = from->tutorialGolferTemplate;
-    }
-}
-
-// ---- leaving ---------------------------------------------------------------------------------
-
-void NetworkManager::OnStopMatchGame() {
-    switch (networkState_) {
-        case ENetworkState::None:
-        case ENetworkState::Main: break;
-        case ENetworkState::Pregame: DisconnectInPregame(); break;
-        case ENetworkState::Search: DisconnectInSearch(); break;
-        case ENetworkState::Matching: DoMatchDisconnectToResearch(); break;
-        case ENetworkState::Connect: DisconnectInConnect(); break;
-        case ENetworkState::LoadingScene: break;
-        case ENetworkState::LoadingGame:
-        case ENetworkState::InGame: DisconnectInGame(); break;
-    }
-}
-
-void NetworkManager::DisconnectInPregame() {
-    ++searchGeneration_;
-    StopSearchLoops();
-    OnRemoveConnectPlayerAll();
-    if (matchMaker() && matchInfo() && ServerActive()) {
-        onDisconnectResult_.push_back([this] { StopMatched(); });
-        DestroyMatch(matchInfo()->networkId, 0);
-    } else {
-        StopHost();
-        StopMatchMaker();
-        SetMatchInfo(std::nullopt);
-    }
-    gameType_ = EGameType::None;
-    SetState(ENetworkState::Main);
-}
-
-void NetworkManager::DisconnectInSearch() {
-    ++searchGeneration_;
-    ReportPresence(EPresence::Idle);
-    StopSearchLoops();
-    if (!ServerActive()) {
-        OnRemoveConnectPlayerAll();
-        StopMatchMaker();
-        StopClient();
-        SetMatchInfo(std::nullopt);
-    } else if (matchMaker() && matchInfo()) {
-        onDisconnectResult_.push_back([this] { StopMatched(); });
-        DestroyMatch(matchInfo()->networkId, matchInfo()->domain);
-    } else {
-        StopMatched();
-    }
-    listEnteredMatchInfo_.clear();
-    gameType_ = EGameType::None;
-    SetState(ENetworkState::Main);
-}
-
-void NetworkManager::StopMatched() {
-    OnRemoveConnectPlayerAll();
-    StopMatchMaker();
-    StopHost();
-    SetMatchInfo(std::nullopt);
-    gameType_ = EGameType::None;
-    SetState(ENetworkState::Main);
-}
-
-void NetworkManager::DisconnectInConnect() {
-    // The one who leaves goes home; the one who stays searches again (its peer-lost path).
-    ++searchGeneration_;
-    StopSearchLoops();
-    onDisconnectResult_.push_back([this] { StopMatched(); });
-    if (matchMaker() && matchInfo()) {
-        if (ServerActive()) DestroyMatch(matchInfo()->networkId, 0);
-        else DropConnection(matchInfo()->networkId, matchInfo()->nodeId, 0);
-    } else {
-        RunDisconnectResults();
-    }
-}
-
-void NetworkManager::DisconnectInGame() {
-    ++searchGeneration_;
-    onDisconnectResult_.push_back([this] { ReturnToMainScene(); });
-    if (matchMaker() && matchInfo()) {
-        if (ServerActive()) DestroyMatch(matchInfo()->networkId, 0);
-        else DropConnection(matchInfo()->networkId, matchInfo()->nodeId, 0);
-        return;
-    }
-    RunDisconnectResults();
-}
-
-void NetworkManager::ReturnToMainScene() {
-    ++searchGeneration_;
-    StopSearchLoops();
-    StopRoutine(sceneRoutine_);
-    for (Player* p : GetAllConnectedPlayers()) p->CallCmdClearReady();
-    OnRemoveConnectPlayerAll();
-    if (ServerActive()) StopHost();
-    else StopClient();
-    StopMatchMaker();
-    SetMatchInfo(std::nullopt);
-    sceneAsyncOper_.reset();
-    gameType_ = EGameType::None;
-    SetState(ENetworkState::Main);
-    if (engine::SceneManager::ActiveScene().Name() == mainSceneName) {
-        if (matchObservers.onHome) matchObservers.onHome();
-        return;
-    }
-    if (!sceneChangedHandler_)
-        sceneChangedHandler_ = engine::SceneManager::activeSceneChanged().Add(
-            [this](const std::string& from, const std::string& next) { OnMainSceneChanged(from, next); });
-    engine::SceneManager::LoadScene(mainSceneName);
-}
-
-// ---- the other machine lost --------------------------------------------------------------
-
-void NetworkManager::OnServerDisconnect(engine::NetworkConnection* conn) {
-    if (!IsMultiPlay()) {
-        engine::NetworkManagerBase::OnServerDisconnect(conn);
-        return;
-    }
-    Log::Warning("Disconnect Client Player");
-    // The lost seat's profile stays with the stayer's round; its golfers stay until the scene is left.
-    if (networkState_ == ENetworkState::Search || networkState_ == ENetworkState::Connect ||
-        networkState_ == ENetworkState::Pregame) {
-        for (Player* p : GetAllConnectedPlayers())
-            if (p->connectionToClient() == conn) {
-                connectedPlayers_.erase(std::remove_if(connectedPlayers_.begin(), connectedPlayers_.end(),
-                                                       [p](const engine::Ref<Player>& r) { return r.Get() == p; }),
-                                        connectedPlayers_.end());
-                Server().Destroy(p->GetGameObject());
-            }
-    }
-    OnPeerLost(false);
-}
-
-void NetworkManager::OnClientDisconnect(engine::NetworkConnection* conn) {
-    if (!IsMultiPlay()) {
-        engine::NetworkManagerBase::OnClientDisconnect(conn);
-        return;
-    }
-    Log::Warning("Disconnect Server Player");
-    OnPeerLost(true);
-}
-
-void NetworkManager::OnPeerLost(bool hostLost) {
-    isDisconnectPlayer_ = true;
-    if (matchObservers.onPeerLost) matchObservers.onPeerLost();
-    if (networkState_ >= ENetworkState::Pregame && networkState_ <= ENetworkState::Connect)
-        if (IMatchScreenHost* screen = MatchScreenHost()) screen->OnSearchRestart();
-    switch (networkState_) {
-        case ENetworkState::None:
-        case ENetworkState::Main: break;
-        case ENetworkState::Pregame:
-        case ENetworkState::Search:
-        case ENetworkState::Matching:
-            // The stayer searches again.
-            isDisconnectPlayer_ = false;
-            profileReceived_ = false;
-            if (hostLost) DoMatchDisconnectToResearch();
-            else DoResearchingMatch();
-            break;
-        case ENetworkState::Connect:
-            isDisconnectPlayer_ = false;
-            profileReceived_ = false;
-            if (hostLost) {
-                OnRemoveConnectPlayerAll();
-                StopClient();
-                StopMatchMaker();
-                SetMatchInfo(std::nullopt);
-                StartMultyplayGame();
-            } else {
-                DoResearchingMatch();
-            }
-            break;
-        case ENetworkState::LoadingScene:
-            // Neither machine waits for a vanished one: both go home with the notice.
-            ReturnToMainScene();
-            break;
-        case ENetworkState::LoadingGame: ReturnToMainScene(); break;
-        case ENetworkState::InGame: {
-            ISeatRound* round = SeatRound();
-            if (!round) break;
-            isDisconnectPlayer_ = false;
-            const EGameState s = round->SeatRoundState();
-            if (s == EGameState::Enter || s == EGameState::StartUp || s == EGameState::Loading) ReturnToMainScene();
-            else round->DropOtherPlayer();
-            break;
-        }
     }
 }
 

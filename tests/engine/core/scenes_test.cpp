@@ -82,3 +82,20 @@ TEST(Scenes, AsyncLoadWithActivationAllowedFinishesByItself) {
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(engine.ActiveScene().Name(), "First");
 }
+
+// A held-back load that is given up no longer holds the loads asked after it.
+TEST(Scenes, ACancelledHeldLoadLetsTheNextLoadFinish) {
+    Engine engine;
+    RegisterTwo(engine);
+    engine.LoadScene("First");
+    engine.SetAsyncLoadFrames(2);
+    auto held = engine.LoadSceneAsync("Second");
+    held->allowSceneActivation = false;
+    for (int i = 0; i < 5; ++i) engine.Step(0.016f);
+    engine.CancelSceneLoad(held);
+    auto next = engine.LoadSceneAsync("Second");
+    for (int i = 0; i < 5; ++i) engine.Step(0.016f);
+    EXPECT_TRUE(next->isDone);
+    EXPECT_FALSE(held->isDone);
+    EXPECT_EQ(engine.ActiveScene().Name(), "Second");
+}
