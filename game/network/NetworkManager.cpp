@@ -84,25 +84,14 @@ void NetworkManager::OnActiveSceneChanged(const std::string& from, const std::st
     // Back from a game: the home screens come back; once the maintenance check has passed, home
     // shows (the loading screen stays until then).
     leftHome_ = false;
-    if (!im) return;
-    im->SetActiveMainSceneGroup(true);
-    im->SetMainScreenGroup();
-    if (im->GetScreenGroup() && im->GetScreenGroup()->GetUI("match")) im->Hide("match");
-    engine::Ref<NetworkManager> self(this);
-    SeatServices().CheckMaintenanceAtHome([self] {
-        if (self) self->OnMainSceneLoadComplete();
-    });
+    if (im) {
+        im->SetActiveMainSceneGroup(true);
+        im->SetMainScreenGroup();
+        if (im->GetScreenGroup() && im->GetScreenGroup()->GetUI("match")) im->Hide("match");
+    }
+    ArrivedHome();
 }
 
-void NetworkManager::OnMainSceneLoadComplete() {
-    ReportPresence(EPresence::Idle);
-    SeatServices().StartMailboxPoll();
-    InterfaceManager* im = InterfaceManager::Existing();
-    if (!im) return;
-    im->Show("home");
-    im->Hide("loading");
-    SeatServices().RefreshHome();
-}
 
 namespace {
 class SceneGameRequest : public engine::System {

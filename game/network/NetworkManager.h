@@ -163,9 +163,11 @@ private:
     void CloseRemoteConnections();
     void StopMatchRoutines();
     void BeginLeaving();
-    // Home again after a game or a left search: the maintenance check, then the notice of a lost
-    // opponent, the presence and the mailbox poll.
+    // Home again without a course to leave (a left search, a course load given up): as after a
+    // game, the maintenance check and then OnMainSceneLoadComplete.
     void ArrivedHome();
+    // Home is back after a game and the maintenance check has passed: presence, the notice of a
+    // lost opponent, the mailbox poll and the home screens.
     void OnMainSceneLoadComplete();
     // requests of the current search, answered through the On...Answer steps above
     void ListRooms(const std::string& nameFilter, bool friendList);
@@ -206,8 +208,6 @@ private:
     // Leaves single play or the tutorial: the host stops, and an entered game returns home.
     void OnStopSinglePlay();
     void OnActiveSceneChanged(const std::string& from, const std::string& to);
-    // Home is back after a game and the maintenance check has passed.
-    void OnMainSceneLoadComplete();
     void StartInScene(EGameType gameType, EModeType modeType, const std::string& teeName);
     bool IsDuplicate() const;
     EGameType gameType_ = EGameType::None;

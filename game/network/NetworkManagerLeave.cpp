@@ -178,30 +178,37 @@ void NetworkManager::ReturnToMainScene() {
 // ---- back home -------------------------------------------------------------------------------
 
 void NetworkManager::OnMainSceneChanged(const std::string&, const std::string& to) {
+    // The return itself is the scene watch's (OnActiveSceneChanged): here the match stops
+    // listening.
     if (to != mainSceneName) return;
     engine::SceneManager::activeSceneChanged().Remove(sceneChangedHandler_);
     sceneChangedHandler_ = 0;
-    ArrivedHome();
 }
 
 void NetworkManager::ArrivedHome() {
     const int generation = ++homeGeneration_;
-    SeatServices().CheckMaintenance([this, generation] {
-        if (generation == homeGeneration_) OnMainSceneLoadComplete();
+    engine::Ref<NetworkManager> self(this);
+    SeatServices().CheckMaintenanceAtHome([self, generation] {
+        if (self && generation == self->homeGeneration_) self->OnMainSceneLoadComplete();
     });
 }
 
 void NetworkManager::OnMainSceneLoadComplete() {
     ReportPresence(EPresence::Idle);
+    InterfaceManager* im = InterfaceManager::Existing();
     if (isDisconnectPlayer_) {
         isDisconnectPlayer_ = false;
-        InterfaceManager* im = InterfaceManager::Existing();
         auto* popup = im ? im->GetPopupComponent<ErrorPopup>("errorPopup") : nullptr;
         if (matchObservers.onNotice) matchObservers.onNotice("The other player is out.");
         if (popup && !popup->IsDisplayed()) popup->Show(EPopupType::Error, "The other player is out.");
         else if (!popup) Log::Info("[NetworkManager] The other player is out.");
     }
     SeatServices().StartMailboxPoll();
+    if (im) {
+        im->Show("home");
+        im->Hide("loading");
+        SeatServices().RefreshHome();
+    }
     if (matchObservers.onHome) matchObservers.onHome();
 }
 
