@@ -27,6 +27,7 @@ enum class ErrorCodes : int {
     LinkedAccountAlreadyClaimed = 1012,
     InsufficientFunds = 1059,
     SharedGroupIdInUse = 1088,
+    SharedGroupNotFound = 1106,
     AccountDeleted = 1322,
 };
 

@@ -36,10 +36,8 @@ const char* ToString(EPlayerState s) {
     }
 }
 
-AccountLinks& AccountLinks::Current() {
-    static AccountLinks l;
-    return l;
-}
+// Each engine keeps its own links: a scene of one engine never calls into another's objects.
+AccountLinks& AccountLinks::Current() { return engine::ServiceRegistry::Current().Get<AccountLinks>(); }
 
 AccountConfig& AccountConfig::Current() {
     static AccountConfig c;
@@ -1278,18 +1276,29 @@ void PlayerData::GetFriendState(const std::string& backendId, std::function<void
 
 void PlayerData::CreateSharedGroup() {
     sharedGroupId = BackendID + "_MatchRequest";
-    auto [ok, err] = Tracked([this] { GetFriend(); },
-                             [this](const BackendError& e) {
-                                 if (e.code != 1088) return;  // other errors end the set-up
-                                 auto [ok2, err2] = Tracked(
-                                     [this](const engine::backend::SharedGroupDataResult& r) {
-                                         listSharedGroupMembers = r.Members;
-                                         GetFriend();
-                                     },
-                                     [this](const BackendError& e2) { OnBackendError(e2); });
-                                 Client().GetSharedGroupData(sharedGroupId, {}, true, ok2, err2);
-                             });
-    Client().CreateSharedGroup(sharedGroupId, ok, err);
+    // The mailbox is made once per account: it is read first and made only when it is missing.
+    // One that exists (from an earlier run, or made at the same moment) is fine.
+    auto useExisting = [this](const engine::backend::SharedGroupDataResult& r) {
+        listSharedGroupMembers = r.Members;
+        GetFriend();
+    };
+    auto [ok, err] = Tracked(useExisting, [this, useExisting](const BackendError& e) {
+        if (e.code != static_cast<int>(engine::backend::ErrorCodes::SharedGroupNotFound)) {
+            OnBackendError(e);  // other errors end the set-up
+            return;
+        }
+        auto [ok2, err2] = Tracked([this] { GetFriend(); },
+                                   [this, useExisting](const BackendError& e2) {
+                                       if (e2.code != static_cast<int>(engine::backend::ErrorCodes::SharedGroupIdInUse)) {
+                                           OnBackendError(e2);
+                                           return;
+                                       }
+                                       auto [ok3, err3] = Tracked(useExisting, [this](const BackendError& e3) { OnBackendError(e3); });
+                                       Client().GetSharedGroupData(sharedGroupId, {}, true, ok3, err3);
+                                   });
+        Client().CreateSharedGroup(sharedGroupId, ok2, err2);
+    });
+    Client().GetSharedGroupData(sharedGroupId, {}, true, ok, err);
 }
 
 void PlayerData::GetFriend() {

@@ -59,6 +59,7 @@ struct AccountLinks {
     std::function<void(const std::map<std::string, std::string>&)> setSyncData;
     std::function<void(const std::vector<std::string>& items, int boxType)> showRewardBox;
     std::function<void(int entryFee)> setMatchEntryFee;
+    // The current engine's links.
     static AccountLinks& Current();
 };
 

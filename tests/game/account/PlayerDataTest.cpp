@@ -492,3 +492,17 @@ TEST_F(StoreTest, HomeTestHandlersClaimTheirBoxAndLogTheReply) {
         EXPECT_TRUE(log.Contains(c.readiness));
     }
 }
+
+// The links into other subsystems belong to an engine: a second engine starts without the first
+// one's, and the first keeps its own.
+TEST(AccountLinksTest, EachEngineHasItsOwn) {
+    auto first = std::make_unique<engine::Engine>();
+    int calls = 0;
+    AccountLinks::Current().showRewardBox = [&](const std::vector<std::string>&, int) { ++calls; };
+    first.reset();
+    engine::Engine second;
+    EXPECT_FALSE(AccountLinks::Current().showRewardBox);
+    AccountLinks::Current().startFriendMatch = [] {};
+    EXPECT_TRUE(AccountLinks::Current().startFriendMatch);
+    EXPECT_EQ(calls, 0);
+}

@@ -39,11 +39,26 @@ inline std::filesystem::path TestDir(const std::string& name) {
 
 class Backend {
 public:
-    Backend(std::string db, int port = 0, std::vector<std::string> extra = {}) : db_(std::move(db)) { Start(port, extra); }
+    Backend(std::string db, int port = 0, std::vector<std::string> extra = {}, std::string log = "")
+        : logPath(std::move(log)), db_(std::move(db)) {
+        Start(port, extra);
+    }
+    // The backend's log lines so far (when started with a log file).
+    std::string Log() const {
+        std::ifstream f(logPath);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+    const std::string logPath;
     void Start(int port, std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {GOLF_BACKEND_BIN, "--port", std::to_string(port), "--db", db_, "--seed", "7",
                                          "--test-clock"};
         args.insert(args.end(), extra.begin(), extra.end());
+        if (!logPath.empty()) {
+            // Its log (standard error) into a file the test reads.
+            std::string cmd = "exec";
+            for (auto& a : args) cmd += " '" + a + "'";
+            args = {"/bin/sh", "-c", cmd + " 2>>'" + logPath + "'"};
+        }
         child_ = std::make_unique<ChildProcess>(args);
         port_ = golf::test::PortOfListeningLine(child_->WaitLine("listening on 127.0.0.1:", 10));
     }

@@ -75,4 +75,39 @@ TEST(StoreAgainstBackend, PresenceSnapshotAndAFriendsState) {
     EXPECT_EQ(golf::account::RequestsInFlight(), 0);
 }
 
+// The friend-match mailbox is made once per account: a load that finds it (a second run, a
+// second load) uses it without a refused request, and its members are kept.
+TEST(StoreAgainstBackend, TheMailboxIsMadeOnceAndFoundAfterwards) {
+    auto dir = TestDir("store-mailbox");
+    Backend b((dir / "b.db").string(), 0, {}, (dir / "backend.log").string());
+    ASSERT_GT(b.Port(), 0);
+    engine::Engine e;
+    AccountConfig::Current().backend.port = b.Port();
+    auto* store = engine::GameObject::Create("PlayerData")->AddComponent<PlayerData>();
+    std::string me;
+    store->Client().LoginWithCustomID("mailbox-test", true, false, [&](const engine::backend::LoginResult& r) { me = r.BackendId; },
+                                      [](const auto&) {});
+    for (int i = 0; i < 2000 && me.empty(); ++i) {
+        e.Step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(me.empty());
+    store->BackendID = me;
+    engine::LogCapture log;
+    size_t firstLoadLog = 0;
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        store->CreateSharedGroup();
+        Settle(e);
+        EXPECT_EQ(store->sharedGroupId, me + "_MatchRequest");
+        EXPECT_TRUE(store->IsPolling()) << "the set-up ends by starting the poll";
+        if (load == 0) firstLoadLog = b.Log().size();
+    }
+    EXPECT_FALSE(log.Contains("Backend : ")) << "no request of the set-up failed";
+    // The first load finds no mailbox and makes it; later loads find it.
+    const std::string later = b.Log().substr(firstLoadLog);
+    EXPECT_EQ(later.find("refused"), std::string::npos) << later;
+    EXPECT_NE(b.Log().find("GetSharedGroupData refused: SharedGroupNotFound"), std::string::npos) << "the log is the backend's";
+}
+
 }  // namespace
