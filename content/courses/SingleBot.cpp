@@ -1,6 +1,8 @@
 #include "content/courses/SingleBot.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -87,7 +89,8 @@ struct SingleBot::Watch {
     std::function<void(const std::string&)> emit;
     engine::Engine* engine = nullptr;
     int game = 0, turn = 0;
-    std::map<const UIPopup*, bool> shown;
+    // Whether each popup showed at the last look; popups of an unloaded scene drop out.
+    std::vector<std::pair<engine::Ref<UIPopup>, bool>> shown;
     bool goal = false;
     bool boxShown = false;
     int boxFrames = 0;
@@ -105,12 +108,15 @@ struct SingleBot::Watch {
 
     void Frame() {
         ScreenGroup* group = CurrentGroup();
+        std::erase_if(shown, [](const auto& e) { return !e.first; });
         if (group)
             for (auto& ref : group->arrPopup) {
                 UIPopup* p = ref.Get();
                 if (!p) continue;
                 const bool now = p->IsDisplayed();
-                bool& was = shown[p];
+                auto it = std::find_if(shown.begin(), shown.end(), [p](const auto& e) { return e.first.Get() == p; });
+                if (it == shown.end()) it = shown.insert(shown.end(), {ref, false});
+                bool& was = it->second;
                 if (now && !was)
                     emit(json{{"event", "popup"}, {"game", game}, {"id", p->id}, {"title", TitleOf(p)}, {"text", p->GetMessage()},
                               {"seconds", Seconds()}}
@@ -210,7 +216,10 @@ RoundBot::Outcome SingleBot::Run(engine::Engine& engine, float secondsLimit, con
             json e{{"event", "endPopup"}, {"game", game}, {"id", shownPopup->id}, {"seconds", engine.TimeSinceStart()}};
             const char* button = "ExitButton";
             if (shownPopup == coinPopup) {
-                e["coin"] = std::stoi(coinPopup->GetMessage().empty() ? "0" : coinPopup->GetMessage());
+                const std::string coinText = coinPopup->GetMessage();
+                e["coin"] = coinText.find_first_not_of("0123456789") == std::string::npos && !coinText.empty()
+                                ? json(std::stoll(coinText))
+                                : json(coinText);
                 e["timer"] = nullptr;
                 e["advert"] = coinPopup->showAdButtonObj && coinPopup->showAdButtonObj->ActiveSelf();
                 if (action == EEnd::Restart) button = "RestartButton";
