@@ -30,6 +30,7 @@
 #include "game/ui/StockPopups.h"
 #include "game/network/MatchNetwork.h"
 #include "game/network/NetworkManager.h"
+#include "game/network/Player.h"
 #include "game/network/SeatLinks.h"
 #include "game/rounds/GameManager.h"
 #include "game/rounds/MultiplayMode.h"
@@ -256,6 +257,19 @@ int RunMatch(const AppOptions& o) {
     };
     nm->matchObservers.onHome = [&] { home = true; };
     nm->matchObservers.onNotice = [&](const std::string& text) { emit({{"event", "notice"}, {"text", text}}); };
+    // The equipment record: the first one sent, and every one that arrives.
+    bool equipSent = false;
+    nm->matchObservers.onEquip = [&](bool sent, int playerId) {
+        if (sent && equipSent) return;
+        equipSent = equipSent || sent;
+        emit({{"event", "equip"}, {"what", sent ? "sent" : "received"}, {"playerId", playerId}});
+    };
+    nm->matchObservers.onEmoticon = [&](int index, int playerIndex) {
+        emit({{"event", "emoticon"}, {"index", index}, {"mine", playerIndex == 0}});
+    };
+    nm->matchObservers.onBallPick = [&](int playerId, const std::string& itemId) {
+        emit({{"event", "ballPick"}, {"playerId", playerId}, {"itemId", itemId}});
+    };
     nm->matchObservers.onPresence = [&](EPresence state) {
         emit({{"event", "presence"}, {"state", static_cast<int>(state)}});
     };
@@ -338,6 +352,7 @@ int RunMatch(const AppOptions& o) {
     }
     // Pausing in the second turn: the app goes to the background for a second and comes back.
     int pauseFrames = -1;
+    bool emoticonSent = false;
     bool paused = false;
     // Once this machine leaves, no turn of its own follows.
     settings.finished = [&] { return home || (nmRef && nmRef->IsLeaving()); };
@@ -346,6 +361,12 @@ int RunMatch(const AppOptions& o) {
         if (j.is_discarded()) return;
         const std::string ev = j.value("event", "");
         if (ev == "turnStart" && j.value("turn", 0) == 2 && g_match.leave == "pause" && pauseFrames < 0) pauseFrames = 0;
+        // One emoticon, at the start of this machine's first own turn.
+        if (ev == "turnStart" && !emoticonSent && !j.contains("mine")) {
+            emoticonSent = true;
+            if (NetworkManager* live = NetworkManager::Instance())
+                if (Player* own = live->GetOwnerPlayer()) own->SendEmoticon(0);
+        }
         if (ev == "gameEnd" || ev == "done") return;  // the match reports its own end
         emit(j);
     });

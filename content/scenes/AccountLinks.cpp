@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/account/HomeScreens.h"
+#include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
 #include "game/shop/LeaderboardScreen.h"
 #include "game/ui/InterfaceManager.h"
@@ -81,6 +82,36 @@ public:
         for (const auto& m : s.mapUIDatas)
             if (m.gameType == EGameType::Multiplay) rows.push_back({m.enterTeeName, m.entryrestrictionspoint, m.entryfee});
         return rows;
+    }
+    UsedItemData OwnUsedItems() const override {
+        UsedItemData d;
+        auto* s = PlayerData::Existing();
+        if (!s) return d;
+        d._avatarId = s->GetSelectItemId(ItemDefine::ECategory::avatar);
+        d._driverId = s->GetSelectItemId(ItemDefine::ECategory::driver);
+        if (d._driverId.empty()) {
+            engine::Log::Warning("Find Not Driver ID");
+            d._driverId = s->GetDefaultDriver();
+        }
+        d._driverLevel = "1";
+        auto* inv = InventoryArchive::Existing();
+        if (inv) {
+            if (const auto* driver = inv->GetItem(ItemDefine::ECategory::driver, d._driverId)) {
+                auto it = driver->CustomData.find("upgradelevel");
+                if (it != driver->CustomData.end() && !it->second.empty()) d._driverLevel = it->second;
+            }
+            std::vector<std::string> balls;
+            const int n = inv->GetCount(ItemDefine::ECategory::ball);
+            for (int i = 0; i < n; ++i)
+                if (const auto* b = inv->GetBallItemIndex(i)) balls.push_back(b->ItemId);
+                else balls.emplace_back();  // a place without an item stays empty
+            d._ballItemIds = std::move(balls);
+        }
+        return d;
+    }
+    std::string DefaultBallId() const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->GetDefaultBall() : "";
     }
     void ReportPresence(EPresence state) override {
         auto* s = PlayerData::Existing();

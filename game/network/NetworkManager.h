@@ -94,6 +94,12 @@ public:
         std::function<void(EPresence)> onPresence;
         // this machine started to leave the match (back, pause, quit)
         std::function<void()> onLeaving;
+        // a seat's equipment record was sent (true) or arrived (false)
+        std::function<void(bool sent, int playerId)> onEquip;
+        // an emoticon bubble shows: playerIndex 0 this machine's, 1 the opponent's
+        std::function<void(int index, int playerIndex)> onEmoticon;
+        // a seat's ball for its shot was chosen
+        std::function<void(int playerId, const std::string& itemId)> onBallPick;
     } matchObservers;
     // Wall-time waits of a match (seconds): the scene switch after the not-ready notice, and the
     // time-out of every barrier that waits on the other machine.
@@ -127,6 +133,11 @@ public:
     const ProfileSnapshot& OpponentProfile() const { return opponentProfile_; }
     // A match (or a game against the computer) whose round runs and has not ended.
     bool IsInRunningMatch() const;
+    // The course is entered and the round still waits for both seats' equipment: only now are
+    // equipment records taken.
+    bool IsEquipmentOpen() const;
+    // A seat's wait on the other machine ran out: it counts as the loss of that machine.
+    void OnSeatWaitTimedOut();
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     // The course scene's copy met this one: its templates (golfer, ball) serve the seats.

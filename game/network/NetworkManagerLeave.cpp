@@ -331,6 +331,14 @@ void NetworkManager::OnPeerLost(bool hostLost) {
     }
 }
 
+bool NetworkManager::IsEquipmentOpen() const {
+    if (networkState_ != ENetworkState::InGame) return false;
+    ISeatRound* round = SeatRound();
+    return !round || round->SeatRoundState() == EGameState::Enter;
+}
+
+void NetworkManager::OnSeatWaitTimedOut() { OnPeerLost(!ServerActive()); }
+
 // ---- pause and quit ----------------------------------------------------------------------------
 
 bool NetworkManager::IsInRunningMatch() const {

@@ -29,6 +29,7 @@ void Player::RegisterClass() {
     RegisterCommand<Player>("Player", Ids::kCmdCmdSpawnGolfBall, "CmdSpawnGolfBall", &Player::CmdSpawnGolfBall);
     RegisterRpc<Player>("Player", Ids::kRpcRpcOnTimeOut, "RpcOnTimeOut", &Player::RpcOnTimeOut);
     RegisterMatchMessages();
+    RegisterItemMessages();
 }
 
 void Player::OnStartClient() {
@@ -149,10 +150,6 @@ void Player::SetupOwner() {
     SendUsedItemData();
 }
 
-void Player::SendUsedItemData() {
-    // With no player store the seat plays without items: its equipment is settled at once.
-    CallCmdSetReady();
-}
 
 engine::GameObject* Player::SpawnBallObject(engine::Transform* respawn) {
     if (!ServerActive()) {

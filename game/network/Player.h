@@ -39,6 +39,35 @@ public:
     Golfer* MyGolfer() const { return myGolfer_.Get(); }
     void SetMyGolfer(Golfer* g) { myGolfer_ = engine::Ref<Golfer>(g); }
 
+    // ---- equipment, ball list and emoticons (PlayerItems.cpp) ----
+    // This seat's equipment as it announced it (for the opponent's seat: as it arrived).
+    const UsedItemData& UsedItems() const { return usedItems_; }
+    bool HasUsedItems() const { return hasUsedItems_; }
+    // The ball list of this machine's seat opens or closes on both machines (own turn only).
+    void CallShowBallList();
+    void CallHideBallList();
+    // This machine's seat picks a ball item for its shot ("" or the default ball: no item).
+    void CallSetBallAbility(const std::string& itemId);
+    // This machine's seat used up its last ball of an item: the opponent's copy of the list drops it.
+    void CallSetRemoveUseBall(const std::string& itemId);
+    // This machine's seat sends an emoticon (an index into the choices).
+    void SendEmoticon(int index);
+    // Applies a ball item to the current golfer's ball on this machine.
+    void SetBallAbility(const std::string& itemId);
+    void CmdSendHasItemInfo(UsedItemData itemInfo);
+    void RpcSendHasItemInfo(UsedItemData itemInfo);
+    void CmdShowBallList();
+    void RpcShowBallList();
+    void CmdHideBallList();
+    void RpcHideBallList();
+    void CmdSetBallAbility(std::string itemId);
+    void RpcSetBallAbility(std::string itemId);
+    void CmdSetRemoveUseBall(std::string itemId);
+    void RpcSetRemoveUseBall(std::string itemId);
+    void CmdShowEmoticon(int32_t index);
+    void RpcShowEmoticon(int32_t index);
+    static void RegisterItemMessages();
+
     virtual void OnEnterScene();
     virtual void SetSpawnGolferToServer();
     virtual void SendUsedItemData();
@@ -88,6 +117,15 @@ public:
 
 private:
     engine::GameObject* SpawnBallObject(engine::Transform* respawn);
+    engine::Routine WaitForSendItemId();
+    engine::Routine WaitForSetupBallList(UsedItemData itemInfo);
+    void SetupHasItemInfo(const UsedItemData& itemInfo);
+    // Whether a ball-list message from this seat may act now: its golfer's turn, the round ready.
+    bool MayUseBallList(const char* what) const;
+    bool IsAnnouncedBall(const std::string& itemId) const;
+    UsedItemData usedItems_;
+    bool hasUsedItems_ = false;
+    bool waitingForBallList_ = false;
     engine::Routine WaitForClientReady();
     void OnTeeManagerSet();
 

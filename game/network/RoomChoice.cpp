@@ -68,6 +68,29 @@ RoomChoice ChooseRoom(const std::vector<engine::relay::RoomSnapshot>& rooms, con
     return out;
 }
 
+UsedItemData CleanPeerItems(UsedItemData d) {
+    constexpr size_t kIdBytes = 64;
+    constexpr size_t kMaxBalls = 256;
+    d._avatarId = CleanPeerText(d._avatarId, kIdBytes);
+    d._driverId = CleanPeerText(d._driverId, kIdBytes);
+    d._driverLevel = CleanPeerText(d._driverLevel, 8);
+    if (d._driverLevel.empty() ||
+        !std::all_of(d._driverLevel.begin(), d._driverLevel.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        d._driverLevel = "1";
+    if (d._ballItemIds) {
+        if (d._ballItemIds->size() > kMaxBalls) d._ballItemIds->resize(kMaxBalls);
+        for (auto& id : *d._ballItemIds) id = CleanPeerText(id, kIdBytes);
+    }
+    return d;
+}
+
+bool IsAnnouncedBall(const std::string& itemId, const std::string& defaultBall, const UsedItemData& announced) {
+    if (itemId.empty() || itemId == defaultBall) return true;
+    if (!announced._ballItemIds) return false;
+    const auto& ids = *announced._ballItemIds;
+    return std::find(ids.begin(), ids.end(), itemId) != ids.end();
+}
+
 std::string CleanPeerText(const std::string& text, size_t maxBytes) {
     std::string out;
     out.reserve(std::min(text.size(), maxBytes));

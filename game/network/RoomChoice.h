@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/net/RelayProtocol.h"
+#include "game/network/MatchRecords.h"
 
 namespace golf {
 
@@ -53,6 +54,14 @@ std::vector<std::string> TeesBothCanEnter(int eloScore, int coin, const std::vec
 
 // A room's name "TEE-VERSION" split at the first '-': the tee, and the rest ("" without '-').
 std::pair<std::string, std::string> SplitRoomName(const std::string& name);
+
+// A peer's equipment record made safe where it is read: ids capped and cleaned, a driver level
+// that is not a decimal number read as "1", the ball list bounded.
+UsedItemData CleanPeerItems(UsedItemData items);
+// Whether a seat may play this ball: no item, the default ball, or an id it announced.
+bool IsAnnouncedBall(const std::string& itemId, const std::string& defaultBall, const UsedItemData& announced);
+// An emoticon index inside the `count` choices.
+inline bool IsEmoticonInList(int index, int count) { return index >= 0 && index < count; }
 
 // Text from a peer made safe to show and send on: control characters dropped, at most `maxBytes`
 // bytes, never cutting a UTF-8 sequence.

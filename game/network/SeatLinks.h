@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "game/core/GameTypes.h"
 #include "game/gameplay/RoundServices.h"
+#include "game/network/MatchRecords.h"
 
 namespace golf {
 
@@ -58,6 +59,10 @@ public:
                                 std::function<void()> done) {
         done();
     }
+    // What this player plays with: avatar, driver and its level, its ball items (the equipment
+    // record sent to the opponent in a match), and the ball played when no item is chosen.
+    virtual UsedItemData OwnUsedItems() const { return UsedItemData{}; }
+    virtual std::string DefaultBallId() const { return ""; }
     // Tells the backend where this player stands (a friend's invitation checks it).
     virtual void ReportPresence(EPresence /*state*/) {}
     // The friend-match mailbox poll: stopped while a match is paired, started again after it.

@@ -171,3 +171,54 @@ TEST(MultiplayWinner, OnlyALongerTotalOrTheOthersDropWins) {
 
 }  // namespace
 }  // namespace golf
+
+namespace golf {
+namespace {
+
+// A peer's equipment as it is read: ids capped and cleaned, a level that is no decimal number
+// read as 1, the ball list bounded.
+TEST(PeerItems, RecordsAreCleanedWhereTheyAreRead) {
+    UsedItemData d;
+    d._avatarId = "avatar\x01\n01";
+    d._driverId = std::string(100, 'd');
+    d._ballItemIds = std::vector<std::string>(300, "ball\x7f" "01");
+    struct Level {
+        std::string in, out;
+    } levels[] = {{"3", "3"}, {"12", "12"}, {"", "1"}, {"-2", "1"}, {"2x", "1"}, {"\x1b[2J", "1"}, {"123456789", "12345678"}};
+    for (const auto& l : levels) {
+        d._driverLevel = l.in;
+        const UsedItemData c = CleanPeerItems(d);
+        EXPECT_EQ(c._driverLevel, l.out) << l.in;
+        EXPECT_EQ(c._avatarId, "avatar01");
+        EXPECT_EQ(c._driverId.size(), 64u);
+        ASSERT_TRUE(c._ballItemIds);
+        EXPECT_EQ(c._ballItemIds->size(), 256u);
+        EXPECT_EQ(c._ballItemIds->front(), "ball01");
+    }
+}
+
+// The host acts on a ball pick only for no item, the default ball or a ball the seat announced;
+// an emoticon only inside the list.
+TEST(PeerItems, BallPicksAndEmoticonsOutsideWhatWasAnnouncedAreRefused) {
+    UsedItemData announced;
+    announced._ballItemIds = std::vector<std::string>{"ball_fire", "", "ball_ice"};
+    UsedItemData none;
+    struct Case {
+        std::string item;
+        const UsedItemData* list;
+        bool ok;
+    } cases[] = {
+        {"", &announced, true},          {"ball_default", &announced, true}, {"ball_fire", &announced, true},
+        {"ball_ice", &announced, true},  {"ball_gold", &announced, false},   {"ball_fire", &none, false},
+        {"ball_default", &none, true},   {"BALL_FIRE", &announced, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsAnnouncedBall(c.item, "ball_default", *c.list), c.ok) << c.item;
+    struct Emo {
+        int index, count;
+        bool ok;
+    } emos[] = {{0, 4, true}, {3, 4, true}, {4, 4, false}, {-1, 4, false}, {0, 0, false}, {2147483647, 4, false}};
+    for (const auto& e : emos) EXPECT_EQ(IsEmoticonInList(e.index, e.count), e.ok) << e.index << " of " << e.count;
+}
+
+}  // namespace
+}  // namespace golf

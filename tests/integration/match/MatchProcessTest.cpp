@@ -61,6 +61,23 @@ TEST_F(MatchProcess, QuickMatchPairsTwoClientsWhoSeeTheSameFourTurnsAndOppositeR
     ASSERT_EQ(startsB.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(startsA[i]["wind"], startsB[i]["wind"]) << "turn " << i + 1;
 
+    // Each sent its equipment and received the other's before the first turn; each sent one
+    // emoticon, shown on both machines as its own there and as the opponent's here.
+    for (auto* events : {&a, &b}) {
+        auto equips = OfKind(*events, "equip");
+        bool sent = false, received = false;
+        for (const auto& e : equips) {
+            sent |= e["what"] == "sent";
+            received |= e["what"] == "received";
+        }
+        EXPECT_TRUE(sent);
+        EXPECT_TRUE(received);
+        ASSERT_FALSE(OfKind(*events, "turnStart").empty());
+        EXPECT_LT(equips.front()["t"].get<double>(), OfKind(*events, "turnStart").front()["t"].get<double>());
+        auto emo = OfKind(*events, "emoticon");
+        ASSERT_EQ(emo.size(), 2u);
+        EXPECT_NE(emo[0]["mine"], emo[1]["mine"]);
+    }
     auto endA = OfKind(a, "gameEnd"), endB = OfKind(b, "gameEnd");
     ASSERT_EQ(endA.size(), 1u);
     ASSERT_EQ(endB.size(), 1u);
