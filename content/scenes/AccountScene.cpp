@@ -504,6 +504,11 @@ void AddAccountPopups(GameObject* popups, MainScreenGroup* group, UISideMenuTop*
     GameObject* proot = PopupRoot("profilePopup", popups, {900, 1400}, &ppanel);
     auto* prof = proot->AddComponent<ProfilePopup>();
     prof->id = "profilePopup";
+    prof->profileObj = Ref<GameObject>(ppanel);
+    GameObject* spinner = u::Rect("Loading", ppanel, {0.5f, 0.5f}, {0, 100}, {160, 160});
+    u::AddImage(spinner, "UI/Spinner", kGrey)->raycastTarget = false;
+    spinner->SetActive(false);
+    prof->LoadingCircleObj = Ref<GameObject>(spinner);
     GameObject* ctx = u::Stretch("Context", ppanel);
     prof->contextObj = Ref<GameObject>(ctx);
     prof->imagePicture = Ref<engine::Image>(Picture(ctx, "Picture", "Account/Portrait0", {-260, 520}, {180, 180}));

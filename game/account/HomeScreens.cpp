@@ -879,9 +879,43 @@ void ProfilePopup::DrawInfo(const PlayerInfo& info, const std::string& driverId,
     }
 }
 
+void ProfilePopup::Open() {
+    if (closing_) StopRoutine(closing_);
+    closing_ = engine::RoutineHandle();
+    Show(false, "");
+    engine::Transform* card = profileObj ? profileObj->GetTransform() : GetTransform();
+    tw::Kill(card);
+    card->SetLocalScale(engine::Vector3::one());
+    tw::DOPunchScale(card, {0.08f, 0.08f, 0.08f}, 0.3f, 0, 1);
+}
+
+void ProfilePopup::SetActive(int leaderboardPosition) {
+    auto* s = Store();
+    if (imagePictureFrame && s) imagePictureFrame->sprite = s->GetPictureFrame(leaderboardPosition);
+    if (contextObj) contextObj->SetActive(false);
+    if (LoadingCircleObj) LoadingCircleObj->SetActive(true);
+    Open();
+}
+
+void ProfilePopup::PlayCloseAnimation() {
+    if (!IsDisplayed()) return;
+    engine::Transform* card = profileObj ? profileObj->GetTransform() : GetTransform();
+    tw::Kill(card);
+    tw::DOScale(card, 0.0f, 0.1f);
+    if (closing_) StopRoutine(closing_);
+    closing_ = StartRoutine(CloseAfter(0.1f));
+}
+
+engine::Routine ProfilePopup::CloseAfter(float seconds) {
+    co_await engine::WaitForSeconds(seconds);
+    closing_ = engine::RoutineHandle();
+    Hide(false);
+    if (profileObj) profileObj->GetTransform()->SetLocalScale(engine::Vector3::one());
+}
+
 void ProfilePopup::OnDraw(const PlayerInfo* info, const std::string& driverIdIn) {
     if (!info) {
-        Hide(true);
+        PlayCloseAnimation();
         return;
     }
     auto* s = Store();
@@ -897,14 +931,14 @@ void ProfilePopup::OnDraw(const PlayerInfo* info, const std::string& driverIdIn)
     if (matchOnButtonObj) matchOnButtonObj->SetActive(false);
     if (matchOffButtonObj) matchOffButtonObj->SetActive(false);
     if (contextObj) contextObj->SetActive(true);
-    Show(false, "");
-    tw::DOPunchScale(GetTransform(), {0.08f, 0.08f, 0.08f}, 0.3f, 0, 1);
+    if (LoadingCircleObj) LoadingCircleObj->SetActive(false);
+    Open();
 }
 
 void ProfilePopup::SetOtherPlayerProfile(const PlayerInfo* info, const std::string& backendId, const std::string& driverId,
                                          const std::string& driverUpgradeLevel, const std::string& state) {
     if (!info) {
-        Hide(true);
+        PlayCloseAnimation();
         return;
     }
     selectedBackendId = backendId;
@@ -914,8 +948,9 @@ void ProfilePopup::SetOtherPlayerProfile(const PlayerInfo* info, const std::stri
     if (confirmButtonObj) confirmButtonObj->SetActive(state.empty());
     if (matchOnButtonObj) matchOnButtonObj->SetActive(idle);
     if (matchOffButtonObj) matchOffButtonObj->SetActive(!state.empty() && !idle);
+    if (LoadingCircleObj) LoadingCircleObj->SetActive(false);
     if (contextObj) contextObj->SetActive(true);
-    Show(false, "");
+    if (!IsDisplayed()) Open();
 }
 
 void ProfilePopup::OnMatchButtonClick() {
@@ -923,7 +958,7 @@ void ProfilePopup::OnMatchButtonClick() {
     engine::Ref<ProfilePopup> self(this);
     if (auto* s = Store())
         s->SetMatchRequest(selectedBackendId, [self] {
-            if (self) self->Hide(false);
+            if (self) self->SetDisable();
         });
 }
 

@@ -274,6 +274,9 @@ private:
 
 class ProfilePopup : public UIPopup {
 public:
+    // The card panel (it punches when drawn and shrinks away when closed for missing data), and
+    // the card's contents, hidden while another player's data loads.
+    engine::Ref<engine::GameObject> profileObj, LoadingCircleObj;
     engine::Ref<engine::GameObject> contextObj, confirmButtonObj, matchOnButtonObj, matchOffButtonObj;
     engine::Ref<engine::Image> imagePictureFrame, imagePicture, imageRank, imageDriver;
     engine::Ref<engine::Text> textName, textScore, textTotalGames, textGameWon, textWinPercent, textWinStreak,
@@ -283,12 +286,21 @@ public:
     void OnDraw(const PlayerInfo* info, const std::string& driverId);
     void SetOtherPlayerProfile(const PlayerInfo* info, const std::string& backendId, const std::string& driverId,
                                const std::string& driverUpgradeLevel, const std::string& state);
+    // The first half of another player's card: shown with its spinner, contents hidden, in the
+    // frame of its place on the leaderboard (1 for the first).
+    void SetActive(int leaderboardPosition);
     void OnMatchButtonClick();
     void OnCloseButtonClick() { Hide(false); }
+    void SetDisable() { Hide(false); }
     void OnDisable() override { selectedBackendId.clear(); }
+    // The card shrinks to nothing in 0.1 s, then the popup closes.
+    void PlayCloseAnimation();
 
 private:
     void DrawInfo(const PlayerInfo& info, const std::string& driverId, const std::string& upgradeLevel);
+    void Open();
+    engine::Routine CloseAfter(float seconds);
+    engine::RoutineHandle closing_;
 };
 
 // The banner that slides in when a friend invites the player to a match.

@@ -17,6 +17,8 @@
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/IntroScreen.h"
 #include "game/ui/StockPopups.h"
+#include "engine/anim/Animator.h"
+#include "game/account/HomeScreens.h"
 
 using namespace engine;
 using namespace golf;
@@ -126,4 +128,31 @@ TEST_F(UiScenesTest, LogoScreenScreenshotIsFullSizeAndNotBlank) {
     EXPECT_EQ(back->width, 1080);
     EXPECT_EQ(back->height, 1920);
     EXPECT_GT(Varied(sw->Image()), 0.05);
+}
+
+// The home panels fade out (a match start hides them) and back in when home is shown again; a
+// fade out with no game start waiting shows no matchmaking screen.
+TEST_F(UiScenesTest, HomePanelsFadeOutAndBackIn) {
+    ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
+    engine.Step(1.0f / 60.0f);
+    auto* im = InterfaceManager::Existing();
+    ASSERT_NE(im, nullptr);
+    UIBase* home = im->GetScreenGroup()->GetUI("home");
+    ASSERT_NE(home, nullptr);
+    auto* fade = home->GetGameObject()->GetComponent<CanvasGroup>();
+    auto* anim = home->GetGameObject()->GetComponent<Animator>();
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(anim, nullptr);
+    engine.RunFor(0.5f);
+    EXPECT_FLOAT_EQ(fade->alpha, 1.0f);
+    anim->SetBool("IsHide", true);
+    engine.RunFor(0.15f);
+    EXPECT_GT(fade->alpha, 0.2f);
+    EXPECT_LT(fade->alpha, 0.8f);
+    engine.RunFor(0.3f);
+    EXPECT_FLOAT_EQ(fade->alpha, 0.0f);
+    if (im->GetScreenGroup()->GetUI("match")) EXPECT_FALSE(im->GetScreenGroup()->GetUI("match")->IsDisplayed());
+    home->GetGameObject()->GetComponent<golf::UIHome>()->OnPlayShowAnim();
+    engine.RunFor(0.4f);
+    EXPECT_FLOAT_EQ(fade->alpha, 1.0f);
 }
