@@ -202,6 +202,22 @@ std::shared_ptr<const engine::AnimatorController> HomePanelsController() {
     return c;
 }
 
+// The chosen tab's icon bounces once.
+std::shared_ptr<const engine::AnimatorController> TabBounceController() {
+    using Track = engine::AnimationTrack;
+    static auto c = [] {
+        auto ctl = std::make_shared<engine::AnimatorController>();
+        ctl->name = "TabBounce";
+        engine::AnimatorState rest{"Rest", {"Rest", 0.0f, false, {}, {{"", Track::Property::LocalScale, {{0, 1}}}}}, 1};
+        engine::AnimatorState bounce{
+            "03_Home", {"03_Home", 0.3f, false, {}, {{"", Track::Property::LocalScale, {{0, 1}, {0.12f, 1.25f}, {0.3f, 1}}}}}, 1};
+        ctl->states = {rest, bounce};
+        ctl->defaultState = "Rest";
+        return ctl;
+    }();
+    return c;
+}
+
 MapUIView* MakeCard(GameObject* parent, UIHome* home, int index, const PlayerData::MapUIData& row, bool match,
                     engine::Vector2 pos, engine::Vector2 size) {
     GameObject* card = Panel(parent, "Card" + std::to_string(index), pos, size, kCard);
@@ -424,7 +440,11 @@ UISideMenuBottom* MakeBottomBar(GameObject* parent, const std::vector<UIBase*>& 
         auto* selImg = u::AddImage(sel, "UI/Button", Color::FromBytes(60, 140, 80));
         selImg->raycastTarget = false;
         bottom->imageButtons.emplace_back(selImg);
-        Picture(tab, "Icon", std::string("Account/Tab/") + icons[i], {0, 25}, {80, 80});
+        auto* icon = Picture(tab, "Icon", std::string("Account/Tab/") + icons[i], {0, 25}, {80, 80});
+        auto* bounce = icon->GetGameObject()->AddComponent<engine::Animator>();
+        bounce->SetController(TabBounceController());
+        if (bottom->buttonAnims.empty()) bottom->buttonAnims.emplace_back();  // tab numbers start at 1
+        bottom->buttonAnims.emplace_back(bounce);
         Label(tab, "Label", labels[i], {0, -55}, {250, 50}, 32, Color::white());
         auto* b = tab->AddComponent<engine::Button>();
         switch (i) {
@@ -492,6 +512,7 @@ void AddAccountPopups(GameObject* popups, MainScreenGroup* group, UISideMenuTop*
     u::MakeButton("SocialLinkButton", links, "LINK SOCIAL", {0, 30}, {600, 110}, kBlue, [opt] { opt->OnSocialButtonClick(); });
     u::MakeButton("PlatformLinkButton", links, "LINK PLATFORM", {0, -100}, {600, 110}, kBlue, [opt] { opt->OnPlatformButtonClick(); });
     opt->linkButtons = Ref<GameObject>(links);
+    opt->optionObj = Ref<GameObject>(panel);
     u::MakeButton("TutorialButton", panel, "TUTORIAL", {0, -300}, {600, 110}, kGrey, [opt] { opt->OnTutorialButtonClick(); });
     u::MakeButton("CloseButton", panel, "CLOSE", {0, -450}, {400, 110}, kGrey, [opt] { opt->OnCloseButtonClick(); });
     optRoot->SetActive(false);

@@ -683,6 +683,13 @@ void UISideMenuBottom::Start() {
 void UISideMenuBottom::ShowButton(int index, bool isShowScreen) {
     for (size_t i = 0; i < imageButtons.size(); ++i)
         if (imageButtons[i]) imageButtons[i]->GetGameObject()->SetActive(static_cast<int>(i) == index);
+    for (size_t i = 0; i < buttonAnims.size(); ++i) {
+        auto& a = buttonAnims[i];
+        if (!a) continue;
+        const bool chosen = static_cast<int>(i) == index;
+        a->SetEnabled(chosen);
+        if (chosen) a->Play("03_Home", 0);
+    }
     if (index == 1 && objectBadgeGroup) objectBadgeGroup->SetActive(false);
     if (isShowScreen && index != displayedIndex + 1) ShowScreen(index - 1);
 }
@@ -808,7 +815,10 @@ void OptionPopup::Redraw() {
 void OptionPopup::OnEnable() {
     Redraw();
     wasDisplayed_ = true;
-    tw::DOPunchScale(GetTransform(), {0.08f, 0.08f, 0.08f}, 0.3f, 0, 1);
+    engine::Transform* panel = optionObj ? optionObj->GetTransform() : GetTransform();
+    tw::Kill(panel);
+    panel->SetLocalScale(engine::Vector3::one());
+    tw::DOPunchScale(panel, {0.08f, 0.08f, 0.08f}, 0.3f, 0, 1);
 }
 
 void OptionPopup::OnDisable() {

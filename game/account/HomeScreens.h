@@ -205,6 +205,9 @@ public:
     static constexpr float swipeDistance = 30.0f;
     float screenTransitionSpeed = 0.3f;
     std::vector<engine::Ref<engine::Image>> imageButtons;  // by tab number 1..4 (0 unused)
+    // By tab number as well: the chosen tab's animator plays "03_Home" from its start, the others
+    // are switched off.
+    std::vector<engine::Ref<engine::Animator>> buttonAnims;
     std::vector<engine::Ref<UIBase>> screens;              // bag, home, shop, leaderboard
     std::vector<engine::Ref<engine::ScrollRect>> listScrollRect;
     engine::Ref<engine::GameObject> objectBadgeGroup;
@@ -256,6 +259,7 @@ class OptionPopup : public UIPopup {
 public:
     engine::Ref<engine::Text> soundText, vibrationText;
     engine::Ref<engine::GameObject> linkButtons;  // shown for guests only
+    engine::Ref<engine::GameObject> optionObj;    // the panel, punched when the popup opens
 
     void Initialize() override;
     void OnEnable() override;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
 #include "game/account/HomeScreens.h"
 
 using golf::UISideMenuBottom;
@@ -28,4 +30,32 @@ TEST(Swipe, QuickFlickSwitchesSlowDragOnlyPastTheThreshold) {
     };
     for (auto& c : cases)
         EXPECT_EQ(UISideMenuBottom::ShouldSwitch(c.held, c.screenX, c.dist), c.switches) << c.held << " " << c.screenX;
+}
+
+// The chosen tab's animator plays its bounce from the start; the other tabs' animators are off.
+TEST(Tabs, TheChosenTabsAnimatorPlaysTheOthersAreOff) {
+    engine::Engine e;
+    auto controller = std::make_shared<engine::AnimatorController>();
+    controller->states = {{"Rest", {"Rest", 0.0f, false, {}, {}}, 1}, {"03_Home", {"03_Home", 0.3f, false, {}, {}}, 1}};
+    controller->defaultState = "Rest";
+    auto* bar = engine::GameObject::Create("SideMenuBottom")->AddComponent<UISideMenuBottom>();
+    bar->buttonAnims.emplace_back();
+    for (int i = 1; i <= 4; ++i) {
+        auto* a = engine::GameObject::Create("Tab" + std::to_string(i))->AddComponent<engine::Animator>();
+        a->SetController(controller);
+        bar->buttonAnims.emplace_back(a);
+    }
+    for (int chosen : {3, 1, 3}) {
+        SCOPED_TRACE(chosen);
+        bar->ShowButton(chosen, false);
+        for (int i = 1; i <= 4; ++i) {
+            auto* a = bar->buttonAnims[static_cast<size_t>(i)].Get();
+            EXPECT_EQ(a->Enabled(), i == chosen) << i;
+            if (i == chosen) {
+                EXPECT_TRUE(a->IsInState("03_Home"));
+                EXPECT_FLOAT_EQ(a->NormalizedTime(), 0.0f);
+            }
+        }
+        e.Step(0.1f);
+    }
 }
