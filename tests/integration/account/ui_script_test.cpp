@@ -61,6 +61,11 @@ TEST(UiScript, HomeMenusAndPopupsThroughTheRealEventSystem) {
          "expect-active " + g + "SideMenuBottom/LeaderboardTab/Selected", "shot leaderboard",
          "tap " + g + "SideMenuBottom/BagTab", "wait 0.5", "expect-active " + g + "SideMenuBottom/BagTab/Selected",
          "shot bag", "tap " + g + "SideMenuBottom/HomeTab", "wait 0.5"});
+    // The match rewards: every match map with its entry fee and prize; the button toggles it.
+    run({"tap " + g + "home/MatchRewardButton", "wait-until " + g + "Popups/matchRewardPopup active 1",
+         "expect-text " + g + "Popups/matchRewardPopup/Panel/Map0 Quick Match", "expect-text " + g + "Popups/matchRewardPopup/Panel/Fee2 500",
+         "expect-text " + g + "Popups/matchRewardPopup/Panel/Map6 All In 2", "shot rewards",
+         "tap " + g + "Popups/matchRewardPopup/Panel/CloseButton", "wait-until " + g + "Popups/matchRewardPopup inactive 1"});
     // Options (a guest-only link block is hidden for a social player), then the own profile card.
     run({"tap " + g + "SideMenuTop/SettingsButton", "wait-until " + g + "Popups/optionPopup active 1",
          "wait-until " + g + "Popups/optionPopup/Panel/LinkButtons inactive 1", "tap " + g + "Popups/optionPopup/Panel/SoundButton",
@@ -96,7 +101,7 @@ TEST(UiScript, HomeMenusAndPopupsThroughTheRealEventSystem) {
     });
     ASSERT_TRUE(written);
     run({"wait-until " + g + "Popups/friendMatchPopup/Name text=kim-the-long 15", "wait 0.5", "shot friend"});
-    for (const char* shot : {"home", "maps", "shop", "leaderboard", "bag", "options", "profile", "friend"})
+    for (const char* shot : {"home", "maps", "shop", "leaderboard", "bag", "rewards", "options", "profile", "friend"})
         ExpectPicture(dir / (std::string(shot) + ".png"));
     robin.Finish();
 }
