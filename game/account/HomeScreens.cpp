@@ -138,6 +138,7 @@ void UIHome::Initialize() {
 
 void UIHome::OnEnable() {
     OnSingleMapUIUpdate();
+    LoadVideo();  // the video box's networks have a video ready by the time it is asked for
     // Home shown (after the start-up load or a game): its panels come in.
     OnPlayShowAnim();
 }

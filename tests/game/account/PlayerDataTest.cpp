@@ -506,3 +506,21 @@ TEST(AccountLinksTest, EachEngineHasItsOwn) {
     EXPECT_TRUE(AccountLinks::Current().startFriendMatch);
     EXPECT_EQ(calls, 0);
 }
+
+// The home screen, when shown, asks every advert source without a video to load one.
+TEST_F(StoreTest, HomeLoadsTheAdvertSourcesThatHaveNoVideo) {
+    auto* wall = MakeWall({kVideo});
+    Frames(1);
+    engine::AdNetworkOf(1).Unload();
+    engine::AdNetworkOf(2).Unload();
+    engine::AdNetworkOf(4).Unload();
+    ASSERT_FALSE(engine::AdNetworkOf(1).IsReady());
+    ASSERT_FALSE(wall->IsContentReady());
+    ASSERT_FALSE(store->IsLoadedrewardBasedVideo());
+    engine::LogCapture log;
+    engine::GameObject::Create("home")->AddComponent<UIHome>();  // shown: it asks
+    EXPECT_TRUE(log.Contains("LoadVideo first network False"));
+    EXPECT_TRUE(engine::AdNetworkOf(1).IsReady());
+    EXPECT_TRUE(store->IsLoadedrewardBasedVideo());
+    EXPECT_TRUE(wall->IsContentReady());
+}
