@@ -52,7 +52,16 @@ void AddMatchOptions(CLI::App& app) {
                    "play a match against another client: quick, map:NAME, friend-invite:BACKENDID or friend-accept")
         ->type_name("KIND");
     app.add_option("--relay", g_match.relay, "the relay that pairs the clients (default 127.0.0.1:7777)")
-        ->type_name("HOST:PORT");
+        ->type_name("HOST:PORT")
+        ->each([](const std::string& v) {
+            // Every mode's matches (the home screen's too) go through this relay.
+            std::string host;
+            uint16_t port = 0;
+            if (ParseRelayAddress(v, host, port)) {
+                RelaySettings::Current().host = host;
+                RelaySettings::Current().port = port;
+            }
+        });
     app.add_flag("--events", g_match.events, "print one JSON line per match event");
     app.add_option("--match-plan", g_match.plan, "the bot's own turns in a match: SIDE,RATE,ARROW;...")
         ->type_name("PLAN");

@@ -175,8 +175,8 @@ void InstallAccountLinks() {
 NetworkManager* MakeNetworkManager() {
     if (NetworkManager* live = NetworkManager::Instance()) return live;
     Player::RegisterClass();
-    // The relay a match started from home asks, until a run mode names another one.
-    return EnsureMatchNetwork("127.0.0.1", 7777);
+    // The relay of this run (--relay), which a match started from home asks.
+    return EnsureMatchNetwork(RelaySettings::Current().host, RelaySettings::Current().port);
 }
 
 }  // namespace golf::content

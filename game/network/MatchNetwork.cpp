@@ -33,6 +33,11 @@ NetworkManager* EnsureMatchNetwork(const std::string& relayHost, uint16_t relayP
     return nm;
 }
 
+RelaySettings& RelaySettings::Current() {
+    static RelaySettings settings;
+    return settings;
+}
+
 bool ParseRelayAddress(const std::string& text, std::string& host, uint16_t& port) {
     const size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;

@@ -12,6 +12,14 @@ class NetworkManager;
 // relayHost:relayPort. The seat classes must be registered first.
 NetworkManager* EnsureMatchNetwork(const std::string& relayHost, uint16_t relayPort);
 
+// The relay that pairs the clients of this run (the command line's --relay; default
+// 127.0.0.1:7777). The lasting network manager is made talking to it.
+struct RelaySettings {
+    std::string host = "127.0.0.1";
+    uint16_t port = 7777;
+    static RelaySettings& Current();
+};
+
 // "HOST:PORT" -> parts; false (and the parts untouched) when it does not read.
 bool ParseRelayAddress(const std::string& text, std::string& host, uint16_t& port);
 
