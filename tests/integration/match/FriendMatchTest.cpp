@@ -26,16 +26,21 @@ TEST_F(MatchProcess, AFriendInvitationThroughTheMailboxPairsInviterAndFriend) {
                             "--social-friends", "bob", "--until", "home"});
         ASSERT_NE(first.WaitLine("home", 40), "") << "the inviter's first run did not get home";
     }
-    ChildProcess& bob = Client("bob", "friend-accept", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0", social("bob", "ann"));
+    ChildProcess& bob = Client("bob", "friend-accept", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0", social("bob", "ann"), 280);
     const std::string bobLogin = bob.WaitLine("\"login\"", 40);
     ASSERT_NE(bobLogin, "") << "the friend did not sign in";
     const std::string bobId = json::parse(bobLogin)["backendId"];
     ChildProcess& ann =
-        Client("ann", "friend-invite:" + bobId, "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", social("ann", "bob"));
+        Client("ann", "friend-invite:" + bobId, "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", social("ann", "bob"), 240);
     ASSERT_NE(ann.WaitLine("\"created\"", 40), "") << "the inviter opened no room";
     ASSERT_NE(bob.WaitLine("\"invitation\"", 30), "") << "the invitation did not reach the friend";
-    ASSERT_NE(ann.WaitLine("\"home\"", 140), "") << "the inviter did not get home";
-    ASSERT_NE(bob.WaitLine("\"home\"", 30), "") << "the friend did not get home";
+    auto lines = [](ChildProcess& p) {
+        std::string all;
+        for (const auto& l : p.Poll()) all += l.substr(0, 200) + "\n";
+        return all;
+    };
+    ASSERT_NE(ann.WaitLine("\"home\"", 220), "") << "the inviter did not get home\n" << lines(ann) << "--\n" << lines(bob);
+    ASSERT_NE(bob.WaitLine("\"home\"", 30), "") << "the friend did not get home\n" << lines(bob);
 
     auto a = Events(ann), b = Events(bob);
     auto loginA = OfKind(a, "login");

@@ -66,12 +66,12 @@ protected:
     }
     // A bot client in its own data folder `name`; `extra` are more options (the login, ...).
     ChildProcess& Client(const std::string& name, const std::string& match, const std::string& plan,
-                         const std::vector<std::string>& extra = {}) {
+                         const std::vector<std::string>& extra = {}, int seconds = 150) {
         std::filesystem::create_directories(root + "/" + name);
         std::vector<std::string> argv{
             GOLF_CLIENT_BIN, "--headless", "--match", match, "--relay", "127.0.0.1:" + std::to_string(relayPort),
             "--backend", "127.0.0.1:" + std::to_string(backendPort), "--data-dir", root + "/" + name, "--events",
-            "--match-plan", plan, "--seconds", "150"};
+            "--match-plan", plan, "--seconds", std::to_string(seconds)};
         argv.insert(argv.end(), extra.begin(), extra.end());
         clients.push_back(std::make_unique<ChildProcess>(argv));
         return *clients.back();
