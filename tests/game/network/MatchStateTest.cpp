@@ -2,11 +2,13 @@
 // nothing: no join, no host, no client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/net/NetworkConnection.h"
 #include "game/network/NetworkManager.h"
 
 namespace golf {
@@ -72,6 +74,31 @@ TEST(MatchState, AnswersOfAnEarlierSearchAreIgnored) {
     // The same list for the running search is read.
     nm->OnRoomListAnswer(nm->SearchGeneration(), true, "", {waiting});
     EXPECT_EQ(rooms, std::vector<std::string>{"list"});
+}
+
+// The host of a match has one seat for another machine: the first remote connection stays, a
+// second one is closed before it gets a player.
+TEST(MatchState, AHostKeepsOneRemoteConnectionAndClosesTheNext) {
+    engine::Engine engine;
+    auto* nm = engine::GameObject::Create("NetworkManager")->AddComponent<NetworkManager>();
+    nm->matchRequestTimeoutMs = 60000;
+    nm->matchPort = 1;
+    nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
+    ASSERT_TRUE(nm->StartHost());
+    auto remotes = [&] {
+        int n = 0;
+        for (auto* c : nm->Server().Connections())
+            if (c != nm->Server().LocalConnection()) ++n;
+        return n;
+    };
+    engine::NetworkConnection* first = nm->Server().AcceptDetachedForTests();
+    nm->OnServerConnect(first);
+    EXPECT_EQ(remotes(), 1);
+    engine::NetworkConnection* second = nm->Server().AcceptDetachedForTests();
+    nm->OnServerConnect(second);
+    EXPECT_EQ(remotes(), 1) << "a second remote connection was kept";
+    const auto all = nm->Server().Connections();
+    EXPECT_NE(std::find(all.begin(), all.end(), first), all.end()) << "the first connection was closed";
 }
 
 }  // namespace
