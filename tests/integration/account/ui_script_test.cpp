@@ -128,6 +128,11 @@ TEST(UiScript, TheVideoBoxOfferAdvertAndRewardByWhatTheAdvertReports) {
           "expect-text " + g + "home/VideoBoxButton VIDEO BOX 0H:05M", "shot video-reward",
           // The next box is not ready yet: its offer does not show.
           "tap " + g + "Popups/adMoviePopup02/Panel/ConfirmButton", "wait 0.5", "expect-active " + g + "home"}},
+        // Watched, then no more boxes: the cycle ends and the next one waits four hours.
+        {"watched",
+         {"wait-until " + g + "Popups/adMoviePopup02 active 10", "tap " + g + "Popups/adMoviePopup02/Panel/CancelButton",
+          "wait-until " + g + "Popups/adMoviePopup02 inactive 1", "wait 1.5",
+          "expect-text " + g + "home/VideoBoxButton VIDEO BOX 3H:59M", "expect-text " + g + "SideMenuTop/Coins 3100"}},
         // Skipped: nothing is granted and the offer comes again.
         {"skipped",
          {"wait-until " + g + "Popups/adMoviePopup03 active 10", "expect-text " + g + "Popups/adMoviePopup03/Panel/CoinOffer/Value 100",
@@ -135,14 +140,16 @@ TEST(UiScript, TheVideoBoxOfferAdvertAndRewardByWhatTheAdvertReports) {
         // No network has a video: the notice.
         {"none", {"wait-until " + g + "Popups/commonErrorPopup active 5", "expect-text " + g + "SideMenuTop/Coins 3000"}},
     };
+    int run = 0;
     for (auto& c : cases) {
-        ScriptedClient client({"--backend", b.Address(), "--data-dir", (dir / c.ads).string(), "--login", "guest", "--ads",
+        ++run;
+        ScriptedClient client({"--backend", b.Address(), "--data-dir", (dir / (c.ads + std::to_string(run))).string(), "--login", "guest", "--ads",
                                c.ads, "--utc", "2026-12-27T12:00:00Z", "--shots-dir", dir.string(), "--timeout", "30"});
         // The offer: the first box's coins and one ball of several at random.
         std::vector<std::string> cmds = {"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
                                          "tap " + g + "home/VideoBoxButton", "wait 0.5", "expect-active " + g + "Popups/adMoviePopup01",
                                          "expect-text " + offer + "CoinOffer/Value 100", "expect-active " + offer + "RandomBallOffer",
-                                         "expect-text " + offer + "RandomBallOffer/Count 3", std::string("shot video-offer-") + c.ads,
+                                         "expect-text " + offer + "RandomBallOffer/Count 3", "shot video-offer-" + std::to_string(run),
                                          "tap " + offer + "ConfirmButton"};
         cmds.insert(cmds.end(), c.after.begin(), c.after.end());
         for (auto& cmd : cmds) {
@@ -151,7 +158,7 @@ TEST(UiScript, TheVideoBoxOfferAdvertAndRewardByWhatTheAdvertReports) {
         }
         EXPECT_EQ(client.Finish(), 0);
     }
-    for (const char* shot : {"video-offer-watched", "video-reward"}) ExpectPicture(dir / (std::string(shot) + ".png"));
+    for (const char* shot : {"video-offer-1", "video-reward"}) ExpectPicture(dir / (std::string(shot) + ".png"));
 }
 
 // The shop tab shows the shop's advert placement over everything while it plays (the stand-in's
