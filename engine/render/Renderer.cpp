@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Png.h"
@@ -124,6 +125,14 @@ bool WindowRenderer::PollEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: closeRequested_ = true; break;
+            // The app going to the background (and back) is a pause; a window losing its focus
+            // or being minimised on a desktop is not.
+            case SDL_APP_DIDENTERBACKGROUND:
+                if (Engine* e = Engine::Current()) e->SendApplicationPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (Engine* e = Engine::Current()) e->SendApplicationPause(false);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resize(e.window.data1, e.window.data2);

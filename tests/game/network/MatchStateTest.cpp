@@ -101,5 +101,24 @@ TEST(MatchState, AHostKeepsOneRemoteConnectionAndClosesTheNext) {
     EXPECT_NE(std::find(all.begin(), all.end(), first), all.end()) << "the first connection was closed";
 }
 
+// A pause outside a running round (here: a search) only tells the backend; the link stays and
+// coming back reports the player idle again.
+TEST(MatchState, APauseOutsideARunningMatchKeepsTheLink) {
+    engine::Engine engine;
+    auto* nm = engine::GameObject::Create("NetworkManager")->AddComponent<NetworkManager>();
+    nm->matchRequestTimeoutMs = 60000;
+    nm->matchPort = 1;
+    std::vector<EPresence> presence;
+    nm->matchObservers.onPresence = [&](EPresence p) { presence.push_back(p); };
+    nm->StartGameplay(EGameType::QuickMatch, EModeType::Multiplay, ERuleType::AddOn, "", "");
+    ASSERT_TRUE(nm->StartHost());
+    presence.clear();
+    engine.SendApplicationPause(true);
+    EXPECT_TRUE(nm->ServerActive());
+    EXPECT_FALSE(nm->IsLeaving());
+    engine.SendApplicationPause(false);
+    EXPECT_EQ(presence, (std::vector<EPresence>{EPresence::Pause, EPresence::Idle}));
+}
+
 }  // namespace
 }  // namespace golf
