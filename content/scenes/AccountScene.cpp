@@ -413,7 +413,9 @@ UISideMenuTop* MakeTopBar(GameObject* parent) {
         auto* b = go->AddComponent<engine::Button>();
         b->onClick.Add([top] { top->OnShopClick(); });
         Picture(go, "Icon", icon, {-w / 2 + 40, 0}, {56, 56});
-        return Label(go, "Value", "0", {25, 0}, {w - 80, 80}, 40, Color::white());
+        auto* value = Label(go, "Value", "0", {30, 0}, {w - 90, 80}, 40, Color::white());
+        value->shrinkToFit = true;  // a balance of seven digits and more stays on one line
+        return value;
     };
     top->JewelryText = Ref<engine::Text>(counter("Jewels", "Account/Jewel", 60, 220));
     top->CoinText = Ref<engine::Text>(counter("Coins", "Account/Coin", 300, 240));

@@ -112,7 +112,7 @@ RewardPointBox* MakeRewardPointBox(GameObject* home) {
     GameObject* lock = u::Rect("Lock", tile, {0.5f, 0.5f}, {-180, 0}, {120, 120});
     u::AddImage(lock, "UI/Panel", Color(0, 0, 0, 0.35f));
     w->textTimer = R(Label(tile, "Timer", "", {60, 40}, {360, 50}, 34, Color::FromBytes(255, 230, 120)));
-    GameObject* frame = u::Rect("Gauge", tile, {0.5f, 0.5f}, {-20, -30}, {220, 40});
+    GameObject* frame = u::Rect("Gauge", tile, {0.5f, 0.5f}, {-25, -30}, {190, 40});
     u::AddImage(frame, "UI/BarFrame");
     auto* fill = u::AddImage(u::Stretch("Fill", frame), "UI/BarFill");
     fill->type = engine::Image::Type::Filled;
@@ -121,7 +121,8 @@ RewardPointBox* MakeRewardPointBox(GameObject* home) {
     fill->fillAmount = 0;
     GameObject* count = u::Stretch("Count", frame);
     w->textCount = R(u::AddText(count, "0/10", 30));
-    u::MakeButton("ReceiveButton", tile, "CLAIM", {170, -30}, {140, 66}, kOrange, [w] { w->OnReceiveButtonClick(); });
+    // Wide enough for its word inside the rounded ends.
+    u::MakeButton("ReceiveButton", tile, "CLAIM", {165, -30}, {170, 66}, kOrange, [w] { w->OnReceiveButtonClick(); });
     w->gameObjectLock = O(lock);
     w->gameObjectCount = O(count);
     w->imageGage = R(fill);

@@ -54,6 +54,16 @@ float Text::PreferredHeight() const {
 
 float Text::PreferredWidth() const { return TextMeasurer::Measure(text, fontSize, 0).width; }
 
+int Text::DrawnFontSize(float width, float pixelScale) const {
+    int size = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale)));
+    if (!shrinkToFit || width <= 0 || text.empty()) return size;
+    float w = TextMeasurer::Measure(text, size, 0).width;
+    if (w <= width) return size;
+    size = std::max(1, static_cast<int>(std::floor(static_cast<float>(size) * width / w)));
+    while (size > 1 && TextMeasurer::Measure(text, size, 0).width > width) --size;
+    return size;
+}
+
 void Text::Populate(const UIDrawItem& base, float alpha, float pixelScale, std::vector<UIDrawItem>& out) const {
     if (text.empty()) return;
     UIDrawItem it = base;
@@ -61,7 +71,7 @@ void Text::Populate(const UIDrawItem& base, float alpha, float pixelScale, std::
     it.color = color.WithAlpha(color.a * alpha);
     if (it.color.a <= 0) return;
     it.text = text;
-    it.fontSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale)));
+    it.fontSize = DrawnFontSize(it.w, pixelScale);
     it.alignment = static_cast<int>(alignment);
     out.push_back(std::move(it));
 }

@@ -50,6 +50,9 @@ public:
     int fontSize = 40;
     Alignment alignment = Alignment::Center;
     bool raycastOnText = false;
+    // Draw a smaller font when the text would not fit the rectangle's width on one line (a
+    // counter that must never wrap); the font size itself is kept.
+    bool shrinkToFit = false;
 
     Text() { raycastTarget = false; }
     void SetText(std::string s) { text = std::move(s); }
@@ -58,6 +61,8 @@ public:
     int LineCount() const;
     float PreferredHeight() const;
     float PreferredWidth() const;
+    // The font size drawn into a rectangle `width` pixels wide at `pixelScale`.
+    int DrawnFontSize(float width, float pixelScale) const;
     void Populate(const UIDrawItem& base, float alpha, float pixelScale, std::vector<UIDrawItem>& out) const override;
 };
 

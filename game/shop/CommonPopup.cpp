@@ -73,7 +73,10 @@ StatLines GetStatLines(const std::string& itemId, bool isDefaultBall) {
                     n = 0;
                 }
             }
-            value = Format(std::string(key) == "TIME" ? "{0} SEC" : "{0} %", Signed(n));
+            if (cat == C::driver && std::string(key) == "DISTANCE")
+                value = std::to_string(static_cast<long long>(std::llround(n))) + "Y";  // yards, as the level-up popup
+            else
+                value = Format(std::string(key) == "TIME" ? "{0} SEC" : "{0} %", Signed(n));
         }
         if (!first) {
             out.keys += "\r\n";
@@ -152,7 +155,8 @@ void CommonPopup::Show(const CatalogItem& bundledItem, const CatalogItem& catalo
     Put(textGrade, catalogItem.DisplayName);
     if (textTitle) textTitle->color = grade;
     if (textGrade) textGrade->color = grade;
-    Put(textSellCount, "x" + std::to_string(count));
+    // An item shown from the bag is no bundle on sale: no count under its picture.
+    Put(textSellCount, count > 0 ? "x" + std::to_string(count) : "");
     if (imageItem) imageItem->sprite = ItemPicture(id);
     auto lines = GetStatLines(id, cat == C::ball && id == store->GetDefaultBall());
     Put(textDescKey, lines.keys);

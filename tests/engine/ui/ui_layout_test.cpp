@@ -129,6 +129,45 @@ TEST_F(UiLayout, TextItemsAndLineCountAfterLayout) {
     EXPECT_EQ(items[0].alignment, 2);
 }
 
+TEST_F(UiLayout, ShrinkToFitDrawsASmallerFontOnlyWhenTheLineIsTooWide) {
+    GameObject* c = MakeCanvas();
+    GameObject* box = Box("Counter", c, {}, {200, 80});
+    auto* t = box->AddComponent<Text>();
+    t->fontSize = 40;  // fixed-width fallback: 20 units a glyph, 10 glyphs in 200
+    struct Case {
+        const char* text;
+        bool shrink;
+        int drawn;
+    } cases[] = {
+        {"1234567890", true, 40},      // exactly the width: kept
+        {"12345678901", true, 36},     // one glyph too many
+        {"12345678901234567890", true, 20},
+        {"12345678901", false, 40},    // off: wraps as before
+        {"", true, 40},
+    };
+    for (const auto& k : cases) {
+        t->text = k.text;
+        t->shrinkToFit = k.shrink;
+        EXPECT_EQ(t->DrawnFontSize(200, 1.0f), k.drawn) << k.text;
+        auto items = Draw();
+        if (*k.text == 0) {
+            EXPECT_TRUE(items.empty());
+            continue;
+        }
+        ASSERT_EQ(items.size(), 1u) << k.text;
+        EXPECT_EQ(items[0].fontSize, k.drawn) << k.text;
+        if (k.shrink) {
+            EXPECT_EQ(TextMeasurer::Measure(k.text, items[0].fontSize, items[0].w).lines, 1) << k.text;
+        }
+    }
+    EXPECT_EQ(t->fontSize, 40);  // the setting itself is kept
+    // On a half-size screen the pixel sizes halve and the rule holds in pixels.
+    t->text = "12345678901";
+    auto items = Draw(540, 960);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].fontSize, 18);
+}
+
 TEST(UiTextMeasurer, InstalledMeasureIsUsedAndCanBeRemoved) {
     TextMeasurer::Install([](const std::string&, int, float) { return TextMetrics{7, 1, 1}; });
     EXPECT_EQ(TextMeasurer::Measure("x", 10, 100).lines, 7);

@@ -172,9 +172,9 @@ TEST_F(BagTest, StatLinesByKind) {
         // the default ball shows "--" for them
         {"Ball-Default", true, "WIND\r\nDISTANCE\r\nCONCENTRATION\r\nCOINBONUS\r\nTIME\r\nBACKSPIN\r\nBUNKERIGNORE",
          "--\r\n--\r\n--\r\n--\r\n--\r\n--\r\n--"},
-        // a driver's distance is that of its level, not the catalog's value
+        // a driver's distance is that of its level, not the catalog's value, in yards
         {"Driver-A", false, "WIND\r\nDISTANCE\r\nCONCENTRATION\r\nCOINBONUS\r\nTIME\r\nBACKSPIN\r\nBUNKERIGNORE",
-         "--\r\n+250 %\r\n--\r\n--\r\n--\r\n--\r\n--"},
+         "--\r\n250Y\r\n--\r\n--\r\n--\r\n--\r\n--"},
         {"Avatar-A", false, "WIND\r\nDISTANCE\r\nCONCENTRATION\r\nCOINBONUS\r\nTIME\r\nBACKSPIN\r\nBUNKERIGNORE",
          "--\r\n--\r\n--\r\n--\r\n+5 SEC\r\n--\r\n--"},
     };
