@@ -511,52 +511,30 @@ std::vector<std::string> AdMovieBoxItems(const PlayerData& store, int number) {
     return ids;
 }
 
-void UIHome::TestClaim(const std::string& name, bool ready, const std::string& detail,
-                       const std::function<void(PlayerData::BoxCallback)>& claim) {
-    Log::Info(name + " " + (ready ? "True" : "False") + (detail.empty() ? "" : " " + detail));
-    claim([name](const std::string& error, const std::vector<std::string>* items) {
+void UIHome::TestClaim(const std::string& name, const std::string& box, int count) {
+    auto* s = Store();
+    if (!s) return;
+    const std::string key = box + "-UpdateTime";
+    const bool tutorial = box == "TutorialBox";
+    // The tutorial box is given once: ready while no time is stored; the map boxes by their time.
+    auto ready = [tutorial, key] {
         auto* st = Store();
-        auto readiness = [&] {
-            if (!st) return "False";
-            if (name == "T1") return st->IsMovingBalloonBox() ? "True" : "False";
-            if (name == "T2") return st->IsCrossingRiverBox() ? "True" : "False";
-            if (name == "T3") return st->IsDesertHighwayBox() ? "True" : "False";
-            return st->IsTutorialBox() ? "True" : "False";
-        };
-        Log::Info(name + "C " + error + " " + readiness());
+        return st && (tutorial ? st->IsTutorialBox() : st->IsShotOutBox(key)) ? "True" : "False";
+    };
+    Log::Info(name + " " + ready() + (tutorial ? "" : " " + account::FormatUtc(s->GetShotOutBoxUpdateTime(key))));
+    s->GetShotOutBox(box, tutorial ? 1 : count, [name, ready](const std::string& error, const std::vector<std::string>* items) {
+        Log::Info(name + "C " + error + " " + ready());
         if (!items) Log::Info(name + "C listItem NULL");
         else
             for (const auto& id : *items) Log::Info(name + "C : " + id);
-        Log::Info(name + "C " + readiness());
+        Log::Info(name + "C " + ready());
     });
 }
 
-void UIHome::T1() {
-    auto* s = Store();
-    if (!s) return;
-    TestClaim("T1", s->IsMovingBalloonBox(), account::FormatUtc(s->GetShotOutBoxUpdateTime("MovingBalloonBox-UpdateTime")),
-              [s, n = CountTest](PlayerData::BoxCallback cb) { s->GetMovingBalloonBox(n, std::move(cb)); });
-}
-
-void UIHome::T2() {
-    auto* s = Store();
-    if (!s) return;
-    TestClaim("T2", s->IsCrossingRiverBox(), account::FormatUtc(s->GetShotOutBoxUpdateTime("CrossingRiverBox-UpdateTime")),
-              [s, n = CountTest](PlayerData::BoxCallback cb) { s->GetCrossingRiverBox(n, std::move(cb)); });
-}
-
-void UIHome::T3() {
-    auto* s = Store();
-    if (!s) return;
-    TestClaim("T3", s->IsDesertHighwayBox(), account::FormatUtc(s->GetShotOutBoxUpdateTime("DesertHighwayBox-UpdateTime")),
-              [s, n = CountTest](PlayerData::BoxCallback cb) { s->GetDesertHighwayBox(n, std::move(cb)); });
-}
-
-void UIHome::T4() {
-    auto* s = Store();
-    if (!s) return;
-    TestClaim("T4", s->IsTutorialBox(), "", [s](PlayerData::BoxCallback cb) { s->GetTutorialBox(std::move(cb)); });
-}
+void UIHome::T1() { TestClaim("T1", "MovingBalloonBox", CountTest); }
+void UIHome::T2() { TestClaim("T2", "CrossingRiverBox", CountTest); }
+void UIHome::T3() { TestClaim("T3", "DesertHighwayBox", CountTest); }
+void UIHome::T4() { TestClaim("T4", "TutorialBox", 1); }
 
 const MapSpriteData* UIHome::GetMapSpriteData(const std::string& teeName) const {
     for (auto& v : mapUIViews)

@@ -169,8 +169,8 @@ private:
     // The scene's waiting popup and no-video notice, by their ids when not bound.
     UIPopup* Waiting();
     CommonErrorPopup* NoVideoPopup();
-    void TestClaim(const std::string& name, bool ready, const std::string& detail,
-                   const std::function<void(PlayerData::BoxCallback)>& claim);
+    // Claims the timed box `box` ("MovingBalloonBox", ..., "TutorialBox") and logs the reply.
+    void TestClaim(const std::string& name, const std::string& box, int count);
     StoreListener listener_;
 };
 

@@ -23,6 +23,20 @@ void Settle(engine::Engine& e) {
              std::chrono::steady_clock::now() < end);
 }
 
+// Signs the store in with a custom id; its backend id ("" when the login failed).
+std::string SignIn(engine::Engine& e, PlayerData& store, const std::string& customId) {
+    std::string me;
+    store.Client().LoginWithCustomID(customId, true, false, [&](const engine::backend::LoginResult& r) { me = r.BackendId; },
+                                     [](const auto&) {});
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (me.empty() && std::chrono::steady_clock::now() < end) {
+        e.Step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    store.BackendID = me;
+    return me;
+}
+
 TEST(StoreAgainstBackend, PresenceSnapshotAndAFriendsState) {
     auto dir = TestDir("store");
     Backend b((dir / "b.db").string());
@@ -30,16 +44,8 @@ TEST(StoreAgainstBackend, PresenceSnapshotAndAFriendsState) {
     engine::Engine e;
     AccountConfig::Current().backend.port = b.Port();
     auto* store = engine::GameObject::Create("PlayerData")->AddComponent<PlayerData>();
-    std::string me;
-    store->Client().LoginWithCustomID("store-test", true, false, [&](const engine::backend::LoginResult& r) { me = r.BackendId; },
-                                      [](const auto&) {});
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (me.empty() && std::chrono::steady_clock::now() < end) {
-        e.Step(1.0f / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const std::string me = SignIn(e, *store, "store-test");
     ASSERT_FALSE(me.empty());
-    store->BackendID = me;
 
     // The presence the friend-match join asks for, by the member name sent.
     std::vector<std::string> seen;
@@ -84,15 +90,8 @@ TEST(StoreAgainstBackend, TheMailboxIsMadeOnceAndFoundAfterwards) {
     engine::Engine e;
     AccountConfig::Current().backend.port = b.Port();
     auto* store = engine::GameObject::Create("PlayerData")->AddComponent<PlayerData>();
-    std::string me;
-    store->Client().LoginWithCustomID("mailbox-test", true, false, [&](const engine::backend::LoginResult& r) { me = r.BackendId; },
-                                      [](const auto&) {});
-    for (int i = 0; i < 2000 && me.empty(); ++i) {
-        e.Step(1.0f / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const std::string me = SignIn(e, *store, "mailbox-test");
     ASSERT_FALSE(me.empty());
-    store->BackendID = me;
     engine::LogCapture log;
     size_t firstLoadLog = 0;
     for (int load = 0; load < 3; ++load) {
