@@ -524,3 +524,40 @@ TEST_F(StoreTest, HomeLoadsTheAdvertSourcesThatHaveNoVideo) {
     EXPECT_TRUE(store->IsLoadedrewardBasedVideo());
     EXPECT_TRUE(wall->IsContentReady());
 }
+
+// A granted video box of three or more items opens the reward-box screen and shows what it
+// holds; two items show it without the screen; no list shows nothing.
+TEST_F(StoreTest, AGrantedVideoBoxOfThreeItemsAlsoOpensTheRewardBoxScreen) {
+    engine::backend::CatalogItem coins;
+    coins.ItemId = "Coins";
+    coins.ItemClass = "currency";
+    coins.Bundle = engine::backend::CatalogBundle{{}, {{"GC", 50}}, {}};
+    store->OnCompleteGetCatalogItems({coins});
+    auto* home = engine::GameObject::Create("home")->AddComponent<UIHome>();
+    auto* popupObject = engine::GameObject::Create("adMoviePopup02");
+    popupObject->AddComponent<engine::RectTransform>();
+    auto* popup = popupObject->AddComponent<AdMoviePopup>();
+    popup->Initialize();
+    popup->textCoin = engine::Ref<engine::Text>(popupObject->AddComponent<engine::Text>());
+    popupObject->SetActive(false);
+    home->adMoviePopup02 = engine::Ref<AdMoviePopup>(popup);
+    std::vector<std::vector<std::string>> screens;
+    AccountLinks::Current().showRewardBox = [&](const std::vector<std::string>& items, int) { screens.push_back(items); };
+    struct Case {
+        std::optional<std::vector<std::string>> items;
+        bool screen, popup;
+        std::string coin;
+    } cases[] = {{std::vector<std::string>{"Coins", "Coins", "Coins"}, true, true, "150"},
+                 {std::vector<std::string>{"Coins", "Coins"}, false, true, "100"},
+                 {std::nullopt, false, false, ""}};
+    for (const auto& c : cases) {
+        screens.clear();
+        popup->Hide(false);
+        popup->textCoin->text.clear();
+        home->OnCompleteVideoAdd("ok", c.items ? &*c.items : nullptr);
+        EXPECT_EQ(screens.size(), c.screen ? 1u : 0u);
+        EXPECT_EQ(popup->IsDisplayed(), c.popup);
+        EXPECT_EQ(popup->textCoin->text, c.coin);
+    }
+    AccountLinks::Current().showRewardBox = nullptr;
+}
