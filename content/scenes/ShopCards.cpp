@@ -131,13 +131,14 @@ MegaDealPopup* MakeMegaDealPopup(GameObject* parent) {
             v.textDescValue = R(u::AddText(u::Rect("StatValues", right, {0.5f, 0.5f}, {110, 0}, {130, 240}), "", 26, kInk,
                                            engine::Text::Alignment::Right));
             if (!currency) {
-                auto* info = u::MakeButton("InfoButton", right, "?", {200, 90}, {60, 60}, kBlue, nullptr);
-                v.buttonInfo = R(info);
                 GameObject* talk = u::Rect("Talk", right, {0.5f, 0.5f}, {-10, 0}, {440, 240});
                 u::AddImage(talk, "UI/Panel", Color::FromBytes(255, 250, 225));
                 v.textTalk = R(u::AddText(u::Stretch("Desc", talk), "", 28, kInk));
                 talk->SetActive(false);
                 v.gameObjectTalk = O(talk);
+                // After the bubble, so the open bubble does not cover the button that closes it.
+                auto* info = u::MakeButton("InfoButton", right, "?", {200, 90}, {60, 60}, kBlue, nullptr);
+                v.buttonInfo = R(info);
             }
             left->SetActive(false);
             right->SetActive(false);

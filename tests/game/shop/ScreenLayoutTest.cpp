@@ -1,6 +1,7 @@
-// What the player reads on the main scene's screens, as drawn: the top bar's balances stay on one
-// line however large they grow, and the item popup names a driver's distance in yards and shows no
-// sale count for an item opened from the bag. In the main scene, without a backend.
+// What the player reads and taps on the main scene's screens: the top bar's balances stay on one
+// line however large they grow, the item popup names a driver's distance in yards and shows no
+// sale count for an item opened from the bag, and an open description bubble of the mega deal
+// popup leaves its info button free to close it. In the main scene, without a backend.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 #include "engine/ui/DrawList.h"
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
+#include "engine/input/Input.h"
 #include "game/shop/CommonPopup.h"
+#include "game/shop/MegaDeal.h"
+#include "game/shop/ShopCard.h"
 #include "tests/game/shop/MainSceneFixture.h"
 
 using namespace engine;
@@ -27,7 +31,7 @@ TextMetrics WideDigits(const std::string& text, int fontSize, float maxWidth) {
     return {lines, maxWidth > 0 ? std::min(width, maxWidth) : width, 1.2f * static_cast<float>(fontSize) * static_cast<float>(lines)};
 }
 
-class ScreenTextTest : public golf::test::MainSceneFixture {
+class ScreenLayoutTest : public golf::test::MainSceneFixture {
 protected:
     void SetUp() override {
         LoadMainScene("golf-screen-text");
@@ -45,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(ScreenTextTest, TopBarBalancesStayOnOneLineAtAnySize) {
+TEST_F(ScreenLayoutTest, TopBarBalancesStayOnOneLineAtAnySize) {
     struct Case {
         int jewels, coins;
     } cases[] = {{50, 3000}, {123456, 1000000}, {999999, 2147483647}};
@@ -72,7 +76,7 @@ TEST_F(ScreenTextTest, TopBarBalancesStayOnOneLineAtAnySize) {
     EXPECT_EQ(Drawn(items, "3000")->fontSize, 40);
 }
 
-TEST_F(ScreenTextTest, ItemPopupShowsADriversDistanceInYardsAndNoCountFromTheBag) {
+TEST_F(ScreenLayoutTest, ItemPopupShowsADriversDistanceInYardsAndNoCountFromTheBag) {
     Catalog driver;
     driver.ItemId = "Driver-BASIC-0001000";
     driver.ItemClass = "driver";
@@ -109,6 +113,47 @@ TEST_F(ScreenTextTest, ItemPopupShowsADriversDistanceInYardsAndNoCountFromTheBag
         // The owned level's distance (level 2), whatever the catalog's own figure; other lines keep their percent.
         EXPECT_EQ(popup->textDescValue->text, "+5 %\r\n443Y\r\n--\r\n--\r\n--\r\n--\r\n--") << c.shown->ItemId;
     }
+}
+
+TEST_F(ScreenLayoutTest, AnOpenDescriptionBubbleLeavesItsInfoButtonToCloseIt) {
+    Catalog kim;
+    kim.ItemId = "Avatar-Kim";
+    kim.ItemClass = "avatar";
+    kim.DisplayName = "Kim";
+    kim.CustomData = R"({"grade":"t4","desc":"A steady hand."})";
+    Catalog deal = kim;
+    deal.ItemId = "Avatar-1";
+    deal.CustomData = R"({"MEGADEAL":"1-1"})";
+    deal.Bundle = engine::backend::CatalogBundle{};
+    deal.Bundle->BundledItems = {kim.ItemId};
+    store->OnCompleteGetCatalogItems({kim, deal});
+    engine.Step(1.0f / 60.0f);
+    auto* pages = GameObject::Find("Pages")->GetComponent<ShopCardPages>();
+    ASSERT_TRUE(pages && pages->megaDeal && pages->megaDeal->megaDealPopup);
+    MegaDealPopup* popup = pages->megaDeal->megaDealPopup.Get();
+    popup->Show({"MEGADEAL-1-1"});
+    engine.Step(1.0f / 60.0f);
+    auto& row = popup->listMegaDealPopupItems[0];
+    ASSERT_EQ(row->ShownView(), "avatar");
+    MegaDealPopupItem::MegaDealPopupItemData* view = nullptr;
+    for (auto& v : row->megaDealPopupItemDatas)
+        if (v.name == "avatar") view = &v;
+    ASSERT_TRUE(view && view->buttonInfo && view->gameObjectTalk);
+    Vector2 corners[4];
+    view->buttonInfo->GetGameObject()->GetComponent<RectTransform>()->GetWorldCorners(corners);
+    const Vector2 at = (corners[0] + corners[2]) * 0.5f;
+    auto tap = [&] {
+        Input::InjectTouchDown(at);
+        engine.Step(1.0f / 60.0f);
+        Input::InjectTouchUp(at);
+        engine.Step(1.0f / 60.0f);
+        engine.Step(1.0f / 60.0f);
+    };
+    tap();
+    ASSERT_TRUE(view->gameObjectTalk->ActiveSelf());
+    EXPECT_EQ(view->textTalk->text, "A steady hand.");
+    tap();  // the same spot, with the bubble open
+    EXPECT_FALSE(view->gameObjectTalk->ActiveSelf());
 }
 
 }  // namespace
