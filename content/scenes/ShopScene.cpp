@@ -139,11 +139,15 @@ RewardBox* MakeSlot(GameObject* home, int index, FourRewardPopup* popup) {
     GameObject* box = u::Stretch("Box", tile);
     Picture(box, "Image", "Shop/Box/Bronze", {0, 30}, {140, 140});
     auto* unlock = u::MakeButton("UnlockButton", box, "UNLOCK", {0, -75}, {220, 64}, kBlue, [w] { w->OnUnlockButtonClick(); });
+    unlock->GetGameObject()->GetTransform()->Find("Label")->GetGameObject()->GetComponent<engine::Text>()->fontSize = 36;  // inside the rounded ends
     auto* timer = u::MakeButton("TimerButton", box, "", {0, -75}, {220, 64}, kOrange, [w] { w->OnTimerButtonClick(); });
     GameObject* tb = timer->GetGameObject();
+    // Each number against its unit: "0H 26M".
     w->textTimerHour = R(Label(tb, "Hour", "0", {-82, 0}, {44, 60}, 32));
+    w->textTimerHour->alignment = engine::Text::Alignment::Right;
     Label(tb, "H", "H", {-56, -2}, {24, 60}, 24);
     w->textTimerMin = R(Label(tb, "Min", "00", {-26, 0}, {44, 60}, 32));
+    w->textTimerMin->alignment = engine::Text::Alignment::Right;
     Label(tb, "M", "M", {4, -2}, {24, 60}, 24);
     Picture(tb, "JewelIcon", "Shop/Jewel", {42, 0}, {34, 34});
     w->textTimerJewelry = R(Label(tb, "Jewelry", "0", {80, 0}, {48, 60}, 32));

@@ -45,6 +45,25 @@ void CardCellView::SetCellView(const CardAtributte& card) {
     if (place.parentObj) place.parentObj->SetActive(true);
     if (place.CardObject) place.CardObject->SetActive(false);
     ++cellIndex;
+    CentrePlaces();
+}
+
+// The places in use stand centred in the row, at the row's own spacing, whatever their number.
+void CardCellView::CentrePlaces() {
+    if (CellSize() < 2) return;
+    auto rectOf = [this](int i) -> engine::RectTransform* {
+        auto& go = arrCardInfo[static_cast<size_t>(i)].parentObj;
+        return go ? go->GetComponent<engine::RectTransform>() : nullptr;
+    };
+    if (spacing_ == 0) {  // taken from the scene's places before any of them moved
+        auto* first = rectOf(0);
+        auto* second = rectOf(1);
+        if (!first || !second) return;
+        spacing_ = second->anchoredPosition.x - first->anchoredPosition.x;
+    }
+    const float spacing = spacing_;
+    for (int i = 0; i < cellIndex && i < CellSize(); ++i)
+        if (auto* r = rectOf(i)) r->anchoredPosition.x = (static_cast<float>(i) - static_cast<float>(cellIndex - 1) * 0.5f) * spacing;
 }
 
 bool CardCellView::SetActive() {

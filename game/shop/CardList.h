@@ -42,6 +42,8 @@ public:
     static int GetImageIndex(EItemType type);
 
 private:
+    void CentrePlaces();
+    float spacing_ = 0;  // between neighbouring places, as the scene laid them out
     std::vector<int> shownImage_;  // per place, the picture place shown (-1 none)
 };
 

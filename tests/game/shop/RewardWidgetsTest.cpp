@@ -303,6 +303,13 @@ TEST_F(RewardScreenTest, CardsFromTheEndSkippingUnknownIdsThenSummaryAndBackToTh
     EXPECT_EQ(grid->listCellView[1]->arrCardInfo[0].textItemTitle->text, "DRIVER");
     EXPECT_EQ(grid->listCellView[1]->arrCardInfo[1].textItemTitle->text, "COIN");
     EXPECT_TRUE(grid->listCellView[1]->arrCardInfo[1].CardObject->ActiveSelf());
+    // The two cards stand centred in their row, at the row's spacing.
+    auto xOf = [&](int row, int place) {
+        return grid->listCellView[static_cast<size_t>(row)]->arrCardInfo[static_cast<size_t>(place)].parentObj
+            ->GetComponent<RectTransform>()->anchoredPosition.x;
+    };
+    EXPECT_FLOAT_EQ(xOf(1, 0), -xOf(1, 1));
+    EXPECT_FLOAT_EQ(xOf(1, 1) - xOf(1, 0), 250);
 
     Tap(1.0f);  // leaves, and the screen before comes back
     EXPECT_EQ(screen->Phase(), RewardBoxScreen::EPhase::Hidden);
@@ -344,6 +351,8 @@ TEST_F(RewardScreenTest, SummaryShrinksFromTheThirdCardAndAResetRestoresIt) {
     EXPECT_EQ(grid->listCellView[0]->arrCardInfo[0].textItemTitle->text, "BALL");
     EXPECT_EQ(grid->listCellView[1]->arrCardInfo[0].textItemTitle->text, "COIN");
     EXPECT_EQ(grid->listCellView[1]->arrCardInfo[1].textItemTitle->text, "JEWELRY");
+    // One card alone in the first row stands in its middle.
+    EXPECT_FLOAT_EQ(grid->listCellView[0]->arrCardInfo[0].parentObj->GetComponent<RectTransform>()->anchoredPosition.x, 0);
     // The reveal: card 3 at once, then 1 and 2 half a second apart.
     engine::Input::InjectTap({540, 960});
     engine.RunFor(0.1f);
