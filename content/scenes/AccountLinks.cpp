@@ -9,13 +9,14 @@
 #include "game/account/HomeScreens.h"
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
-#include "game/shop/LeaderboardScreen.h"
-#include "game/ui/InterfaceManager.h"
+#include "game/network/MatchEconomy.h"
 #include "game/network/MatchNetwork.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
 #include "game/network/RoomChoice.h"
 #include "game/network/SeatLinks.h"
+#include "game/shop/LeaderboardScreen.h"
+#include "game/ui/InterfaceManager.h"
 
 namespace golf::content {
 
@@ -142,12 +143,58 @@ public:
             if (auto* list = board->GetGameObject()->GetComponentInChildren<UILeaderboard>(true)) list->OnUpdateGrade();
         if (auto* home = ui->GetUIComponent<UIHome>("home")) home->OnPlayShowAnim();
     }
+    // The pairing starts the match's money: the backend records the opponent and sets the stake.
+    void RecordOpponent(const std::string& backendId, int score, const std::string& teeName,
+                        std::function<void()> done) override {
+        MatchEconomy::Of().BeginMatch(backendId, score, teeName, std::move(done));
+    }
+};
+
+// The match calls go through the signed-in player store, which applies the coins and scores.
+class StoreMatchBank final : public IMatchBank {
+public:
+    bool Available() const override {
+        auto* s = PlayerData::Existing();
+        return s && s->LoadCompleted();
+    }
+    int OwnScore() const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->GetScore() : 0;
+    }
+    void UpdateOtherPlayInfo(const std::string& otherBackendId, int otherScore, const std::string& mapName,
+                             Reply done) override {
+        if (auto* s = Store(done)) s->OnUpdateOtherPlayerInfo(otherBackendId, otherScore, mapName, nullptr, std::move(done));
+    }
+    void PayToEntryFee(const std::string& otherBackendId, const std::string& mapName, Reply done) override {
+        if (auto* s = Store(done)) s->OnPayToEntryFee(otherBackendId, mapName, std::move(done));
+    }
+    void GetRewardCoin(bool isWin, const std::string& mapName, Reply done) override {
+        if (auto* s = Store(done)) s->OnRewardCoin(isWin, mapName, nullptr, std::move(done));
+    }
+    void ReturnEntryFee(const std::string& mapName, Reply done) override {
+        if (auto* s = Store(done)) s->OnReturnEntryFee(mapName, std::move(done));
+    }
+    void DisconnectReward(const std::string& mapName, Reply done) override {
+        if (auto* s = Store(done)) s->OnDisconnectReward(mapName, std::move(done));
+    }
+    void AddRewardPoint() override {
+        if (auto* s = PlayerData::Existing()) s->AddRewardPoint();
+    }
+
+private:
+    static PlayerData* Store(const Reply& done) {
+        auto* s = PlayerData::Existing();
+        if (!s && done) done(std::nullopt);
+        return s;
+    }
 };
 }  // namespace
 
 void InstallAccountLinks() {
     static StoreSeatServices services;
     InstallSeatServices(&services);
+    static StoreMatchBank bank;
+    MatchEconomy::Of().InstallBank(&bank);
     AccountLinks::Current().startGameplay = [](EGameType g, EModeType m, ERuleType r, const std::string& scene,
                                                const std::string& tee) {
         auto* nm = NetworkManager::Instance();

@@ -1051,20 +1051,35 @@ UtcMs PlayerData::TimedMapUpdateTime(EEntryfeeCheck check) const {
 
 // ------------------------------------------------------------------ match economy
 
+namespace {
+// The match values a reply carries, each only when present.
+std::map<std::string, int> MatchReplyValues(const engine::backend::ExecuteScriptResult& r) {
+    std::map<std::string, int> out;
+    for (const char* key : {"coin", "score", "otherScore", "pot"})
+        if (r.Has(key)) out[key] = static_cast<int>(r.Int(key, 0));
+    return out;
+}
+}  // namespace
+
 void PlayerData::OnUpdateOtherPlayerInfo(const std::string& otherBackendId, int otherScore, const std::string& mapName,
-                                         std::function<void()> cb) {
+                                         std::function<void()> cb, MatchReply replied) {
     updateOtherPlayerInfoResult = std::move(cb);
-    ExecuteScript("UpdateOtherPlayInfo",
-                  json{{"OtherBackendId", otherBackendId}, {"OtherPlayerScore", otherScore}, {"MapName", mapName}}, true,
-                  [this](const ScriptResult& r) {
-                      Log::Info("Update Other Player Info Complete");
-                      int coin = static_cast<int>(r.Int("coin", 0));
-                      if (coin > 0) {
-                          if (AccountLinks::Current().setMatchEntryFee) AccountLinks::Current().setMatchEntryFee(coin);
-                          CurrentEntryFee = coin;
-                      }
-                      if (updateOtherPlayerInfoResult) updateOtherPlayerInfoResult();
-                  });
+    ExecuteScript(
+        "UpdateOtherPlayInfo",
+        json{{"OtherBackendId", otherBackendId}, {"OtherPlayerScore", otherScore}, {"MapName", mapName}}, true,
+        [this, replied](const ScriptResult& r) {
+            Log::Info("Update Other Player Info Complete");
+            int coin = static_cast<int>(r.Int("coin", 0));
+            if (coin > 0) {
+                if (AccountLinks::Current().setMatchEntryFee) AccountLinks::Current().setMatchEntryFee(coin);
+                CurrentEntryFee = coin;
+            }
+            if (updateOtherPlayerInfoResult) updateOtherPlayerInfoResult();
+            if (replied) replied(r.Error ? std::nullopt : std::optional(MatchReplyValues(r)));
+        },
+        [replied] {
+            if (replied) replied(std::nullopt);
+        });
 }
 
 void PlayerData::OnRewardComplete(const ScriptResult& r, bool callback) {
@@ -1089,23 +1104,35 @@ void PlayerData::OnRewardComplete(const ScriptResult& r, bool callback) {
     if (callback && onRewardResult) onRewardResult(result);
 }
 
-void PlayerData::OnPayToEntryFee(const std::string&, const std::string& mapName) {
-    ExecuteScript("PayToEntryFee", json{{"MapName", mapName}}, true, [this](const ScriptResult& r) { OnRewardComplete(r, false); });
+void PlayerData::RunMatchScript(const std::string& name, const json& args, bool rewardCallback, MatchReply replied) {
+    ExecuteScript(
+        name, args, true,
+        [this, rewardCallback, replied](const ScriptResult& r) {
+            OnRewardComplete(r, rewardCallback);
+            if (replied) replied(r.Error ? std::nullopt : std::optional(MatchReplyValues(r)));
+        },
+        [replied] {
+            if (replied) replied(std::nullopt);
+        });
 }
 
-void PlayerData::OnRewardCoin(bool isWin, const std::string& mapName, std::function<void(const std::map<std::string, int>&)> cb) {
+void PlayerData::OnPayToEntryFee(const std::string&, const std::string& mapName, MatchReply replied) {
+    RunMatchScript("PayToEntryFee", json{{"MapName", mapName}}, false, std::move(replied));
+}
+
+void PlayerData::OnRewardCoin(bool isWin, const std::string& mapName, std::function<void(const std::map<std::string, int>&)> cb,
+                              MatchReply replied) {
     onRewardResult = std::move(cb);
-    ExecuteScript("GetRewardCoin", json{{"Win", isWin}, {"MapName", mapName}, {"catalogversion", BackendCatalogVersion}}, true,
-                  [this](const ScriptResult& r) { OnRewardComplete(r, true); });
+    RunMatchScript("GetRewardCoin", json{{"Win", isWin}, {"MapName", mapName}, {"catalogversion", BackendCatalogVersion}},
+                   true, std::move(replied));
 }
 
-void PlayerData::OnReturnEntryFee(const std::string& mapName) {
-    ExecuteScript("ReturnEntryFee", json{{"MapName", mapName}}, true, [this](const ScriptResult& r) { OnRewardComplete(r, false); });
+void PlayerData::OnReturnEntryFee(const std::string& mapName, MatchReply replied) {
+    RunMatchScript("ReturnEntryFee", json{{"MapName", mapName}}, false, std::move(replied));
 }
 
-void PlayerData::OnDisconnectReward(const std::string& mapName) {
-    ExecuteScript("DisconnectReward", json{{"MapName", mapName}}, true,
-                  [this](const ScriptResult& r) { OnRewardComplete(r, false); });
+void PlayerData::OnDisconnectReward(const std::string& mapName, MatchReply replied) {
+    RunMatchScript("DisconnectReward", json{{"MapName", mapName}}, false, std::move(replied));
 }
 
 int PlayerData::GetEntryFee(const std::string& teeName) const {

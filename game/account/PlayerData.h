@@ -307,12 +307,16 @@ public:
     UtcMs TimedMapUpdateTime(EEntryfeeCheck check) const;
 
     // ---- match economy and map access
+    // `replied`, when given, runs after the reply was applied, with the reply's "coin", "score",
+    // "otherScore" and "pot" present -- or with nothing when the call was refused or failed.
+    using MatchReply = std::function<void(std::optional<std::map<std::string, int>>)>;
     void OnUpdateOtherPlayerInfo(const std::string& otherBackendId, int otherScore, const std::string& mapName,
-                                 std::function<void()> cb);
-    void OnPayToEntryFee(const std::string& otherBackendId, const std::string& mapName);
-    void OnRewardCoin(bool isWin, const std::string& mapName, std::function<void(const std::map<std::string, int>&)> cb);
-    void OnReturnEntryFee(const std::string& mapName);
-    void OnDisconnectReward(const std::string& mapName);
+                                 std::function<void()> cb, MatchReply replied = nullptr);
+    void OnPayToEntryFee(const std::string& otherBackendId, const std::string& mapName, MatchReply replied = nullptr);
+    void OnRewardCoin(bool isWin, const std::string& mapName, std::function<void(const std::map<std::string, int>&)> cb,
+                      MatchReply replied = nullptr);
+    void OnReturnEntryFee(const std::string& mapName, MatchReply replied = nullptr);
+    void OnDisconnectReward(const std::string& mapName, MatchReply replied = nullptr);
     int GetEntryFee(const std::string& teeName) const;
     std::string GetEnterSceneName(const std::string& teeName) const;
     std::string GetEnterTeeMapByEntryFee(int entryFee) const;
@@ -393,6 +397,7 @@ private:
     void FailLoad(const std::string& why);
     void SendInventoryRequest();
     void OnRewardComplete(const ScriptResult& r, bool callback);
+    void RunMatchScript(const std::string& name, const nlohmann::json& args, bool rewardCallback, MatchReply replied);
     void GetFriend();
     void GetFriendComplete(const std::vector<engine::backend::FriendInfo>& friends);
     engine::Routine UpdateSharedGroupData();

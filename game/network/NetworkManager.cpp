@@ -7,6 +7,7 @@
 #include "game/core/GameSetting.h"
 #include "game/gameplay/GolfTeeManager.h"
 #include "game/gameplay/RoundServices.h"
+#include "game/network/MatchEconomy.h"
 #include "game/network/Player.h"
 #include "game/network/SeatLinks.h"
 #include "game/ui/InterfaceManager.h"
@@ -232,6 +233,7 @@ void NetworkManager::Disconnect() {
         return;
     }
     if (gameType_ == EGameType::AIPlay) {
+        MatchEconomy::Of().Leave();
         ReturnToMainScene();
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/NetworkConnection.h"
+#include "game/network/MatchEconomy.h"
 #include "game/network/MatchScreenLinks.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
@@ -53,6 +54,8 @@ void NetworkManager::StopMatchRoutines() {
 void NetworkManager::BeginLeaving() {
     if (!leaving_) Log::Info("[NetworkManager] leaving the match");
     leaving_ = true;
+    // The one who leaves (back, pause, quit) forfeits a started match and claims nothing more.
+    if (IsMultiPlay() || IsAIPlay()) MatchEconomy::Of().Leave();
     if (matchObservers.onLeaving) matchObservers.onLeaving();
 }
 
@@ -315,17 +318,33 @@ void NetworkManager::OnPeerLost(bool hostLost) {
             break;
         case ENetworkState::LoadingScene:
             // Neither machine waits for a vanished one: both go home with the notice (a client has
-            // no barrier of its own that the loss could open).
+            // no barrier of its own that the loss could open). Nothing was played: the stake
+            // goes back.
+            MatchEconomy::Of().AbandonBeforeStart();
             ReturnToMainScene();
             break;
-        case ENetworkState::LoadingGame: ReturnToMainScene(); break;
+        case ENetworkState::LoadingGame:
+            MatchEconomy::Of().AbandonBeforeStart();
+            ReturnToMainScene();
+            break;
         case ENetworkState::InGame: {
             ISeatRound* round = SeatRound();
             if (!round) break;
+            if (matchMaker() && !matchMaker()->Connected()) {
+                // This machine lost its own link, not the other one: it wins nothing by it.
+                Log::Warning("[NetworkManager] the link to the relay was lost: the match is left without a result");
+                MatchEconomy::Of().LostOwnLink();
+                ReturnToMainScene();
+                break;
+            }
             isDisconnectPlayer_ = false;
             const EGameState s = round->SeatRoundState();
-            if (s == EGameState::Enter || s == EGameState::StartUp || s == EGameState::Loading) ReturnToMainScene();
-            else round->DropOtherPlayer();
+            if (s == EGameState::Enter || s == EGameState::StartUp || s == EGameState::Loading) {
+                MatchEconomy::Of().AbandonBeforeStart();
+                ReturnToMainScene();
+            } else {
+                round->DropOtherPlayer();
+            }
             break;
         }
     }

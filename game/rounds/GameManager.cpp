@@ -13,6 +13,7 @@
 #include "game/gameplay/InputControl.h"
 #include "game/gameplay/ShotMath.h"
 #include "game/gameplay/SoundManager.h"
+#include "game/network/MatchEconomy.h"
 #include "game/network/MessageIds.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
@@ -384,7 +385,17 @@ void GameManager::SetWindVector(const Vector3& value) {
     windVector_ = value;
 }
 
+bool GameManager::LeavingMatch() const {
+    NetworkManager* nm = NM();
+    return nm && (nm->IsMultiPlay() || nm->IsAIPlay()) && MatchEconomy::Of().IsLeaving();
+}
+
 void GameManager::ChangeGameState(EGameState state) {
+    if (state == EGameState::Ready && LeavingMatch()) {
+        // Once the player has begun to leave a match no turn is played any more.
+        Log::Info("[GameManager] the player is leaving the match: no further turn");
+        state = EGameState::None;
+    }
     if (gameState_ != state) SetDirtyBit(4);
     gameState_ = state;
     dicSyncData_.Set("GameState", StateName(state));
@@ -437,6 +448,7 @@ void GameManager::OnDeserialize(engine::NetworkReader& r, bool initialState) {
 // ---- the host's state step -----------------------------------------------------------------
 
 void GameManager::Update() {
+    if (gameState_ == EGameState::Ready && LeavingMatch()) ChangeGameState(EGameState::None);
     if (!ServerActive()) return;
     switch (gameState_) {
         case EGameState::Enter: OnEnterSceneToServer(); break;
@@ -588,6 +600,8 @@ void GameManager::RpcOnGameStartRequest() {
 
 void GameManager::OnLoadingComplete() {
     SoundManager::Instance()->PlayBGM();
+    // The round of a match starts: its entry fee is paid now, once.
+    if (NetworkManager* nm = NM(); nm && (nm->IsMultiPlay() || nm->IsAIPlay())) MatchEconomy::Of().PayEntryFee();
     if (Mode* m = GameMode()) m->OnStartGame(nullptr);
 }
 
@@ -719,6 +733,22 @@ void GameManager::RpcStartRematch() {
     ChangeGameState(EGameState::Enter);
     NetworkManager* nm = NM();
     if (!nm) return;
+    if (nm->IsMultiPlay() || nm->IsAIPlay()) {
+        // A rematch is a new match for the backend: the opponent is recorded again, and this
+        // machine's seats get ready only once it answered (its fee is paid when the round starts).
+        Player* own = nm->GetOwnerPlayer();
+        Player* other = nm->GetOtherPlayer();
+        if (own) own->CallCmdClearRematchReady();
+        const bool computer = nm->IsAIPlay();
+        if (computer && other) other->CallCmdClearRematchReady();
+        engine::Ref<Player> ownRef(own), otherRef(computer ? other : nullptr);
+        MatchEconomy::Of().BeginMatch(other ? other->Info().backendId : "", other ? other->Info().score : 0,
+                                      nm->MatchTeeName(), [ownRef, otherRef] {
+                                          if (Player* p = ownRef.Get()) p->CallCmdSetReady();
+                                          if (Player* p = otherRef.Get()) p->CallCmdSetReady();
+                                      });
+        return;
+    }
     for (Player* p : nm->GetAllConnectedPlayers()) {
         p->CallCmdClearRematchReady();
         p->CallCmdSetReady();

@@ -138,6 +138,8 @@ private:
     void OnStartUpToServer();
     void OnGameStartToServer();
     void OnGameEnd();
+    // The player has begun to leave the match under way.
+    bool LeavingMatch() const;
     void RegisterGolfBall();
     void OnLoadingComplete();
     void ResetRound();

@@ -4,6 +4,7 @@
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/Golfer.h"
 #include "game/gameplay/GolfBall.h"
+#include "game/network/MatchEconomy.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
 #include "game/rounds/GameManager.h"
@@ -23,6 +24,35 @@ void MultiplayMode::Reset() {
     changeTurnInfoCount = 2;
     ended_ = false;
     outcome_ = {};
+    reward_.reset();
+    ++rewardGeneration_;
+}
+
+MatchEconomy::EOutcome MultiplayMode::OutcomeOf(float my, float other, bool isDrop) {
+    if (IsMyWin(my, other, isDrop)) return MatchEconomy::EOutcome::Win;
+    return my == other && !isDrop ? MatchEconomy::EOutcome::Draw : MatchEconomy::EOutcome::Loss;
+}
+
+void MultiplayMode::SetReward(bool isDrop) {
+    const int generation = ++rewardGeneration_;
+    engine::Ref<MultiplayMode> self(this);
+    const bool asked = MatchEconomy::Of().Settle(OutcomeOf(outcome_.my, outcome_.other, isDrop),
+                                                 [self, generation](const MatchEconomy::Settlement& s) {
+                                                     MultiplayMode* m = self.Get();
+                                                     if (m && generation == m->rewardGeneration_) m->reward_ = s;
+                                                 });
+    if (!asked && !MatchEconomy::Of().IsLeaving()) {
+        // A game without stakes (no signed-in player, or the link to the relay lost): the result
+        // stands on the old scores.
+        MatchEconomy::Settlement s;
+        s.outcome = OutcomeOf(outcome_.my, outcome_.other, isDrop);
+        NetworkManager* nm = NetworkManager::Instance();
+        Player* own = nm ? nm->GetOwnerPlayer() : nullptr;
+        Player* other = nm ? nm->GetOtherPlayer() : nullptr;
+        s.score = own ? own->Info().score : 0;
+        s.otherScore = other ? other->Info().score : 0;
+        reward_ = s;
+    }
 }
 
 void MultiplayMode::OnStartGame(std::function<void()> onStart) {
@@ -88,6 +118,7 @@ void MultiplayMode::GameEnd() {
     outcome_.other = other ? other->GetTurnInfo().TotalDistance() : 0.0f;
     outcome_.isDrop = drop;
     outcome_.isMyWin = IsMyWin(outcome_.my, outcome_.other, drop);
+    SetReward(drop);
     StartRoutine(WaitForGameEnd(1.5f));
     if (gm->ServerActive())
         if (NetworkManager* nm = NetworkManager::Instance())

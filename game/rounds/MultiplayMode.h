@@ -3,7 +3,9 @@
 // between the two golfers, a new wind before the third turn, the current player's name shown at
 // each turn, the surface effect after each shot, and at the end the winner by total distance.
 #include <functional>
+#include <optional>
 
+#include "game/network/MatchEconomy.h"
 #include "game/rounds/Mode.h"
 
 namespace golf {
@@ -40,8 +42,17 @@ public:
     };
     const Outcome& LastOutcome() const { return outcome_; }
     bool Ended() const { return ended_; }
+    // The result claimed for this machine: a win, a draw only for equal totals without a drop,
+    // else a loss.
+    static MatchEconomy::EOutcome OutcomeOf(float my, float other, bool isDrop);
+    // The backend's answer to the last game's result (or the old scores when it was lost or the
+    // game had no stake); empty while it is awaited, and for a player who left.
+    const std::optional<MatchEconomy::Settlement>& LastReward() const { return reward_; }
 
 private:
+    void SetReward(bool isDrop);
+    std::optional<MatchEconomy::Settlement> reward_;
+    int rewardGeneration_ = 0;
     void ShowTurnPlayerName();
     void ShowFieldTypeEffect(EFieldType type);
     engine::Ref<UIPopup> currentTunrPlayerPopup;
