@@ -27,6 +27,8 @@
 #include "game/account/LoginManager.h"
 #include "game/account/PlayerData.h"
 #include "game/ui/InterfaceManager.h"
+#include "game/network/AIPlayer.h"
+#include "game/network/MatchEconomy.h"
 #include "game/ui/StockPopups.h"
 #include "game/network/MatchNetwork.h"
 #include "game/network/NetworkManager.h"
@@ -247,6 +249,7 @@ int RunMatch(const AppOptions& o) {
         emit({{"event", "room"}, {"what", what}, {"detail", detail}});
     };
     nm->matchObservers.onPaired = [&](const ProfileSnapshot& other, bool host) {
+        if (other.backendId == kComputerOpponentId) emit({{"event", "computer"}, {"name", other.name}, {"score", other.score}});
         emit({{"event", "paired"},
               {"role", host ? "host" : "client"},
               {"opponent", other.backendId},
@@ -281,6 +284,31 @@ int RunMatch(const AppOptions& o) {
     };
     nm->matchObservers.onPresence = [&](EPresence state) {
         emit({{"event", "presence"}, {"state", static_cast<int>(state)}});
+    };
+
+    // The match's money: each backend call of the match (or the reason it was not sent), and the
+    // result's reply.
+    MatchEconomy& economy = MatchEconomy::Of();
+    economy.observers.onRequest = [&](const std::string& what, bool sent) {
+        emit({{"event", "money"}, {"what", what}, {"sent", sent}});
+    };
+    economy.observers.onSettled = [&](const MatchEconomy::Settlement& r) {
+        static const char* kOutcomes[] = {"win", "loss", "draw"};
+        emit({{"event", "reward"},
+              {"coin", r.coin},
+              {"score", r.score},
+              {"otherScore", r.otherScore},
+              {"answered", r.answered},
+              {"outcome", kOutcomes[static_cast<int>(r.outcome)]},
+              {"fee", MatchEconomy::Of().Fee()},
+              {"pot", MatchEconomy::Of().Pot()}});
+    };
+
+    // Home, with the balance and score the player store holds then.
+    auto emitHome = [&] {
+        auto* store = PlayerData::Existing();
+        emit({{"event", "home"}, {"peerLost", peerLost}, {"coin", store ? store->Coin : 0},
+              {"score", store ? store->GetScore() : 0}});
     };
 
     const float frame = content::RoundBot::kFrame;
@@ -351,7 +379,7 @@ int RunMatch(const AppOptions& o) {
     while (timeLeft() && !(sceneActive && GameManager::Instance()) && !home) step();
     if (home && g_match.leave == "connect") {
         // The one who pressed back is home; the match goes on without it.
-        emit({{"event", "home"}, {"peerLost", peerLost}});
+        emitHome();
         engine.SendApplicationQuit();
         return 0;
     }
@@ -408,7 +436,7 @@ int RunMatch(const AppOptions& o) {
             emit({{"event", "stuck"}, {"where", "on the way home after leaving"}});
             return 1;
         }
-        emit({{"event", "home"}, {"peerLost", peerLost}});
+        emitHome();
         engine.SendApplicationQuit();
         return 0;
     }
@@ -420,16 +448,20 @@ int RunMatch(const AppOptions& o) {
     }
     const auto& r = mode->LastOutcome();
     emit({{"event", "gameEnd"}, {"my", r.my}, {"other", r.other}, {"isMyWin", r.isMyWin}, {"drop", r.isDrop}});
-    // A moment on the end of the round, then home as the result screen's back button leads.
+    // A moment on the end of the round and the backend's answer to the result (it may wait for
+    // the other player's claim), then home as the result screen's back button leads.
     const double leaveAt = wall.Seconds() + 2.0;
-    while (timeLeft() && wall.Seconds() < leaveAt) step();
+    const double rewardBy = wall.Seconds() + 25.0;
+    while (timeLeft() && (wall.Seconds() < leaveAt || (!economy.LastSettlement() && economy.Settled() &&
+                                                        !economy.IsLeaving() && wall.Seconds() < rewardBy)))
+        step();
     if (NetworkManager* live = NetworkManager::Instance()) live->Disconnect();
     while (timeLeft() && !home) step();
     if (!home) {
         emit({{"event", "stuck"}, {"where", "on the way home"}});
         return 1;
     }
-    emit({{"event", "home"}, {"peerLost", peerLost}});
+    emitHome();
     engine.SendApplicationQuit();
     return 0;
 }

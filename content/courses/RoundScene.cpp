@@ -21,6 +21,7 @@
 #include "game/gameplay/InputControl.h"
 #include "game/gameplay/ShotController.h"
 #include "game/network/BallNetwork.h"
+#include "game/network/AIPlayer.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
 #include "game/rounds/AIGolfer.h"
@@ -266,6 +267,10 @@ void SetupRoundScene() {
     const bool computer = engine && engine->GetOrAddSystem<RoundSeatOptions>()->computerGolfer;
     GameObject* golferTemplate = BuildGolferTemplate(false, computer);
     GameObject* tutorialTemplate = BuildGolferTemplate(true, false);
+    // The computer opponent's golfer in a game against the computer.
+    GameObject* computerTemplate = BuildGolferTemplate(false, true);
+    computerTemplate->SetName("AIGolfer");
+    computerTemplate->GetComponent<engine::NetworkIdentity>()->SetAssetId(kComputerGolferAsset);
     GameObject* playerTemplate = GameObject::Create("Player");
     playerTemplate->SetActive(false);
     auto* pid = playerTemplate->AddComponent<engine::NetworkIdentity>();
@@ -313,7 +318,8 @@ void SetupRoundScene() {
     nmObject->SetActive(false);
     auto* nm = nmObject->AddComponent<NetworkManager>();
     nm->playerPrefab = Ref<GameObject>(playerTemplate);
-    nm->spawnPrefabs = {Ref<GameObject>(ball), Ref<GameObject>(golferTemplate), Ref<GameObject>(tutorialTemplate)};
+    nm->spawnPrefabs = {Ref<GameObject>(ball), Ref<GameObject>(golferTemplate), Ref<GameObject>(tutorialTemplate),
+                        Ref<GameObject>(computerTemplate)};
     nmObject->SetActive(true);
 }
 

@@ -133,6 +133,10 @@ public:
         auto* s = PlayerData::Existing();
         return s ? s->GetDefaultDriver() : "";
     }
+    std::string DefaultBallId() const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->GetDefaultBall() : "";
+    }
 };
 }  // namespace
 

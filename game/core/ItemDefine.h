@@ -24,6 +24,7 @@ public:
     // The entry fee of a match map, in coins.
     virtual int EntryFee(const std::string& /*mapName*/) const { return 0; }
     virtual std::string DefaultDriverId() const { return ""; }
+    virtual std::string DefaultBallId() const { return ""; }
 
     // The source in use by the current engine (a default one with nothing equipped until another
     // is installed there).

@@ -107,6 +107,17 @@ public:
     float peerWaitTimeout = 20.0f;
 
     void StartMultyplayGame();
+
+    // ---- the computer opponent (NetworkManagerAI.cpp) ----
+    // The computer seat's template (made with the built-in loadouts when the scene sets none).
+    engine::Ref<engine::GameObject> aiPlayerPrefab;
+    // Wall seconds a computer game waits before its course activates, and before its seats get ready.
+    float aiSceneDelay = 2.0f;
+    float aiReadyDelay = 2.0f;
+    // A map match's own room waits alone in its search: the computer may take the other seat.
+    bool CanFallBackToComputer();
+    // The room is closed and the computer opponent takes the second seat.
+    void SetupAIPlayer();
     // A friend match: the inviter opens the room named after itself and waits there; the invited
     // friend looks that room up by the inviter's backend id.
     void StartFriendMatch();
@@ -207,6 +218,10 @@ private:
     engine::Routine WaitForSetupMatchTeeName(ProfileSnapshot info, int generation);
     engine::Routine UpdateEnterScene(std::string sceneName, int generation);
     engine::Routine WaitForReady(int generation);
+    engine::Routine WaitForCreateAIPlayer(int generation);
+    engine::Routine WaitForEnterScene(std::string sceneName, int generation);
+    void OnAISeceneChanged(const std::string& from, const std::string& to);
+    engine::Routine WaitForAIPlayerReady(int generation);
     std::vector<engine::relay::NetworkId> listEnteredMatchInfo_;
     std::vector<std::function<void()>> onDisconnectResult_;
     std::shared_ptr<engine::AsyncOperation> sceneAsyncOper_;

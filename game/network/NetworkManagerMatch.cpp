@@ -233,9 +233,12 @@ engine::Routine NetworkManager::WaitForSerachMatchList(int generation) {
             co_return;
         ++matchSearchingCount_;
         if (!isQuickMatch_ && matchSearchingCount_ > aiMatchCount) {
-            // No computer opponent can take the seat yet: the room stays open and the search goes on.
             matchSearchingCount_ = 0;
-            Log::Info("[NetworkManager] nobody came; without a computer opponent the search goes on");
+            if (CanFallBackToComputer()) {
+                SetupAIPlayer();
+                co_return;
+            }
+            Log::Info("[NetworkManager] nobody came, but the room is not alone: the search goes on");
         }
         if (matchMaker()) {
             Log::Info("On Research Match List");
@@ -541,6 +544,12 @@ void NetworkManager::OnRemoveConnectPlayerAll() {
 
 void NetworkManager::OnEnterMatchScene() {
     if (isDisconnectPlayer_) return;
+    if (IsAIPlay()) {
+        // A computer game loads its course on this machine alone.
+        StopRoutine(sceneRoutine_);
+        sceneRoutine_ = StartRoutine(WaitForEnterScene(enterMatchSceneName_, searchGeneration_));
+        return;
+    }
     if (ServerActive() && matchMaker() && matchInfo())
         SetMatchAttributes(matchInfo()->networkId, false, 0);  // the room leaves the list
     listEnteredMatchInfo_.clear();

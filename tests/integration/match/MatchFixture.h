@@ -77,6 +77,60 @@ protected:
         return *clients.back();
     }
 
+    // Two clients of one kind of match played to their homes: "first" makes the room, "second"
+    // joins it; their event lines.
+    void PlayPair(const std::string& match, const std::string& firstPlan, const std::string& secondPlan,
+                  std::vector<json>& a, std::vector<json>& b) {
+        ChildProcess& first = Client("first", match, firstPlan);
+        ASSERT_NE(first.WaitLine("\"created\"", 30), "") << "the first client made no room";
+        ChildProcess& second = Client("second", match, secondPlan);
+        ASSERT_NE(first.WaitLine("\"home\"", 140), "") << "the first client did not get home";
+        ASSERT_NE(second.WaitLine("\"home\"", 40), "") << "the second client did not get home";
+        a = Events(first);
+        b = Events(second);
+    }
+
+    // Both machines saw the same four turns (golfer, distance, surface, wind) in the same order,
+    // each played only its own, and their results are mirrored: the first client won.
+    static void ExpectMirroredRound(const std::vector<json>& a, const std::vector<json>& b) {
+        auto endsA = OfKind(a, "turnEnd"), endsB = OfKind(b, "turnEnd");
+        ASSERT_EQ(endsA.size(), 4u);
+        ASSERT_EQ(endsB.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(endsA[i]["golferId"], endsB[i]["golferId"]) << "turn " << i + 1;
+            EXPECT_EQ(endsA[i]["distance"], endsB[i]["distance"]) << "turn " << i + 1;
+            EXPECT_EQ(endsA[i]["surface"], endsB[i]["surface"]) << "turn " << i + 1;
+        }
+        // The golfers take turns, and each machine played only its own.
+        EXPECT_NE(endsA[0]["golferId"], endsA[1]["golferId"]);
+        EXPECT_EQ(OfKind(a, "shot").size(), 2u);
+        EXPECT_EQ(OfKind(b, "shot").size(), 2u);
+        // Both saw the same wind at every turn.
+        auto startsA = OfKind(a, "turnStart"), startsB = OfKind(b, "turnStart");
+        ASSERT_EQ(startsA.size(), 4u);
+        ASSERT_EQ(startsB.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(startsA[i]["wind"], startsB[i]["wind"]) << "turn " << i + 1;
+
+        auto endA = OfKind(a, "gameEnd"), endB = OfKind(b, "gameEnd");
+        ASSERT_EQ(endA.size(), 1u);
+        ASSERT_EQ(endB.size(), 1u);
+        EXPECT_EQ(endA[0]["my"], endB[0]["other"]);
+        EXPECT_EQ(endA[0]["other"], endB[0]["my"]);
+        EXPECT_GT(endA[0]["my"].get<double>(), endA[0]["other"].get<double>());
+        EXPECT_TRUE(endA[0]["isMyWin"].get<bool>());
+        EXPECT_FALSE(endB[0]["isMyWin"].get<bool>());
+    }
+
+    // The account of client `name` as the backend keeps it, read by signing in again from that
+    // client's data folder (`golf --until home`): its coins and score.
+    json AccountAtHome(const std::string& name) {
+        CommandRun run = RunCommand(std::string(GOLF_CLIENT_BIN) + " --headless --until home --backend 127.0.0.1:" +
+                                    std::to_string(backendPort) + " --data-dir " + root + "/" + name);
+        EXPECT_EQ(run.code, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
+        auto j = json::parse(run.out, nullptr, false);
+        return j.is_discarded() ? json::object() : j;
+    }
+
     std::string root;
     std::unique_ptr<ChildProcess> backend, relay;
     std::vector<std::unique_ptr<ChildProcess>> clients;

@@ -13,13 +13,9 @@ using nlohmann::json;
 
 // The joiner's two turns are shorter pulls, so the host wins on total distance.
 TEST_F(MatchProcess, QuickMatchPairsTwoClientsWhoSeeTheSameFourTurnsAndOppositeResults) {
-    ChildProcess& first = Client("first", "quick", "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0");
-    ASSERT_NE(first.WaitLine("\"created\"", 30), "") << "the first client made no room";
-    ChildProcess& second = Client("second", "quick", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0");
-    ASSERT_NE(first.WaitLine("\"home\"", 140), "") << "the first client did not get home";
-    ASSERT_NE(second.WaitLine("\"home\"", 30), "") << "the second client did not get home";
-
-    auto a = Events(first), b = Events(second);
+    std::vector<json> a, b;
+    PlayPair("quick", "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0", a, b);
+    if (HasFatalFailure()) return;
     auto pairedA = OfKind(a, "paired"), pairedB = OfKind(b, "paired");
     ASSERT_EQ(pairedA.size(), 1u);
     ASSERT_EQ(pairedB.size(), 1u);
@@ -43,24 +39,7 @@ TEST_F(MatchProcess, QuickMatchPairsTwoClientsWhoSeeTheSameFourTurnsAndOppositeR
     EXPECT_NE(pairedA[0]["tee"], "All In");
     EXPECT_NE(pairedA[0]["tee"], "Quick Match");
 
-    auto endsA = OfKind(a, "turnEnd"), endsB = OfKind(b, "turnEnd");
-    ASSERT_EQ(endsA.size(), 4u);
-    ASSERT_EQ(endsB.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(endsA[i]["golferId"], endsB[i]["golferId"]) << "turn " << i + 1;
-        EXPECT_EQ(endsA[i]["distance"], endsB[i]["distance"]) << "turn " << i + 1;
-        EXPECT_EQ(endsA[i]["surface"], endsB[i]["surface"]) << "turn " << i + 1;
-    }
-    // The golfers take turns, and each machine played only its own.
-    EXPECT_NE(endsA[0]["golferId"], endsA[1]["golferId"]);
-    EXPECT_EQ(OfKind(a, "shot").size(), 2u);
-    EXPECT_EQ(OfKind(b, "shot").size(), 2u);
-    // Both saw the same wind at every turn.
-    auto startsA = OfKind(a, "turnStart"), startsB = OfKind(b, "turnStart");
-    ASSERT_EQ(startsA.size(), 4u);
-    ASSERT_EQ(startsB.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(startsA[i]["wind"], startsB[i]["wind"]) << "turn " << i + 1;
-
+    ExpectMirroredRound(a, b);
     // Each sent its equipment and received the other's before the first turn; each sent one
     // emoticon, shown on both machines as its own there and as the opponent's here.
     for (auto* events : {&a, &b}) {
@@ -78,14 +57,6 @@ TEST_F(MatchProcess, QuickMatchPairsTwoClientsWhoSeeTheSameFourTurnsAndOppositeR
         ASSERT_EQ(emo.size(), 2u);
         EXPECT_NE(emo[0]["mine"], emo[1]["mine"]);
     }
-    auto endA = OfKind(a, "gameEnd"), endB = OfKind(b, "gameEnd");
-    ASSERT_EQ(endA.size(), 1u);
-    ASSERT_EQ(endB.size(), 1u);
-    EXPECT_EQ(endA[0]["my"], endB[0]["other"]);
-    EXPECT_EQ(endA[0]["other"], endB[0]["my"]);
-    EXPECT_GT(endA[0]["my"].get<double>(), endA[0]["other"].get<double>());
-    EXPECT_TRUE(endA[0]["isMyWin"].get<bool>());
-    EXPECT_FALSE(endB[0]["isMyWin"].get<bool>());
 }
 
 }  // namespace
@@ -114,6 +85,20 @@ TEST_F(MatchProcess, AClientKilledInTheSecondTurnLeavesTheStayerTheWinner) {
         EXPECT_TRUE(ends[0]["isMyWin"].get<bool>());
         // Only the first turn was played out.
         EXPECT_LE(OfKind(events, "turnEnd").size(), 1u);
+        // The stayer is paid the pot once (its lone claim stands after the backend's wait), and
+        // the killed player's fee is lost: both balances as the backend keeps them.
+        auto rewards = OfKind(events, "reward");
+        ASSERT_EQ(rewards.size(), 1u);
+        const int fee = rewards[0]["fee"], pot = rewards[0]["pot"];
+        EXPECT_GT(fee, 0);
+        EXPECT_EQ(pot, 2 * fee);
+        EXPECT_EQ(rewards[0]["coin"], pot);
+        EXPECT_EQ(OfKind(events, "home")[0]["coin"], 3000 - fee + pot);
+        const std::string stayerName = std::string(killed) == "host" ? "b-" : "a-";
+        const std::string victimName = std::string(killed) == "host" ? "a-" : "b-";
+        clients.clear();
+        EXPECT_EQ(AccountAtHome(stayerName + killed)["coin"], 3000 - fee + pot);
+        EXPECT_EQ(AccountAtHome(victimName + killed)["coin"], 3000 - fee);
     }
 }
 
