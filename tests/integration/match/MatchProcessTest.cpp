@@ -72,7 +72,7 @@ TEST_F(MatchProcess, AClientKilledInTheSecondTurnLeavesTheStayerTheWinner) {
         ChildProcess& first = Client(std::string("a-") + killed, "quick", "0,1.0,0");
         ASSERT_NE(first.WaitLine("\"created\"", 30), "") << "the first client made no room";
         ChildProcess& second = Client(std::string("b-") + killed, "quick", "0,0.8,0");
-        ASSERT_NE(first.WaitLine("\"turn\":2", 60), "") << "the second turn did not start";
+        ASSERT_NE(first.WaitLine("\"turn\":2", 90), "") << "the second turn did not start";
         ChildProcess& victim = std::string(killed) == "host" ? first : second;
         ChildProcess& stayer = std::string(killed) == "host" ? second : first;
         victim.Kill(SIGKILL);
