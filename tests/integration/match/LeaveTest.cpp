@@ -94,6 +94,21 @@ TEST_F(MatchProcess, APauseInTheSecondTurnLosesTheMatchToTheStayer) {
         auto pauseAt = std::find(states.begin(), states.end(), 5);
         ASSERT_NE(pauseAt, states.end());
         EXPECT_NE(std::find(pauseAt, states.end(), 2), states.end());
+        // The pause forfeits the match: the pauser sent its leave and no claim of a result; the
+        // stayer is paid the pot and the pauser's fee is never given back.
+        int leaves = 0;
+        for (const auto& m : OfKind(p, "money")) {
+            EXPECT_NE(m["what"], "claim") << "the pauser claimed a result";
+            if (m["what"] == "leave" && m["sent"].get<bool>()) ++leaves;
+        }
+        EXPECT_EQ(leaves, 1);
+        auto rewards = OfKind(s, "reward");
+        ASSERT_EQ(rewards.size(), 1u);
+        const int fee = rewards[0]["fee"], pot = rewards[0]["pot"];
+        EXPECT_EQ(rewards[0]["coin"], pot);
+        clients.clear();
+        EXPECT_EQ(AccountAtHome(std::string(hostPauses ? "b-" : "a-") + pauser)["coin"], 3000 - fee + pot);
+        EXPECT_EQ(AccountAtHome(std::string(hostPauses ? "a-" : "b-") + pauser)["coin"], 3000 - fee);
     }
 }
 

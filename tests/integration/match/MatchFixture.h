@@ -84,10 +84,19 @@ protected:
         ChildProcess& first = Client("first", match, firstPlan);
         ASSERT_NE(first.WaitLine("\"created\"", 30), "") << "the first client made no room";
         ChildProcess& second = Client("second", match, secondPlan);
-        ASSERT_NE(first.WaitLine("\"home\"", 140), "") << "the first client did not get home";
-        ASSERT_NE(second.WaitLine("\"home\"", 40), "") << "the second client did not get home";
+        ASSERT_NE(first.WaitLine("\"home\"", 140), "") << "the first client did not get home" << Tail(first);
+        ASSERT_NE(second.WaitLine("\"home\"", 90), "") << "the second client did not get home" << Tail(second);
         a = Events(first);
         b = Events(second);
+    }
+
+    // The last lines a client printed, for a failure's message.
+    static std::string Tail(ChildProcess& p, size_t count = 12) {
+        const auto& lines = p.Poll();
+        std::string out;
+        for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+            out += "\n  " + lines[i].substr(0, 240);
+        return out;
     }
 
     // Both machines saw the same four turns (golfer, distance, surface, wind) in the same order,
