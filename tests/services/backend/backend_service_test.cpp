@@ -283,6 +283,16 @@ TEST_F(BackendFixture, LeavingAStartedMatchForfeitsItAndLeavingBeforeTheStartRef
         EXPECT_EQ(Balance(a, "GC"), c.coinsA);
         EXPECT_EQ(Balance(b, "GC"), c.coinsB);
     }
+    // A draw against the computer gives the fee back, once, and nothing else comes of it.
+    Player d = NewPlayer("draw-computer");
+    Script(d, "UpdateOtherPlayInfo", {{"OtherBackendId", "AIPlayer"}, {"OtherPlayerScore", 950}, {"MapName", "Rookie"}});
+    EXPECT_EQ(Script(d, "PayToEntryFee", {{"MapName", "Rookie"}})["coin"], -200);
+    json drawn = Script(d, "ReturnEntryFee", {{"MapName", "Rookie"}});
+    EXPECT_EQ(drawn["outcome"], "draw");
+    EXPECT_EQ(drawn["coin"], 200);
+    EXPECT_EQ(Script(d, "ReturnEntryFee", {{"MapName", "Rookie"}})["coin"], 0);
+    EXPECT_EQ(Script(d, "DisconnectReward", {{"MapName", "Rookie"}})["coin"], 0);
+    EXPECT_EQ(Balance(d, "GC"), 3000);
     // Against the computer a started game left is lost at once; one left unpaid costs nothing.
     Player p = NewPlayer("leave-computer");
     for (bool pay : {true, false}) {
