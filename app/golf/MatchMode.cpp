@@ -6,8 +6,12 @@
 // the match has ended. With --events it prints one JSON object a line, each with its `event` and
 // the wall time `t` in seconds. Exit 0 once home after the match, 1 when it got stuck or the time
 // ran out, 2 for bad options. Frames are paced to the wall clock: both machines wait on real time.
+// On the result screen the bot presses back (--bot-end rematch: rematch, plays the rematch when
+// both asked for one, then back). Without --headless the match shows in a window; --match-shots
+// saves pictures of the matchmaking and result screens.
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -36,6 +40,10 @@
 #include "game/network/SeatLinks.h"
 #include "game/rounds/GameManager.h"
 #include "game/rounds/MultiplayMode.h"
+#include "game/ui/MatchResultScreen.h"
+#include "game/ui/MatchScreen.h"
+#include "engine/render/Png.h"
+#include "engine/render/Renderer.h"
 
 namespace golf::app {
 namespace {
@@ -46,6 +54,8 @@ struct MatchOptions {
     bool events = false;
     std::string plan;
     std::string leave;  // connect: back once the opponent is shown; pause: the app pauses in turn 2
+    std::string end = "back";
+    std::string shots;  // pictures of the match screens, by the renderer the run has
 };
 MatchOptions g_match;
 
@@ -70,11 +80,18 @@ void AddMatchOptions(CLI::App& app) {
     app.add_option("--match-leave", g_match.leave,
                    "leave the match: back once the opponent is shown, or pause the app in the second turn")
         ->type_name("connect|pause");
+    app.add_option("--bot-end", g_match.end, "the result screen's button the bot presses (default back)")
+        ->type_name("back|rematch")
+        ->check(CLI::Validator(
+            [](std::string& v) { return v == "back" || v == "rematch" ? std::string() : "'" + v + "' is not back or rematch"; },
+            "", "choice"));
+    app.add_option("--match-shots", g_match.shots, "PNGs of the matchmaking and result screens into DIR")
+        ->type_name("DIR");
 }
 
 int MatchUsage(const std::string& what) {
     std::fprintf(stderr, "golf: %s\nusage: golf --headless --match quick|map:NAME [--relay HOST:PORT] [--events] "
-                         "[--match-plan PLAN] [--seconds LIMIT]\n",
+                         "[--match-plan PLAN] [--bot-end back|rematch] [--match-shots DIR] [--seconds LIMIT]\n",
                  what.c_str());
     return 2;
 }
@@ -149,6 +166,16 @@ private:
     float shown_ = 0;
 };
 
+// The message of the popup showing at home, or "" when none is.
+std::string HomeNotice() {
+    auto* ui = InterfaceManager::Existing();
+    ScreenGroup* group = ui ? ui->GetScreenGroup() : nullptr;
+    if (!group) return "";
+    for (const auto& p : group->arrPopup)
+        if (p && p->IsDisplayed()) return p->GetMessage();
+    return "";
+}
+
 bool AtHome() {
     auto* store = PlayerData::Existing();
     auto* ui = InterfaceManager::Existing();
@@ -210,7 +237,13 @@ int RunMatch(const AppOptions& o) {
     AppOptions first = o;
     first.scene = NetworkManager::mainSceneName;
     if (!first.seed) first.seed = 1u;
-    if (!StartGame(engine, first, Presentation{}, game)) return 1;
+    // Without --headless the match shows in a window; headless pictures come from the software
+    // renderer. Either way the frames are paced to the wall clock below.
+    Presentation presentation;
+    if (!o.headless) presentation = Presentation{RendererKind::Window, ClockKind::Simulated, o.width, o.height};
+    else if (!g_match.shots.empty())
+        presentation = Presentation{RendererKind::Software, ClockKind::Simulated, o.width, o.height, false};
+    if (!StartGame(engine, first, presentation, game)) return 1;
     if (!LoadFirstScene(engine, first)) return MatchUsage("no home scene");
     // Signed in as the home screen is reached, so the match plays with the account's equipment.
     {
@@ -307,7 +340,7 @@ int RunMatch(const AppOptions& o) {
     // Home, with the balance and score the player store holds then.
     auto emitHome = [&] {
         auto* store = PlayerData::Existing();
-        emit({{"event", "home"}, {"peerLost", peerLost}, {"coin", store ? store->Coin : 0},
+        emit({{"event", "home"}, {"peerLost", peerLost}, {"notice", HomeNotice()}, {"coin", store ? store->Coin : 0},
               {"score", store ? store->GetScore() : 0}});
     };
 
@@ -315,6 +348,35 @@ int RunMatch(const AppOptions& o) {
     uint64_t frames = 0;
     wall.Restart();
     ErrorPopupPresser popupPresser;
+    // The screens' pictures: the roulette a second into the search, the pot halfway through its
+    // count, the result once its buttons show.
+    std::set<std::string> shot;
+    auto shoot = [&](const std::string& name) {
+        if (g_match.shots.empty() || !shot.insert(name).second) return;
+        const std::string path = g_match.shots + "/" + name + ".png";
+        bool ok = false;
+        if (game.image) {
+            game.image->RenderNow();
+            ok = game.image->SavePng(path);
+        } else if (game.window) {
+            ok = engine::SavePng(game.window->Image(), path);
+        }
+        if (ok) engine::Log::Info("[Match] picture of the screen: " + path);
+        else engine::Log::Error("[Match] the picture could not be written: " + path);
+    };
+    double searchingSince = -1;
+    auto watchScreens = [&] {
+        auto* ui = InterfaceManager::Existing();
+        if (g_match.shots.empty() || !ui || ui->IsNotMainScreen()) return;  // the screen lives with home
+        ScreenGroup* group = ui->GetScreenGroup();
+        UIMatch* m = group && group->GetUI(UIMatch::kId) ? ui->GetUIComponent<UIMatch>(UIMatch::kId) : nullptr;
+        if (!m || !m->GetGameObject()->ActiveInHierarchy()) return;
+        if (m->Searching()) {
+            if (searchingSince < 0) searchingSince = wall.Seconds();
+            if (wall.Seconds() - searchingSince > 1.0) shoot("match-search");
+        }
+        if (m->CountingPot() && m->updateCoinElapsedTime > 0.5f * m->updateCoinDuration) shoot("match-pot");
+    };
     auto step = [&] {
         if (backAt >= 0 && wall.Seconds() >= backAt) {
             // The back key, once, while the opponent is on the matchmaking screen.
@@ -326,6 +388,7 @@ int RunMatch(const AppOptions& o) {
         popupPresser.Frame(frame);
         ++frames;
         wall.Pace(frames, frame);
+        watchScreens();
     };
     // A frame for the manager to start in the home scene, then the match as the home screen starts it.
     step();
@@ -448,19 +511,61 @@ int RunMatch(const AppOptions& o) {
     }
     const auto& r = mode->LastOutcome();
     emit({{"event", "gameEnd"}, {"my", r.my}, {"other", r.other}, {"isMyWin", r.isMyWin}, {"drop", r.isDrop}});
-    // A moment on the end of the round and the backend's answer to the result (it may wait for
-    // the other player's claim), then home as the result screen's back button leads.
-    const double leaveAt = wall.Seconds() + 2.0;
-    const double rewardBy = wall.Seconds() + 25.0;
-    while (timeLeft() && (wall.Seconds() < leaveAt || (!economy.LastSettlement() && economy.Settled() &&
-                                                        !economy.IsLeaving() && wall.Seconds() < rewardBy)))
+    // The result screen runs its stages; once its buttons show the bot reads it and presses back
+    // (or rematch first with --bot-end rematch; the rematch itself is not played: back follows).
+    auto resultScreen = []() -> UIRewardScreen* {
+        auto* ui = InterfaceManager::Existing();
+        ScreenGroup* group = ui ? ui->GetScreenGroup() : nullptr;
+        return group && group->GetUI(UIRewardScreen::kId) ? ui->GetUIComponent<UIRewardScreen>(UIRewardScreen::kId) : nullptr;
+    };
+    auto press = [&](UIRewardScreen* screen, const char* name) {
+        engine::Vector2 at;
+        if (!screen || !ScreenCentre(FindChild(screen->GetGameObject(), name), at)) return false;
+        // A pull the round's end cut short still holds the touch: the finger is lifted first.
+        if (engine::Input::PointerHeld()) {
+            engine::Input::InjectTouchUp(engine::Input::PointerPosition());
+            step();
+        }
+        engine::Input::InjectTap(at);
+        return true;
+    };
+    UIRewardScreen* screen = nullptr;
+    while (timeLeft() && !home) {
+        screen = resultScreen();
+        if (screen && screen->Stage() == UIRewardScreen::EStage::Buttons) break;
         step();
-    if (NetworkManager* live = NetworkManager::Instance()) live->Disconnect();
+    }
+    if (!home) {
+        if (!screen || screen->Stage() != UIRewardScreen::EStage::Buttons) {
+            emit({{"event", "stuck"}, {"where", "on the result screen"}});
+            return 1;
+        }
+        shoot("result");
+        const int winner = screen->OwnPanelOfWinner();
+        emit({{"event", "result"},
+              {"draw", screen->isDraw},
+              {"winner", winner == 0 ? "own" : winner == 1 ? "other" : ""},
+              {"pot", screen->PotShown()},
+              {"rematchShown", screen->RematchShown()}});
+        if (g_match.end == "rematch" && screen->RematchShown()) {
+            press(screen, "RematchButton");
+            const double seeAt = wall.Seconds() + 1.0;
+            while (timeLeft() && !home && wall.Seconds() < seeAt) step();
+            emit({{"event", "rematch"}});
+        }
+        if (!home && !press(resultScreen(), "BackButton")) {
+            emit({{"event", "stuck"}, {"where", "no back button on the result screen"}});
+            return 1;
+        }
+    }
     while (timeLeft() && !home) step();
     if (!home) {
         emit({{"event", "stuck"}, {"where", "on the way home"}});
         return 1;
     }
+    // A moment at home for a notice to open.
+    const double settleAt = wall.Seconds() + 0.5;
+    while (timeLeft() && wall.Seconds() < settleAt) step();
     emitHome();
     engine.SendApplicationQuit();
     return 0;

@@ -1,4 +1,5 @@
 #include "content/courses/RoundScene.h"
+#include "content/courses/MatchRoundScreens.h"
 
 #include <cmath>
 #include <functional>
@@ -303,6 +304,7 @@ void SetupRoundScene() {
     for (GameObject* s : {controller->GetGameObject(), hud->GetGameObject(), avatarScreen})
         screens->canvasGroups.emplace_back(s->AddComponent<engine::CanvasGroup>());
     AddCourseErrorPopup(screens, group);
+    AddMatchRoundScreens(screens, group);
 
     // The round controller is a scene object of the network; the manager hosts the test game.
     GameObject* gmObject = GameObject::Create("GameManager");

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "content/scenes/PaintMath.h"
+#include "content/scenes/UiBuild.h"
 #include "engine/ui/Sprite.h"
 
 namespace golf::content {
@@ -25,6 +26,18 @@ float Box(float x, float y, float x0, float y0, float x1, float y1) {
     return std::min({x - x0, x1 - x, y - y0, y1 - y});
 }
 }  // namespace
+
+engine::Text* MatchLabel(engine::GameObject* parent, const char* name, const std::string& text, engine::Vector2 pos,
+                         engine::Vector2 size, int font, Color color) {
+    return ui::AddText(ui::Rect(name, parent, {0.5f, 0.5f}, pos, size), text, font, color);
+}
+
+engine::Image* MatchPicture(engine::GameObject* parent, const char* name, const std::string& sprite, engine::Vector2 pos,
+                            engine::Vector2 size, Color color) {
+    auto* img = ui::AddImage(ui::Rect(name, parent, {0.5f, 0.5f}, pos, size), sprite, color);
+    img->raycastTarget = false;
+    return img;
+}
 
 std::string MatchPortraitName(int i) { return "Match/Portrait" + std::to_string(i); }
 std::string EmoticonPictureName(int i) { return "Match/Emoticon" + std::to_string(i); }

@@ -3,7 +3,18 @@
 // the coin pile, the win and draw badges, the reward chest, the speech bubble and the emoticons.
 #include <string>
 
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+
 namespace golf::content {
+
+// The match screens' colours and their centred labels and pictures (pictures take no taps).
+inline const engine::Color kMatchGold = engine::Color::FromBytes(250, 200, 40);
+inline const engine::Color kMatchLight = engine::Color::FromBytes(230, 240, 230);
+engine::Text* MatchLabel(engine::GameObject* parent, const char* name, const std::string& text, engine::Vector2 pos,
+                         engine::Vector2 size, int font, engine::Color color);
+engine::Image* MatchPicture(engine::GameObject* parent, const char* name, const std::string& sprite, engine::Vector2 pos,
+                            engine::Vector2 size, engine::Color color = engine::Color::white());
 
 void RegisterMatchSprites();
 

@@ -26,20 +26,7 @@ using engine::Ref;
 using engine::Vector2;
 namespace u = golf::content::ui;
 
-const Color kGold = Color::FromBytes(250, 200, 40);
-const Color kLight = Color::FromBytes(230, 240, 230);
 constexpr float kSlot = 260;
-
-engine::Text* TextAt(GameObject* parent, const char* name, const std::string& text, Vector2 pos, Vector2 size, int font,
-                     Color color) {
-    return u::AddText(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), text, font, color);
-}
-
-engine::Image* ImageAt(GameObject* parent, const char* name, const std::string& sprite, Vector2 pos, Vector2 size) {
-    auto* img = u::AddImage(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), sprite);
-    img->raycastTarget = false;
-    return img;
-}
 
 MatchProfileView OwnView() {
     MatchProfileView v;
@@ -103,21 +90,21 @@ UIMatch::Profile MakeProfile(GameObject* screen, const char* name, float x, bool
         m->scrollRectTr = Ref<engine::RectTransform>(strip->GetComponent<engine::RectTransform>());
         m->slotHeight = kSlot;
         for (int i = 0; i < 8; ++i) {
-            auto* img = ImageAt(strip, ("Slot" + std::to_string(i)).c_str(), MatchPortraitName(i % kMatchPortraitCount),
+            auto* img = MatchPicture(strip, ("Slot" + std::to_string(i)).c_str(), MatchPortraitName(i % kMatchPortraitCount),
                                 {0, -kSlot * static_cast<float>(i)}, {kSlot - 20, kSlot - 20});
             m->pictureImages.emplace_back(img);
         }
     } else {
-        p.pictureImage = Ref<engine::Image>(ImageAt(root, "Picture", "Account/Portrait0", {0, 120}, {kSlot - 20, kSlot - 20}));
+        p.pictureImage = Ref<engine::Image>(MatchPicture(root, "Picture", "Account/Portrait0", {0, 120}, {kSlot - 20, kSlot - 20}));
     }
-    p.pictureFrame = Ref<engine::Image>(ImageAt(root, "Frame", "Account/Frame0", {0, 120}, {kSlot + 40, kSlot + 40}));
-    auto* nameText = TextAt(root, "Name", "", {0, -90}, {420, 70}, 46, Color::white());
+    p.pictureFrame = Ref<engine::Image>(MatchPicture(root, "Frame", "Account/Frame0", {0, 120}, {kSlot + 40, kSlot + 40}));
+    auto* nameText = MatchLabel(root, "Name", "", {0, -90}, {420, 70}, 46, Color::white());
     p.nameText = Ref<engine::Text>(nameText);
     p.nameTextRectTr = Ref<engine::RectTransform>(nameText->GetComponent<engine::RectTransform>());
-    auto* rank = ImageAt(root, "Rank", "", {-90, -190}, {100, 100});
+    auto* rank = MatchPicture(root, "Rank", "", {-90, -190}, {100, 100});
     p.rankImage = Ref<engine::Image>(rank);
     p.rankImageRectTr = Ref<engine::RectTransform>(rank->GetComponent<engine::RectTransform>());
-    auto* score = TextAt(root, "Score", "", {50, -190}, {220, 70}, 48, kGold);
+    auto* score = MatchLabel(root, "Score", "", {50, -190}, {220, 70}, 48, kMatchGold);
     p.scoreText = Ref<engine::Text>(score);
     p.scoreTextRectTr = Ref<engine::RectTransform>(score->GetComponent<engine::RectTransform>());
     if (roulette) rank->GetGameObject()->SetActive(false);
@@ -144,10 +131,10 @@ UIMatch* AddMatchScreen(MainScreenGroup* group, GameObject* groupObject, UIHome*
 
     // The map's title: rank, picture and name of the chosen card; or the quick-match or all-in title.
     GameObject* title = u::Rect("MapTitle", screen, {0.5f, 0.5f}, {0, 700}, {1000, 300});
-    m->ratingImage = Ref<engine::Image>(ImageAt(title, "Rank", "", {-360, 0}, {150, 150}));
-    m->mapTitleImage = Ref<engine::Image>(ImageAt(title, "Map", "", {0, 0}, {400, 250}));
-    m->ribbonImage = Ref<engine::Image>(ImageAt(title, "Ribbon", "", {0, -120}, {500, 60}));
-    m->mapNameText = Ref<engine::Text>(TextAt(title, "Name", "", {0, -160}, {700, 70}, 48, Color::white()));
+    m->ratingImage = Ref<engine::Image>(MatchPicture(title, "Rank", "", {-360, 0}, {150, 150}));
+    m->mapTitleImage = Ref<engine::Image>(MatchPicture(title, "Map", "", {0, 0}, {400, 250}));
+    m->ribbonImage = Ref<engine::Image>(MatchPicture(title, "Ribbon", "", {0, -120}, {500, 60}));
+    m->mapNameText = Ref<engine::Text>(MatchLabel(title, "Name", "", {0, -160}, {700, 70}, 48, Color::white()));
     m->basicMatchRatingObj = Ref<GameObject>(title);
     GameObject* quick = u::Rect("QuickTitle", screen, {0.5f, 0.5f}, {0, 700}, {700, 160});
     u::AddImage(quick, "UI/Panel", Color::FromBytes(60, 100, 200))->raycastTarget = false;
@@ -155,22 +142,22 @@ UIMatch* AddMatchScreen(MainScreenGroup* group, GameObject* groupObject, UIHome*
     m->quickMatchRatingRectTr = Ref<engine::RectTransform>(quick->GetComponent<engine::RectTransform>());
     GameObject* allIn = u::Rect("AllInTitle", screen, {0.5f, 0.5f}, {0, 700}, {700, 180});
     u::AddImage(allIn, "UI/Panel", Color::FromBytes(150, 30, 40))->raycastTarget = false;
-    u::AddText(u::Stretch("Label", allIn), "ALL IN", 96, kGold);
+    u::AddText(u::Stretch("Label", allIn), "ALL IN", 96, kMatchGold);
     m->allInTitleObj = Ref<GameObject>(allIn);
 
     m->profiles[0] = MakeProfile(screen, "Profile0", -270, false, m);
     m->profiles[1] = MakeProfile(screen, "Profile1", 270, true, m);
-    m->vsObj = Ref<GameObject>(TextAt(screen, "Vs", "VS", {0, 270}, {200, 140}, 110, kGold)->GetGameObject());
-    m->playerSearchObj = Ref<GameObject>(TextAt(screen, "Searching", "SEARCHING...", {270, 60}, {440, 70}, 42, kLight)->GetGameObject());
+    m->vsObj = Ref<GameObject>(MatchLabel(screen, "Vs", "VS", {0, 270}, {200, 140}, 110, kMatchGold)->GetGameObject());
+    m->playerSearchObj = Ref<GameObject>(MatchLabel(screen, "Searching", "SEARCHING...", {270, 60}, {440, 70}, 42, kMatchLight)->GetGameObject());
 
     // The pot under its line.
     GameObject* line = u::Rect("EntryFeeLine", screen, {0.5f, 0.5f}, {0, -420}, {900, 10});
-    u::AddImage(line, "UI/White", kGold)->raycastTarget = false;
-    TextAt(line, "Label", "POT", {0, 60}, {400, 70}, 48, kLight);
+    u::AddImage(line, "UI/White", kMatchGold)->raycastTarget = false;
+    MatchLabel(line, "Label", "POT", {0, 60}, {400, 70}, 48, kMatchLight);
     m->entryFeeLineObj = Ref<GameObject>(line);
     GameObject* coins = u::Rect("Coins", screen, {0.5f, 0.5f}, {0, -560}, {700, 180});
-    m->coinFXObj = Ref<GameObject>(ImageAt(coins, "CoinPile", "Match/Coin", {-200, 0}, {160, 160})->GetGameObject());
-    m->textCoin = Ref<engine::Text>(TextAt(coins, "Pot", "0", {80, 0}, {400, 150}, 120, kGold));
+    m->coinFXObj = Ref<GameObject>(MatchPicture(coins, "CoinPile", "Match/Coin", {-200, 0}, {160, 160})->GetGameObject());
+    m->textCoin = Ref<engine::Text>(MatchLabel(coins, "Pot", "0", {80, 0}, {400, 150}, 120, kMatchGold));
     line->SetActive(false);
 
     auto* back = u::MakeButton("BackButton", screen, "BACK", {0, -800}, {420, 130}, Color::FromBytes(130, 140, 150),

@@ -30,6 +30,7 @@ void Player::RegisterClass() {
     RegisterRpc<Player>("Player", Ids::kRpcRpcOnTimeOut, "RpcOnTimeOut", &Player::RpcOnTimeOut);
     RegisterMatchMessages();
     RegisterItemMessages();
+    RegisterResultMessages();
 }
 
 void Player::OnStartClient() {

@@ -104,6 +104,15 @@ public:
     void RpcSetMatchTeeName(std::string teeName);
     void RpcStartSceneChanged();
     static void RegisterMatchMessages();
+    // The result screen's messages (PlayerResult.cpp): this player's rematch wish shown on the
+    // other machine, and this player's lack of coins for another fee.
+    void SendRematchUI();
+    void SendCoinEmpty();
+    void CmdShowRematchUI();
+    void RpcShowRematchUI();
+    void CmdOnCoinEmpty();
+    void RpcOnCoinEmpty();
+    static void RegisterResultMessages();
 
     void DeclareSyncVars(engine::SyncVarList& v) override {
         v.Bool(isReady_);

@@ -727,6 +727,8 @@ void GameManager::OnSingleplayRestart() {
     ChangeGameState(EGameState::Enter);
 }
 
+void GameManager::CallRpcStartRematch() { SendRpc(Ids::kRpcRpcStartRematch, "RpcStartRematch"); }
+
 void GameManager::RpcStartRematch() {
     dicSyncData_ = sync::Dictionary::Fresh();
     if (Mode* m = GameMode()) m->Reset();

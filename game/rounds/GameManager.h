@@ -124,6 +124,8 @@ public:
     void RpcOnGameStartRequest();
     void RpcSetupNextTurn(float ballDistance, EFieldType fieldType);
     void RpcStartRematch();
+    // Host: restarts the round on both machines in the same scene.
+    void CallRpcStartRematch();
 
     engine::Event<> onReset;
 

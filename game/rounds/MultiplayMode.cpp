@@ -1,6 +1,7 @@
 #include "game/rounds/MultiplayMode.h"
 
 #include "engine/core/Log.h"
+#include "engine/net/NetClock.h"
 #include "game/gameplay/Effects.h"
 #include "game/gameplay/Golfer.h"
 #include "game/gameplay/GolfBall.h"
@@ -15,8 +16,11 @@ namespace golf {
 
 void MultiplayMode::Initialize(GameManager* gm, GameHUD* hud) {
     Mode::Initialize(gm, hud);
-    if (InterfaceManager* im = InterfaceManager::Existing())
+    if (InterfaceManager* im = InterfaceManager::Existing()) {
         currentTunrPlayerPopup = engine::Ref<UIPopup>(im->GetPopup("turn"));
+        if (im->GetScreenGroup() && im->GetScreenGroup()->GetUI(UIRewardScreen::kId))
+            rewardScreen = engine::Ref<UIRewardScreen>(im->GetUIComponent<UIRewardScreen>(UIRewardScreen::kId));
+    }
 }
 
 void MultiplayMode::Reset() {
@@ -25,6 +29,7 @@ void MultiplayMode::Reset() {
     ended_ = false;
     outcome_ = {};
     reward_.reset();
+    endWaitDone_ = false;
     ++rewardGeneration_;
 }
 
@@ -53,10 +58,12 @@ void MultiplayMode::SetReward(bool isDrop) {
         s.otherScore = other ? other->Info().score : 0;
         reward_ = s;
     }
+    if (!MatchEconomy::Of().IsLeaving()) StartRoutine(WaitForRewardScreen(generation));
 }
 
 void MultiplayMode::OnStartGame(std::function<void()> onStart) {
     if (InterfaceManager* im = InterfaceManager::Existing()) im->SetGroupAlpha(1.0f);
+    if (UIRewardScreen* s = rewardScreen.Get()) s->GetGameObject()->SetActive(false);
     ShowTurnPlayerName();
     Mode::OnStartGame(std::move(onStart));
 }
@@ -124,6 +131,50 @@ void MultiplayMode::GameEnd() {
         if (NetworkManager* nm = NetworkManager::Instance())
             for (Player* p : nm->GetAllConnectedPlayers()) p->CallCmdClearReady();
     gm->NotifyGameEnd();
+}
+
+engine::Routine MultiplayMode::WaitForGameEnd(float waitTime) {
+    co_await Mode::WaitForGameEnd(waitTime);
+    if (GameHUD* hud = gameHUD.Get())
+        if (UIAvatar* a = hud->Avatar()) a->SetCurrentAvatar(true);
+    endWaitDone_ = true;
+}
+
+engine::Routine MultiplayMode::WaitForRewardScreen(int generation) {
+    // The backend's answer may be lost: after the time-out the screen shows the old scores, and
+    // its back button still leads home.
+    const double until = engine::NetWallTime() + rewardReplyTimeout;
+    while (generation == rewardGeneration_ && !(endWaitDone_ && (reward_ || engine::NetWallTime() >= until)))
+        co_await engine::NextFrame{};
+    if (generation != rewardGeneration_ || MatchEconomy::Of().IsLeaving()) co_return;
+    NetworkManager* nm = NetworkManager::Instance();
+    Player* own = nm ? nm->GetOwnerPlayer() : nullptr;
+    Player* other = nm ? nm->GetOtherPlayer() : nullptr;
+    if (!reward_) {
+        engine::Log::Warning("[MultiplayMode] the backend gave no result in time: the result shows the old scores");
+        MatchEconomy::Settlement s;
+        s.outcome = OutcomeOf(outcome_.my, outcome_.other, outcome_.isDrop);
+        s.score = own ? own->Info().score : 0;
+        s.otherScore = other ? other->Info().score : 0;
+        reward_ = s;
+    }
+    if (GameHUD* hud = gameHUD.Get())
+        if (UIWind* w = hud->WindComp()) w->SetActiveArrow(false);
+    UIRewardScreen* screen = rewardScreen.Get();
+    if (!screen) co_return;
+    if (InterfaceManager* im = InterfaceManager::Existing()) im->SetGroupAlpha(0.0f);
+    screen->GetGameObject()->SetActive(true);
+    screen->OnUpdateScreen(reward_->score, reward_->otherScore, outcome_.isDrop);
+    // A decided game's scores are the profiles' scores of the next game.
+    if (screen->Decided()) {
+        if (own) own->Info().score = reward_->score;
+        if (other) other->Info().score = reward_->otherScore;
+    }
+}
+
+void MultiplayMode::DoRematch() {
+    GameManager* gm = gameManager.Get();
+    if (gm && gm->ServerActive()) gm->CallRpcStartRematch();
 }
 
 }  // namespace golf

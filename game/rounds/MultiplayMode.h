@@ -7,6 +7,7 @@
 
 #include "game/network/MatchEconomy.h"
 #include "game/rounds/Mode.h"
+#include "game/ui/MatchResultScreen.h"
 
 namespace golf {
 
@@ -48,8 +49,16 @@ public:
     // The backend's answer to the last game's result (or the old scores when it was lost or the
     // game had no stake); empty while it is awaited, and for a player who left.
     const std::optional<MatchEconomy::Settlement>& LastReward() const { return reward_; }
+    // Wall seconds the result screen waits for the backend's answer before it shows the old scores.
+    float rewardReplyTimeout = 15.0f;
+
+    engine::Routine WaitForGameEnd(float waitTime) override;
+    void DoRematch() override;
 
 private:
+    engine::Routine WaitForRewardScreen(int generation);
+    engine::Ref<UIRewardScreen> rewardScreen;
+    bool endWaitDone_ = false;
     void SetReward(bool isDrop);
     std::optional<MatchEconomy::Settlement> reward_;
     int rewardGeneration_ = 0;
