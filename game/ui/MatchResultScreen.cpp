@@ -295,6 +295,7 @@ void UIRewardScreen::OnDisconnectUI() {
 }
 
 void UIRewardScreen::OnBackButtonClick() {
+    Log::Info("[UIRewardScreen] back");
     if (links.back) links.back();
     else Log::Warning("[UIRewardScreen] no way back is linked");
 }
