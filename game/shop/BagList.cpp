@@ -189,13 +189,14 @@ void ShopScroller::Rebuild() {
                 ImageOn(Rect("Icon", cell, {0, 30}, {150, 150})->GetGameObject(), "")->preserveAspect = true;
                 TextOn(Rect("Title", cell, {0, -70}, {230, 44})->GetGameObject(), "", 28, Color::white());
                 TextOn(Rect("Count", cell, {0, -112}, {230, 40})->GetGameObject(), "", 30, Color::white());
-                GameObject* up = Rect("Upgrade", cell, {0, 112}, {200, 26})->GetGameObject();
+                // The bar and its level number both inside the cell's 236 units.
+                GameObject* up = Rect("Upgrade", cell, {15, 112}, {170, 26})->GetGameObject();
                 ImageOn(up, "UI/BarFrame");
-                auto* fill = ImageOn(Rect("Fill", up, {0, 0}, {200, 26})->GetGameObject(), "UI/BarFill");
+                auto* fill = ImageOn(Rect("Fill", up, {0, 0}, {170, 26})->GetGameObject(), "UI/BarFill");
                 fill->type = engine::Image::Type::Filled;
                 fill->fillMethod = engine::Image::FillMethod::Horizontal;
                 fill->fillOrigin = engine::Image::Left;
-                TextOn(Rect("Level", up, {-120, 0}, {40, 40})->GetGameObject(), "1", 28, Color::white());
+                TextOn(Rect("Level", up, {-108, 0}, {40, 40})->GetGameObject(), "1", 28, Color::white());
                 GameObject* enable = Rect("UpgradeEnable", cell, {80, 70}, {70, 40})->GetGameObject();
                 ImageOn(enable, "UI/Panel", Color::FromBytes(46, 160, 80));
                 TextOn(enable, "UP", 26, Color::white());
