@@ -3,19 +3,26 @@
 // bottom. Its links read the seats, the round and the player store.
 #include "content/courses/MatchRoundScreens.h"
 
+#include <algorithm>
+
 #include "content/scenes/MatchArt.h"
 #include "content/scenes/MatchScreenScene.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Sprite.h"
+#include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
+#include "game/core/GameSetting.h"
 #include "game/gameplay/Golfer.h"
 #include "game/gameplay/ShotController.h"
 #include "game/network/MatchEconomy.h"
+#include "game/network/MatchItemLinks.h"
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
 #include "game/rounds/GameManager.h"
 #include "game/rounds/MultiplayMode.h"
+#include "game/ui/BallList.h"
+#include "game/ui/Emoticon.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/MatchResultScreen.h"
 #include "game/ui/ScreenGroup.h"
@@ -174,11 +181,201 @@ UIRewardScreen* MakeResultScreen(GameObject* group) {
     return r;
 }
 
+// ---- the ball list and the emoticons ----------------------------------------------------------
+
+Player* OwnSeat() {
+    NetworkManager* nm = NetworkManager::Instance();
+    return nm ? nm->GetOwnerPlayer() : nullptr;
+}
+
+// The seats' way to the ball list and the emoticon panel of this course.
+class MatchItemsBridge : public engine::Component, public IMatchItemsView {
+public:
+    Ref<UIBallList> ballList;
+    Ref<UIEmoticon> emoticon;
+    void SetupOtherPlayer(const UsedItemData& items) override {
+        if (ballList) ballList->SetupOtherPlayerTemplate(items._ballItemIds.value_or(std::vector<std::string>{}));
+    }
+    void ShowBallList(bool own) override {
+        if (ballList) ballList->Show(own);
+    }
+    void HideBallList(bool) override {
+        if (ballList) ballList->Hide();
+    }
+    void SetSelectedCard(bool own, const std::string& itemId) override {
+        if (ballList) ballList->SetSelectedCard(own, itemId);
+    }
+    void RemoveOtherUseBall(const std::string& itemId) override {
+        if (ballList) ballList->RemoveOtherUseBall(itemId);
+    }
+    int EmoticonCount() const override { return emoticon ? emoticon->Count() : kDefaultEmoticonCount; }
+    void ShowEmoticon(int index, int playerIndex) override {
+        if (emoticon) emoticon->ShowEmoticon(index, playerIndex);
+    }
+};
+
+BallScroller::Ball BallOf(const std::string& id, int count, bool mine) {
+    BallScroller::Ball b;
+    b.id = id;
+    b.name = id;
+    b.count = count;
+    b.isMyBall = mine;
+    int grade = 0;
+    if (PlayerData* store = PlayerData::Existing()) {
+        if (const auto* item = store->GetCatalog(id)) b.name = item->DisplayName.empty() ? id : item->DisplayName;
+        grade = std::clamp(store->GetCatalogCustomDataGradeIndex(id), 0, 3);
+    }
+    b.icon = engine::SpriteLibrary::Find("Match/Ball" + std::to_string(grade));
+    return b;
+}
+
+BallScroller* MakeBallPanel(GameObject* parent, const char* name, const char* title) {
+    GameObject* panel = u::Rect(name, parent, {0.5f, 0}, {0, -BallScroller::kBaseMoveY}, {0, BallScroller::kBasePanelHeight});
+    auto* rt = panel->GetComponent<engine::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 0};
+    u::AddImage(panel, "UI/Panel", Color::FromBytes(250, 250, 245, 240));
+    auto* s = panel->AddComponent<BallScroller>();
+    s->backgroundRectTr = Ref<engine::RectTransform>(rt);
+    MatchLabel(panel, "Title", title, {0, 330}, {800, 70}, 44, Color::FromBytes(40, 48, 60));
+    GameObject* content = u::Rect("Content", panel, {0.5f, 1}, {0, -120}, {1000, 600});
+    s->content = Ref<GameObject>(content);
+    s->normalSprite = engine::SpriteLibrary::Find("UI/Panel");
+    s->selectedSprite = engine::SpriteLibrary::Find("UI/Button");
+    if (PlayerData* store = PlayerData::Existing()) s->defaultBallId = store->GetDefaultBall();
+    return s;
+}
+
+UIBallList* MakeBallList(GameObject* group) {
+    GameObject* screen = u::Stretch("ballList", group);
+    auto* list = screen->AddComponent<UIBallList>();
+    list->id = UIBallList::kId;
+    list->myScroller = Ref<BallScroller>(MakeBallPanel(screen, "MyBalls", "YOUR BALLS"));
+    list->otherScroller = Ref<BallScroller>(MakeBallPanel(screen, "OtherBalls", "OPPONENT'S BALLS"));
+    auto* close = u::MakeButton("CloseButton", list->myScroller->GetGameObject(), "CLOSE", {380, 330}, {220, 90},
+                                Color::FromBytes(130, 140, 150), [list] { list->OnCloseButtonClick(); });
+    list->closeButton = Ref<GameObject>(close->GetGameObject());
+    GameObject* show = u::Rect("ShowButton", screen, {1, 0}, {-110, 330}, {160, 160});
+    auto* img = u::AddImage(show, "Match/Ball1");
+    auto* button = show->AddComponent<engine::Button>();
+    button->targetGraphic = Ref<engine::Graphic>(img);
+    button->onClick.Add([list] { list->ShowButtonReleased(); });
+    list->showButtonRectTr = Ref<engine::RectTransform>(show->GetComponent<engine::RectTransform>());
+    list->links.isUsableItem = [] { return GameSetting::Instance()->IsUsableItem(); };
+    list->links.myBalls = [] {
+        std::vector<BallScroller::Ball> out;
+        PlayerData* store = PlayerData::Existing();
+        if (!store) return out;
+        const std::string def = store->GetDefaultBall();
+        out.push_back(BallOf(def, 0, true));
+        // Every other ball item that has uses left, in inventory order.
+        if (InventoryArchive* inv = InventoryArchive::Existing())
+            for (int i = 0; i < inv->GetCount(ItemDefine::ECategory::ball); ++i) {
+                const auto* item = inv->GetItemIndex(ItemDefine::ECategory::ball, i);
+                if (!item || item->ItemId == def || (item->RemainingUses && *item->RemainingUses <= 0)) continue;
+                out.push_back(BallOf(item->ItemId, static_cast<int>(item->RemainingUses.value_or(0)), true));
+            }
+        return out;
+    };
+    list->links.ballsOf = [](const std::vector<std::string>& ids) {
+        std::vector<BallScroller::Ball> out;
+        for (const auto& id : ids) out.push_back(BallOf(id, 0, false));
+        return out;
+    };
+    list->links.isMyTurn = [] {
+        GameManager* gm = GameManager::Instance();
+        return gm && gm->IsMyTurn();
+    };
+    list->links.isPlayReady = [] {
+        GameManager* gm = GameManager::Instance();
+        return gm && gm->IsPlayReady();
+    };
+    list->links.sendShow = [] {
+        if (Player* own = OwnSeat()) own->CallShowBallList();
+    };
+    list->links.sendHide = [] {
+        if (Player* own = OwnSeat()) own->CallHideBallList();
+    };
+    list->links.sendAbility = [](const std::string& id) {
+        if (Player* own = OwnSeat()) own->CallSetBallAbility(id);
+    };
+    list->links.setSyncBall = [](const std::string& id) {
+        if (GameManager* gm = GameManager::Instance()) gm->SetDicSyncData("BallItemID", id);
+    };
+    list->links.setControl = [](bool on) {
+        if (GameManager* gm = GameManager::Instance()) gm->SetEnableControl(on);
+    };
+    return list;
+}
+
+UIEmoticon* MakeEmoticonPanel(GameObject* group) {
+    GameObject* screen = u::Stretch("emoticon", group);
+    auto* panel = screen->AddComponent<UIEmoticon>();
+    panel->id = UIEmoticon::kId;
+    GameObject* open = u::Rect("ShowButton", screen, {0, 0}, {110, 330}, {160, 160});
+    auto* img = u::AddImage(open, EmoticonPictureName(0));
+    auto* button = open->AddComponent<engine::Button>();
+    button->targetGraphic = Ref<engine::Graphic>(img);
+    button->onClick.Add([panel] { panel->ShowList(); });
+    panel->showButtonRectTr = Ref<engine::RectTransform>(open->GetComponent<engine::RectTransform>());
+    GameObject* list = u::Rect("List", screen, {0, 0}, {330, 560}, {620, 420});
+    u::AddImage(list, "UI/Panel", Color::FromBytes(250, 250, 245, 240));
+    panel->listScreenRectTr = Ref<engine::RectTransform>(list->GetComponent<engine::RectTransform>());
+    const char* words[] = {"NICE SHOT!", "GOOD GAME"};
+    for (int i = 0; i < kEmoticonPictureCount + 2; ++i) {
+        const bool picture = i < kEmoticonPictureCount;
+        GameObject* choice = u::Rect(("Choice" + std::to_string(i)).c_str(), list, {0.5f, 0.5f},
+                                     picture ? Vector2{-210.0f + 140.0f * static_cast<float>(i), 100}
+                                             : Vector2{i == kEmoticonPictureCount ? -145.0f : 145.0f, -100},
+                                     picture ? Vector2{120, 120} : Vector2{270, 110});
+        auto* frame = choice->AddComponent<UIEmoticonFrame>();
+        auto* face = u::AddImage(choice, picture ? EmoticonPictureName(i) : "UI/Button",
+                                 picture ? Color::white() : Color::FromBytes(60, 100, 200));
+        frame->image = Ref<engine::Image>(face);
+        if (!picture) frame->text = Ref<engine::Text>(u::AddText(u::Stretch("Text", choice), words[i - kEmoticonPictureCount], 34));
+        auto* b = choice->AddComponent<engine::Button>();
+        b->targetGraphic = Ref<engine::Graphic>(face);
+        b->onClick.Add([frame] { frame->OnClicked(); });
+        panel->listEmoticons.emplace_back(frame);
+    }
+    // The bubbles above the two player panels, the opponent's mirrored.
+    for (int p = 0; p < 2; ++p) {
+        auto& info = panel->listEmojiInfo[static_cast<size_t>(p)];
+        const float x = p == 0 ? 270.0f : 810.0f;
+        GameObject* pic = u::Rect(p ? "OtherImageBubble" : "MyImageBubble", screen, {0, 1}, {x, -330}, {220, 180});
+        u::AddImage(pic, "Match/Bubble")->raycastTarget = false;
+        info.imageEmojiBgRectTr = Ref<engine::RectTransform>(pic->GetComponent<engine::RectTransform>());
+        info.imageEmoji = Ref<engine::Image>(MatchPicture(pic, "Picture", "", {0, 15}, {110, 110}));
+        GameObject* txt = u::Rect(p ? "OtherTextBubble" : "MyTextBubble", screen, {0, 1}, {x, -330}, {360, 180});
+        u::AddImage(txt, "Match/Bubble")->raycastTarget = false;
+        info.textEmojiBgRectTr = Ref<engine::RectTransform>(txt->GetComponent<engine::RectTransform>());
+        info.textEmoji = Ref<engine::Text>(MatchLabel(txt, "Text", "", {0, 15}, {340, 100}, 40, Color::FromBytes(40, 48, 60)));
+    }
+    panel->links.isMatch = [] {
+        NetworkManager* nm = NetworkManager::Instance();
+        return nm && (nm->IsMultiPlay() || nm->IsAIPlay());
+    };
+    panel->links.send = [](int index) {
+        if (Player* own = OwnSeat()) own->SendEmoticon(index);
+    };
+    panel->links.setControl = [](bool on) {
+        if (GameManager* gm = GameManager::Instance()) gm->SetEnableControl(on);
+    };
+    return panel;
+}
+
 }  // namespace
 
 void AddMatchRoundScreens(ScreenGroup* screens, GameObject* group) {
     RegisterMatchSprites();
+    UIBallList* ballList = MakeBallList(group);
+    UIEmoticon* emoticon = MakeEmoticonPanel(group);
+    screens->arrScreen.emplace_back(ballList);
+    screens->arrScreen.emplace_back(emoticon);
     screens->arrScreen.emplace_back(MakeResultScreen(group));
+    auto* bridge = group->AddComponent<MatchItemsBridge>();
+    bridge->ballList = Ref<UIBallList>(ballList);
+    bridge->emoticon = Ref<UIEmoticon>(emoticon);
 }
 
 }  // namespace golf::content
