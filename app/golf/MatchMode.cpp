@@ -348,7 +348,7 @@ int RunMatch(const AppOptions& o) {
     uint64_t frames = 0;
     wall.Restart();
     ErrorPopupPresser popupPresser;
-    // The screens' pictures: the roulette a second into the search, the pot halfway through its
+    // The screens' pictures: the roulette half a second into the search, the pot halfway through its
     // count, the result once its buttons show.
     std::set<std::string> shot;
     auto shoot = [&](const std::string& name) {
@@ -373,7 +373,7 @@ int RunMatch(const AppOptions& o) {
         if (!m || !m->GetGameObject()->ActiveInHierarchy()) return;
         if (m->Searching()) {
             if (searchingSince < 0) searchingSince = wall.Seconds();
-            if (wall.Seconds() - searchingSince > 1.0) shoot("match-search");
+            if (wall.Seconds() - searchingSince > 0.5) shoot("match-search");
         }
         if (m->CountingPot() && m->updateCoinElapsedTime > 0.5f * m->updateCoinDuration) shoot("match-pot");
     };
