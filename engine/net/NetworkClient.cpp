@@ -127,6 +127,7 @@ void NetworkClient::Shutdown() {
     if (transport_) {
         transport_->Flush();
         transport_->Shutdown();
+        if (polling_) retired_.push_back(std::move(transport_));
         transport_.reset();
     }
     if (localServer_) {
@@ -217,7 +218,12 @@ void NetworkClient::Pump() {
         }
     } else if (transport_) {
         events_.clear();
-        transport_->Poll(events_);
+        Transport* polled = transport_.get();
+        polling_ = true;
+        polled->Poll(events_);
+        polling_ = false;
+        retired_.clear();
+        if (transport_.get() != polled) events_.clear();
         for (TransportEvent& e : events_) {
             if (!active_) break;
             switch (e.type) {

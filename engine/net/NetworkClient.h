@@ -107,6 +107,10 @@ private:
     std::map<uint32_t, Ref<NetworkIdentity>> objects_;
     std::map<uint32_t, int16_t> pendingOwner_;  // Owner messages for objects not spawned yet
     std::vector<TransportEvent> events_;
+    // A transport stopped from inside its own poll (a callback that ends the session) lives on
+    // until that poll has returned.
+    bool polling_ = false;
+    std::vector<std::unique_ptr<Transport>> retired_;
     Stats stats_;
 };
 

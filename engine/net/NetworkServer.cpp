@@ -68,6 +68,7 @@ void NetworkServer::Shutdown() {
     if (transport_) {
         for (auto& [link, r] : remotes_) r.conn->Flush();
         transport_->Shutdown();
+        if (polling_) retired_.push_back(std::move(transport_));
         transport_.reset();
     }
     remotes_.clear();
@@ -155,7 +156,13 @@ NetworkConnection* NetworkServer::FindConnection(int connectionId) const {
 void NetworkServer::Pump() {
     if (transport_) {
         events_.clear();
-        transport_->Poll(events_);
+        Transport* polled = transport_.get();
+        polling_ = true;
+        polled->Poll(events_);
+        polling_ = false;
+        retired_.clear();
+        // Stopped or restarted from inside the poll: what it gathered belongs to the old session.
+        if (transport_.get() != polled) events_.clear();
         for (TransportEvent& e : events_) {
             switch (e.type) {
                 case TransportEvent::Type::Connected:

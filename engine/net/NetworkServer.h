@@ -138,6 +138,10 @@ private:
     uint32_t nextNetId_ = 1;
     std::map<uint32_t, Ref<NetworkIdentity>> objects_;
     std::vector<TransportEvent> events_;
+    // A transport stopped from inside its own poll (a callback that ends the session) lives on
+    // until that poll has returned.
+    bool polling_ = false;
+    std::vector<std::unique_ptr<Transport>> retired_;
     Stats stats_;
 };
 

@@ -326,6 +326,7 @@ public:
         auto mm = mm_.lock();
         if (!mm || closed_) return;
         mm->Pump();
+        if (closed_) return;  // shut down by a callback of the pump
         mm->TakeRoomEvents(events_);
         for (auto& e : events_) {
             switch (e.type) {
@@ -394,6 +395,7 @@ public:
             out.push_back({TransportEvent::Type::Connected, kHostLink, {}});
         }
         mm->Pump();
+        if (closed_) return;  // shut down by a callback of the pump
         mm->TakeRoomEvents(events_);
         for (auto& e : events_) {
             switch (e.type) {

@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/net/NetworkServer.h"
 #include "engine/net/RelayMatchmaker.h"
 
 using namespace engine;
@@ -115,3 +116,38 @@ TEST_F(RelayPeers, NoMoreThanTheMaximumGetInAndFreedPlacesAreTakenAgain) {
 }
 
 }  // namespace
+
+// A session ended from inside the transport's own poll: the relay's answer to destroying the room
+// arrives while the host's server pumps, and its callback shuts that server down. The transport
+// being polled must outlive the poll (a sanitizer build reads freed memory otherwise), and nothing
+// the old session gathered is handled after it ended.
+TEST_F(RelayPeers, AServerStoppedFromInsideItsOwnPollEndsCleanly) {
+    StartRelayFor(8);
+    Peers peers;
+    Connect(peers, 1);
+    ASSERT_TRUE(Spin(peers, [&] { return CountConnected(peers) == 1; }, 5));
+    MatchInfo room;
+    int created = -1;
+    peers[0]->CreateMatch("stop-inside", 2, true, "", "", "", 0, 0,
+                          [&](bool ok, const std::string&, const MatchInfo& m) { created = ok, room = m; });
+    ASSERT_TRUE(Spin(peers, [&] { return created >= 0; }, 5));
+    ASSERT_EQ(created, 1);
+
+    NetworkServer server;
+    ASSERT_TRUE(server.ListenRelay(peers[0], room));
+    int answered = 0;
+    peers[0]->DestroyMatch(room.networkId, room.domain, [&](bool, const std::string&) {
+        ++answered;
+        server.Shutdown();
+    });
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (answered == 0 && std::chrono::steady_clock::now() < end) {
+        server.Pump();  // the only pump of the matchmaker: the answer comes through the transport's poll
+        MainThreadQueue::Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(answered, 1);
+    EXPECT_FALSE(server.Active());
+    server.Pump();  // a stopped server pumps nothing
+    EXPECT_TRUE(peers[0]->Connected());
+}
