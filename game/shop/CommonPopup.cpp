@@ -28,21 +28,6 @@ void Put(const engine::Ref<engine::Text>& t, const std::string& s) {
 void Toggle(const engine::Ref<engine::GameObject>& go, bool on) {
     if (go) go->SetActive(on);
 }
-int LevelOf(const engine::backend::ItemInstance* owned) {
-    if (!owned) return 1;
-    auto it = owned->CustomData.find("upgradelevel");
-    if (it == owned->CustomData.end()) return 1;
-    auto n = account::ParseDecimal(it->second);
-    return n ? static_cast<int>(*n) : 1;
-}
-std::string Signed(double v) {
-    long long r = std::llround(v);  // halves away from zero
-    return (r < 0 ? "-" : "+") + std::to_string(r < 0 ? -r : r);
-}
-std::string Format(std::string f, const std::string& v) {
-    if (auto at = f.find("{0}"); at != std::string::npos) f.replace(at, 3, v);
-    return f;
-}
 }  // namespace
 
 StatLines GetStatLines(const std::string& itemId, bool isDefaultBall) {
@@ -76,7 +61,7 @@ StatLines GetStatLines(const std::string& itemId, bool isDefaultBall) {
             if (cat == C::driver && std::string(key) == "DISTANCE")
                 value = std::to_string(static_cast<long long>(std::llround(n))) + "Y";  // yards, as the level-up popup
             else
-                value = Format(std::string(key) == "TIME" ? "{0} SEC" : "{0} %", Signed(n));
+                value = shop::FormatFirst(std::string(key) == "TIME" ? "{0} SEC" : "{0} %", shop::SignedWhole(n));
         }
         if (!first) {
             out.keys += "\r\n";
@@ -94,7 +79,7 @@ DriverUpgrade GetDriverUpgrade(const std::string& itemId) {
     auto* store = PlayerData::Existing();
     if (!store) return u;
     const auto* owned = InventoryArchive::Instance()->GetItem(C::driver, itemId);
-    u.level = LevelOf(owned);
+    u.level = shop::OwnedUpgradeLevel(owned);
     u.maxLevel = store->GetCatalogCustomDataInt(itemId, "maxupgradelevel");
     u.need = store->GetCatalogCustomDataInt(itemId, "upgradelevelcount-" + std::to_string(u.level));
     u.cost = store->GetCatalogCustomDataInt(itemId, "upgradelevelcoin-" + std::to_string(u.level));
@@ -213,7 +198,7 @@ void CommonPopup::OnClickBuyOK() {
     const C cat = InventoryArchive::GetItemCategory(select_catalogItem.ItemClass);
     if (const auto* owned = InventoryArchive::Instance()->GetItem(cat, select_catalogItem.ItemId)) {
         if (cat == C::avatar && owned->RemainingUses.value_or(0) > 0) return;
-        if (cat == C::driver && LevelOf(owned) >= store->GetCatalogCustomDataInt(select_catalogItem.ItemId, "maxupgradelevel")) return;
+        if (cat == C::driver && shop::OwnedUpgradeLevel(owned) >= store->GetCatalogCustomDataInt(select_catalogItem.ItemId, "maxupgradelevel")) return;
         if (owned->RemainingUses.value_or(0) >= shop::kMaxCount) return;
     }
     if (select_strKey.empty()) return;  // a popup opened from the bag never buys
@@ -384,7 +369,7 @@ void DriverLevelUp::Show(const CatalogItem& bundledItem, const CatalogItem& cata
     if (!store || !IsShown()) return;
     const std::string& id = catalogItem.ItemId;
     const auto* owned = InventoryArchive::Instance()->GetItem(C::driver, id);
-    const int L = LevelOf(owned);
+    const int L = shop::OwnedUpgradeLevel(owned);
     const int M = store->GetCatalogCustomDataInt(id, "maxupgradelevel");
     const int P = std::max(1, L - 1);
     auto key = [](const char* k, int level) { return std::string(k) + "-" + std::to_string(level); };

@@ -27,14 +27,6 @@ void Put(const engine::Ref<engine::Text>& t, const std::string& s) {
 void Toggle(const engine::Ref<engine::GameObject>& go, bool on) {
     if (go) go->SetActive(on);
 }
-std::string Signed(double v) {
-    long long r = std::llround(v);  // halves away from zero
-    return (r < 0 ? "-" : "+") + std::to_string(r < 0 ? -r : r);
-}
-std::string Format(std::string f, const std::string& v) {
-    if (auto at = f.find("{0}"); at != std::string::npos) f.replace(at, 3, v);
-    return f;
-}
 // The icon of a content: the bundle's own picture, else its content item's, else the one drawn
 // for a currency; none leaves the icon as it was.
 std::shared_ptr<engine::Sprite> ContentIcon(const CatalogItem& bundle, const MegaDealContent& c) {
@@ -108,7 +100,7 @@ MegaDealStats MegaDealStatLines(const CatalogItem& item, const std::vector<std::
             if (!end || *end != '\0' || !std::isfinite(n)) n = 0;
         }
         if (!out.values.empty()) out.values += "\r\n";
-        out.values += Format(i < listDescValue.size() ? listDescValue[i] : "{0}", Signed(n));
+        out.values += shop::FormatFirst(i < listDescValue.size() ? listDescValue[i] : "{0}", shop::SignedWhole(n));
         if (!out.keys.empty()) out.keys += "\r\n";
         out.keys += i < listDescView.size() ? listDescView[i] : listDesc[i];
     }

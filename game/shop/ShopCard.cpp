@@ -30,23 +30,24 @@ int64_t Amount(const std::map<std::string, int64_t>& m, const char* code) {
     auto it = m.find(code);
     return it == m.end() ? 0 : it->second;
 }
-int LevelOf(const engine::backend::ItemInstance* owned) {
+}  // namespace
+
+namespace shop {
+
+int OwnedUpgradeLevel(const engine::backend::ItemInstance* owned) {
     if (!owned) return 1;
     auto it = owned->CustomData.find("upgradelevel");
     if (it == owned->CustomData.end()) return 1;
     auto n = account::ParseDecimal(it->second);
     return n ? static_cast<int>(*n) : 1;
 }
-}  // namespace
-
-namespace shop {
 
 bool IsSaleFor(const std::string& keyBuy, const std::string& buyValue, C category,
                const engine::backend::ItemInstance* owned, int maxUpgradeLevel) {
     bool sale = true;
     if (!keyBuy.empty() && !buyValue.empty()) sale = buyValue == "none";
     if (owned) {
-        if (category == C::driver) sale = sale && LevelOf(owned) < maxUpgradeLevel;
+        if (category == C::driver) sale = sale && OwnedUpgradeLevel(owned) < maxUpgradeLevel;
         if (category == C::avatar) sale = sale && (!owned->RemainingUses || *owned->RemainingUses <= 0);
         sale = sale && (!owned->RemainingUses || *owned->RemainingUses < kMaxCount);
     }
@@ -142,7 +143,7 @@ void CommonCard::OnUpdate(bool) {
     const auto* owned = InventoryArchive::Instance()->GetItem(cat, id);
     if (owned && cat == C::driver) {
         Toggle(gameObjectUpgradeGroup, true);
-        const int level = LevelOf(owned);
+        const int level = shop::OwnedUpgradeLevel(owned);
         const int maxLevel = store->GetCatalogCustomDataInt(id, "maxupgradelevel");
         const int need = store->GetCatalogCustomDataInt(id, "upgradelevelcount-" + std::to_string(level));
         const int64_t uses = owned->RemainingUses.value_or(0);

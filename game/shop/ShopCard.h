@@ -21,6 +21,9 @@ class MegaDealCard;
 
 namespace shop {
 
+// The upgrade level an owned item carries in its custom data; 1 when it has none or none readable.
+int OwnedUpgradeLevel(const engine::backend::ItemInstance* owned);
+
 // The most copies of one item a player holds.
 constexpr int64_t kMaxCount = 9999;
 

@@ -1,5 +1,6 @@
 #include "game/shop/ShopRules.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -8,6 +9,16 @@
 #include "game/account/AccountRules.h"
 
 namespace golf::shop {
+
+std::string SignedWhole(double v) {
+    long long r = std::llround(v);  // halves away from zero
+    return (r < 0 ? "-" : "+") + std::to_string(r < 0 ? -r : r);
+}
+
+std::string FormatFirst(std::string format, const std::string& value) {
+    if (auto at = format.find("{0}"); at != std::string::npos) format.replace(at, 3, value);
+    return format;
+}
 
 std::string FreeBoxTimerText(int64_t remainingMs) {
     auto c = account::CountdownOf(remainingMs);

@@ -8,6 +8,11 @@
 
 namespace golf::shop {
 
+// A stat value with its sign, rounded half away from zero: "+3", "-2", "+0".
+std::string SignedWhole(double v);
+// `format` with its first "{0}" replaced by `value`.
+std::string FormatFirst(std::string format, const std::string& value);
+
 // ---- countdowns (total hours: a wait of 26 hours reads 26, never 2)
 // The free box: "{0}h {1}m".
 std::string FreeBoxTimerText(int64_t remainingMs);
