@@ -226,6 +226,8 @@ BallScroller::Ball BallOf(const std::string& id, int count, bool mine) {
         grade = std::clamp(store->GetCatalogCustomDataGradeIndex(id), 0, 3);
     }
     b.icon = engine::SpriteLibrary::Find("Match/Ball" + std::to_string(grade));
+    if (PlayerData* store = PlayerData::Existing())
+        b.stats = BallStatLinesOf([store, &id](const std::string& key) { return store->GetCatalogCustomData(id, key); });
     return b;
 }
 
@@ -305,6 +307,7 @@ UIBallList* MakeBallList(GameObject* group) {
     list->links.setControl = [](bool on) {
         if (GameManager* gm = GameManager::Instance()) gm->SetEnableControl(on);
     };
+    LinkBallUse(list->links);
     return list;
 }
 
@@ -365,6 +368,35 @@ UIEmoticon* MakeEmoticonPanel(GameObject* group) {
 }
 
 }  // namespace
+
+// The ball's use at the shot: the inventory counts it down through the backend, the seat tells
+// the opponent when it is used up.
+void LinkBallUse(UIBallList::Links& links) {
+    links.gameType = [] {
+        NetworkManager* nm = NetworkManager::Instance();
+        return nm ? nm->GameType() : EGameType::None;
+    };
+    links.ownedBall = [](const std::string& id) {
+        UIBallList::Links::OwnedBall o;
+        const InventoryArchive* inv = InventoryArchive::Existing();
+        if (const auto* item = inv ? inv->GetItem(ItemDefine::ECategory::ball, id) : nullptr) {
+            o.owned = true;
+            o.remainingUses = item->RemainingUses;
+        }
+        return o;
+    };
+    links.useOwnedBall = [](const std::string& id, std::function<void(const std::string&)> done) {
+        InventoryArchive* inv = InventoryArchive::Existing();
+        return inv && inv->UseBall(id, std::move(done));
+    };
+    links.sendRemoveUseBall = [](const std::string& id) {
+        if (Player* own = OwnSeat()) own->CallSetRemoveUseBall(id);
+    };
+    links.onConsumed = [](const std::string& id, std::optional<int64_t> left) {
+        NetworkManager* nm = NetworkManager::Instance();
+        if (nm && nm->matchObservers.onBallUse) nm->matchObservers.onBallUse(id, left.value_or(-1));
+    };
+}
 
 void AddMatchRoundScreens(ScreenGroup* screens, GameObject* group) {
     RegisterMatchSprites();

@@ -128,6 +128,20 @@ bool InventoryArchive::ConsumeItemBall(const std::string& id, int count, std::fu
     return true;
 }
 
+bool InventoryArchive::UseBall(const std::string& id, std::function<void(const std::string&)> cb) {
+    if (auto* store = PlayerData::Existing(); store && id == store->GetDefaultBall())
+        return ConsumeItemBall(id, 1, std::move(cb));  // answered at once, nothing counted
+    Item* ball = nullptr;
+    for (auto& b : listBalls)
+        if (b.ItemId == id) {
+            ball = &b;
+            break;
+        }
+    if (!ball || dicConsumeItems.count(ball->ItemInstanceId)) return false;
+    if (ball->RemainingUses) *ball->RemainingUses -= 1;
+    return ConsumeItemBall(id, 1, std::move(cb));
+}
+
 void InventoryArchive::OnCompleteConsumeItem(const engine::backend::ConsumeItemResult& r) {
     Item* ball = nullptr;
     for (auto& b : listBalls)

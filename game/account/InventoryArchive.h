@@ -41,6 +41,11 @@ public:
 
     // True when the consumption was taken care of (the default ball at once, or a request sent).
     bool ConsumeItemBall(const std::string& strItemId, int consumeCount, std::function<void(const std::string&)> cb);
+    // A shot's use of an owned ball: its remaining uses (when it has a count) drop by one in the
+    // local record at once and one use is asked of the backend (`cb` with the item id once it
+    // answered). False, with the record as it was, when no such ball is owned or a use of it is
+    // still waiting for its answer.
+    bool UseBall(const std::string& strItemId, std::function<void(const std::string&)> cb);
     void OnCompleteConsumeItem(const engine::backend::ConsumeItemResult& result);
     // A failed consumption: its pending entry goes, so the ball can be used again.
     void OnFailedConsumeItem(const std::string& instanceId);

@@ -6,12 +6,14 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "game/gameplay/CameraController.h"
+#include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/GolfBall.h"
 #include "game/gameplay/GolfTeeManager.h"
 #include "game/gameplay/InputControl.h"
 #include "game/gameplay/RoundServices.h"
 #include "game/gameplay/ShotController.h"
 #include "game/network/MessageIds.h"
+#include "game/ui/BallList.h"
 
 namespace golf {
 
@@ -205,9 +207,16 @@ void Golfer::SetupBall() {
         return;
     }
     ball->GetGameObject()->SetActive(true);
-    ball->Setup("");
+    // The ball list shows the list of whose turn it is; the ball takes that list's choice.
+    std::string itemId;
+    if (UIBallList* list = FindCached<UIBallList>()) {
+        list->OnUpdateTemplate(hasAuthority());
+        itemId = list->GetCurrentItemId();
+    }
+    ball->Setup(itemId);
     if (inputCtrl_) {
-        if (UIController* c = inputCtrl_->Controller()) c->UpdateBallInfo(nullptr, 0.0f);
+        const float concentration = itemId.empty() || !hasAuthority() ? 0.0f : IItemStats::Current().GetCatalogCustomDataFloat(itemId, "CONCENTRATION");
+        if (UIController* c = inputCtrl_->Controller()) c->UpdateBallInfo(nullptr, concentration);
         inputCtrl_->ShowBallImage();
     }
     if (camCtrl_) camCtrl_->SetupLookAtTarget(ball);
@@ -237,6 +246,11 @@ bool Golfer::StartShooting() {
     } else {
         SendCommand(Ids::kCmdCmdSetShooting, "CmdSetShooting", &Golfer::CmdSetShooting);
         SetShooting();
+    }
+    // One use of the chosen ball is counted; the list closes if it is open.
+    if (UIBallList* list = FindCached<UIBallList>()) {
+        list->UseBallItem();
+        if (list->Displayed()) list->Hide();
     }
     lastRelease_ = EReleaseResult::Shot;
     return true;

@@ -100,6 +100,10 @@ public:
         std::function<void(int index, int playerIndex)> onEmoticon;
         // a seat's ball for its shot was chosen
         std::function<void(int playerId, const std::string& itemId)> onBallPick;
+        // the backend counted a use of this machine's ball (-1: a ball without a count)
+        std::function<void(const std::string& itemId, int64_t remainingUses)> onBallUse;
+        // a seat's used-up ball left this machine's copy of that seat's list
+        std::function<void(int playerId, const std::string& itemId)> onBallRemoved;
     } matchObservers;
     // Wall-time waits of a match (seconds): the scene switch after the not-ready notice, and the
     // time-out of every barrier that waits on the other machine.

@@ -54,6 +54,9 @@ public:
     void SendEmoticon(int index);
     // Applies a ball item to the current golfer's ball on this machine.
     void SetBallAbility(const std::string& itemId);
+    // This seat's ball of an item ran out: it leaves this machine's copy of the seat's list
+    // (only a ball the seat announced, never the default ball).
+    void SetRemoveUseBall(const std::string& itemId);
     void CmdSendHasItemInfo(UsedItemData itemInfo);
     void RpcSendHasItemInfo(UsedItemData itemInfo);
     void CmdShowBallList();

@@ -246,16 +246,22 @@ void Player::CallSetRemoveUseBall(const std::string& itemId) {
 
 void Player::CmdSetRemoveUseBall(std::string itemId) {
     if (hasAuthority()) return;
-    itemId = CleanPeerText(itemId, kItemIdBytes);
-    if (!IsAnnouncedBall(itemId)) return;
-    if (IMatchItemsView* view = MatchItemsView()) view->RemoveOtherUseBall(itemId);
+    SetRemoveUseBall(CleanPeerText(itemId, kItemIdBytes));
 }
 
 void Player::RpcSetRemoveUseBall(std::string itemId) {
     if (ServerActive()) return;
-    itemId = CleanPeerText(itemId, kItemIdBytes);
-    if (!IsAnnouncedBall(itemId)) return;
+    SetRemoveUseBall(CleanPeerText(itemId, kItemIdBytes));
+}
+
+void Player::SetRemoveUseBall(const std::string& itemId) {
+    if (itemId.empty() || itemId == SeatServices().DefaultBallId() || !IsAnnouncedBall(itemId)) {
+        Log::Warning("[Player] a used-up ball '" + itemId + "' that seat never announced was dropped");
+        return;
+    }
     if (IMatchItemsView* view = MatchItemsView()) view->RemoveOtherUseBall(itemId);
+    if (NetworkManager* nm = NetworkManager::Instance(); nm && nm->matchObservers.onBallRemoved)
+        nm->matchObservers.onBallRemoved(playerId_, itemId);
 }
 
 // ---- emoticons -----------------------------------------------------------------------------

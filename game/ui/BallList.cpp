@@ -1,6 +1,9 @@
 #include "game/ui/BallList.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -11,6 +14,45 @@
 namespace golf {
 
 using engine::Log;
+
+const BallStatRow kBallStatRows[7] = {
+    {"WIND", "{0} %", "WIND"},       {"DISTANCE", "{0} %", "DIST"}, {"CONCENTRATION", "{0} %", "CONC"},
+    {"COINBONUS", "{0} %", "COIN"},  {"TIME", "{0} SEC", "TIME"},   {"BACKSPIN", "{0} %", "BACKSPIN"},
+    {"BUNKERIGNORE", "{0} %", "BUNKER"},
+};
+
+namespace {
+// The whole text as a finite number; 0 when it is not one.
+double NumberOr0(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return 0;
+    return v;
+}
+}  // namespace
+
+BallStatLines BallStatLinesOf(const std::function<std::optional<std::string>(const std::string& key)>& customData) {
+    BallStatLines out;
+    if (!customData) return out;
+    for (const BallStatRow& row : kBallStatRows) {
+        const std::optional<std::string> v = customData(row.key);
+        if (!v || v->empty() || *v == "0") continue;
+        // A sign always; a negative value that rounds to zero reads "+0".
+        const long long whole = std::llround(NumberOr0(*v));
+        const std::string number = (whole < 0 ? "-" : "+") + std::to_string(whole < 0 ? -whole : whole);
+        std::string value = row.format;
+        if (auto at = value.find("{0}"); at != std::string::npos) value.replace(at, 3, number);
+        if (!out.keys.empty()) {
+            out.keys += "\r\n";
+            out.values += "\r\n";
+        }
+        out.keys += row.label;
+        out.values += value;
+    }
+    return out;
+}
 
 BallScroller::PanelSize BallScroller::SizeFor(int rows, float h) {
     if (rows <= 1) return {kBasePanelHeight, kBaseMoveY};
@@ -69,19 +111,52 @@ void BallScroller::BuildCards() {
                 r2->sizeDelta = size;
                 return go;
             };
-            auto* icon = add("Ball", {-80, 0}, {110, 110})->AddComponent<engine::Image>();
+            auto* icon = add("Ball", {-95, 12}, {100, 100})->AddComponent<engine::Image>();
             icon->sprite = b.icon;
             icon->raycastTarget = false;
-            auto* name = add("Name", {50, 30}, {180, 60})->AddComponent<engine::Text>();
+            auto* name = add("Name", {55, 52}, {180, 44})->AddComponent<engine::Text>();
             name->text = b.name;
-            name->fontSize = 28;
+            name->fontSize = 26;
             name->color = engine::Color::FromBytes(40, 48, 60);
-            auto* count = add("Count", {50, -35}, {180, 60})->AddComponent<engine::Text>();
-            count->text = b.id == defaultBallId ? "FREE" : b.count > 0 ? "X" + std::to_string(b.count) : "";
-            count->fontSize = 32;
+            name->shrinkToFit = true;
+            auto* count = add("Count", {55, 14}, {180, 36})->AddComponent<engine::Text>();
+            count->text = CountText(b);
+            count->fontSize = 28;
             count->color = engine::Color::FromBytes(40, 48, 60);
-            cards_.push_back({b.id, engine::Ref<engine::Image>(bg)});
+            // The ball's statistics under the picture: labels on the left, values on the right.
+            auto* keys = add("StatKeys", {-40, -52}, {170, 60})->AddComponent<engine::Text>();
+            keys->text = b.stats.keys;
+            keys->fontSize = 20;
+            keys->alignment = engine::Text::Alignment::Left;
+            keys->color = engine::Color::FromBytes(90, 100, 115);
+            auto* values = add("StatValues", {85, -52}, {110, 60})->AddComponent<engine::Text>();
+            values->text = b.stats.values;
+            values->fontSize = 20;
+            values->alignment = engine::Text::Alignment::Right;
+            values->color = engine::Color::FromBytes(30, 120, 60);
+            cards_.push_back({b.id, engine::Ref<engine::Image>(bg), engine::Ref<engine::Text>(count)});
         }
+}
+
+std::string BallScroller::CountText(const Ball& b) const {
+    if (b.id == defaultBallId) return "FREE";
+    return b.count > 0 ? "X" + std::to_string(b.count) : "";
+}
+
+const BallScroller::Ball* BallScroller::Find(const std::string& itemId) const {
+    for (const auto& row : rows_)
+        for (const Ball& b : row)
+            if (b.id == itemId) return &b;
+    return nullptr;
+}
+
+void BallScroller::SetCount(const std::string& itemId, int count) {
+    for (auto& row : rows_)
+        for (Ball& b : row)
+            if (b.id == itemId) b.count = count;
+    for (auto& card : cards_)
+        if (card.id == itemId && card.count)
+            if (const Ball* b = Find(itemId)) card.count->text = CountText(*b);
 }
 
 void BallScroller::Show() {
@@ -99,8 +174,8 @@ void BallScroller::OnSelected(const std::string& itemId) {
 }
 
 void BallScroller::SetSelectedCard(const std::string& itemId) {
-    for (auto& [id, bg] : cards_)
-        if (bg) bg->sprite = id == itemId ? selectedSprite : normalSprite;
+    for (auto& card : cards_)
+        if (card.background) card.background->sprite = card.id == itemId ? selectedSprite : normalSprite;
     SelectedBallId = itemId;
 }
 
@@ -191,7 +266,53 @@ void UIBallList::RemoveOtherUseBall(const std::string& deleteItemId) {
     auto it = std::find(listOtherItemId.begin(), listOtherItemId.end(), deleteItemId);
     if (it == listOtherItemId.end()) return;
     listOtherItemId.erase(it);
-    if (otherScroller && links.ballsOf) otherScroller->Load(links.ballsOf(listOtherItemId));
+    if (!otherScroller) return;
+    // The opponent's choice falls back to the default ball, as on the opponent's own machine.
+    otherScroller->SelectedBallId = otherScroller->defaultBallId;
+    otherScroller->Load(links.ballsOf ? links.ballsOf(listOtherItemId) : std::vector<BallScroller::Ball>{});
+}
+
+std::string UIBallList::GetCurrentItemId() const {
+    BallScroller* s = currentScroller_.Get();
+    return s ? s->SelectedBallId : std::string();
+}
+
+void UIBallList::UseBallItem() {
+    const EGameType type = links.gameType ? links.gameType() : EGameType::None;
+    // Single play and test games use up nothing; neither do the computer's shots.
+    if (type == EGameType::Singleplay || type == EGameType::None || type == EGameType::Testplay ||
+        type == EGameType::Tutorial)
+        return;
+    // Only a shot of this machine's player uses its ball (in a game against the computer the
+    // computer's shots are made here too); its choice is in the own list.
+    BallScroller* own = myScroller.Get();
+    if (!own || !(links.isMyTurn && links.isMyTurn())) return;
+    const std::string id = own->SelectedBallId;
+    if (id.empty() || id == own->defaultBallId) return;  // the default ball is never used up
+    if (!links.ownedBall || !links.ownedBall(id).owned || !links.useOwnedBall) return;
+    engine::Ref<UIBallList> self(this);
+    if (!links.useOwnedBall(id, [self](const std::string& itemId) {
+            if (self) self->OnUpdateBallList(itemId);
+        }))
+        Log::Info("[UIBallList] the use of " + id + " was not sent (one is still waiting for its answer)");
+}
+
+void UIBallList::OnUpdateBallList(const std::string& itemId) {
+    BallScroller* own = myScroller.Get();
+    if (!own || itemId.empty() || itemId == own->defaultBallId || !links.ownedBall) return;
+    const Links::OwnedBall ball = links.ownedBall(itemId);
+    if (!ball.owned) return;
+    if (links.onConsumed) links.onConsumed(itemId, ball.remainingUses);
+    if (ball.remainingUses && *ball.remainingUses <= 0) {
+        // The last use: the own list without it, the default ball chosen, the opponent told. The
+        // answer may come once the turn has passed: it is always the own list that changes.
+        if (links.myBalls) own->Load(links.myBalls());
+        own->SetSelectedCard(own->defaultBallId);
+        if (links.isMyTurn && links.isMyTurn() && links.setSyncBall) links.setSyncBall(own->defaultBallId);
+        if (links.sendRemoveUseBall) links.sendRemoveUseBall(itemId);
+        return;
+    }
+    if (ball.remainingUses) own->SetCount(itemId, static_cast<int>(*ball.remainingUses));
 }
 
 }  // namespace golf
