@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Device.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace engine;
 
@@ -57,8 +58,8 @@ TEST(Log, SwitchSilencesOutputButCapturesStillSeeLines) {
 }
 
 TEST(Files, AtomicWriteReadAndDeviceIdKeptInTheDataFolder) {
-    auto dir = std::filesystem::temp_directory_path() / ("golf-files-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const golf::test::ScratchDir scratch("golf-files");
+    const auto dir = scratch.Path() / "data";
     DataFolder::SetPath(dir.string());
     std::string path = DataFolder::File("/Some.bytes");
     EXPECT_EQ(path, dir.string() + "/Some.bytes");
@@ -80,5 +81,4 @@ TEST(Files, AtomicWriteReadAndDeviceIdKeptInTheDataFolder) {
     File::WriteAllText(DataFolder::File("/device.id"), "not-an-id");
     Device::Reset();
     EXPECT_NE(Device::DeviceId(), "not-an-id");
-    std::filesystem::remove_all(dir);
 }

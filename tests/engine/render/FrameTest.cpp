@@ -10,6 +10,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Text.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace engine;
 
@@ -181,8 +182,8 @@ TEST_F(FrameTest, TextIsRenderedWithTheSystemFont) {
 
 TEST_F(FrameTest, PngRoundTripKeepsThePixels) {
     engine.Step(1.0f / 60);
-    auto dir = std::filesystem::temp_directory_path() / ("golf_render_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const golf::test::ScratchDir scratch("golf-render");
+    const auto& dir = scratch.Path();
     std::string path = (dir / "frame.png").string();
     ASSERT_TRUE(renderer->SavePng(path));
     auto back = LoadPngSprite(path, "frame");
@@ -198,7 +199,6 @@ TEST_F(FrameTest, PngRoundTripKeepsThePixels) {
     EXPECT_EQ(LoadSpriteFolder(dir.string()), 0);  // already there
     EXPECT_FALSE(renderer->SavePng((dir / "missing" / "x.png").string()));
     EXPECT_EQ(LoadPngSprite((dir / "nothing.png").string(), "n"), nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(FrameTest, ParticlesInLocalSpaceAreDrawnAroundTheEmitterMovedAfterTheirBurst) {

@@ -24,6 +24,7 @@
 
 #include "engine/backend/BackendClient.h"
 #include "engine/core/MainThreadQueue.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/integration/common/ChildProcess.h"
 
 namespace golf::account::test {
@@ -31,7 +32,7 @@ namespace golf::account::test {
 using golf::test::ChildProcess;
 
 inline std::filesystem::path TestDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("golf-account-it-" + std::to_string(getpid())) / name;
+    auto dir = golf::test::ProcessScratchDir("golf-account-it") / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

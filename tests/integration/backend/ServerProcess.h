@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/backend/BackendClient.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/integration/common/ChildProcess.h"
 #include "engine/core/MainThreadQueue.h"
 
@@ -46,8 +47,7 @@ public:
     }
 
     static std::string FreshDb(const std::string& name) {
-        auto dir = std::filesystem::temp_directory_path() / ("golf-backend-it-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
+        const auto& dir = golf::test::ProcessScratchDir("golf-backend-it");
         auto path = (dir / (name + ".db")).string();
         for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
         return path;
@@ -66,6 +66,16 @@ inline bool Pump(const std::function<bool()>& done, double seconds = 10) {
         engine::MainThreadQueue::Drain();
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// Checks `done` every `pollMs` until it holds or the wall-clock time is up; false then.
+inline bool WaitFor(const std::function<bool()>& done, double seconds, int pollMs = 50) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     }
     return true;
 }

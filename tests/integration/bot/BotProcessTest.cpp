@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/render/Png.h"
+#include "tests/common/ScratchDir.h"
 #include "tests/integration/common/ChildProcess.h"
 
 namespace {
@@ -112,9 +113,8 @@ TEST(BotProcessTest, BadOptionsGetTheUsageAndExitCodeTwo) {
 }
 
 TEST(BotProcessTest, AScreenshotMidPullShowsTheController) {
-    const std::string file =
-        (std::filesystem::temp_directory_path() / ("golf_bot_pull_" + std::to_string(getpid()) + ".png")).string();
-    std::filesystem::remove(file);
+    const golf::test::ScratchDir scratch("golf-bot-pull");
+    const std::string file = (scratch / "pull.png").string();
     ProcessRun r = Golf("--headless --bot --plan \"0,1.0,0\" --seconds 20 --size 450x800 --screenshot " + file + " --at 0.7");
     EXPECT_EQ(r.code, 1) << r.out << r.err;  // one planned turn of four within 20 s: stuck, but the picture is taken
     auto img = engine::LoadPngSprite(file, "pull");
@@ -131,7 +131,6 @@ TEST(BotProcessTest, AScreenshotMidPullShowsTheController) {
             if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++white;
         }
     EXPECT_GT(white, 200u) << r.out;
-    std::filesystem::remove(file);
 }
 
 TEST(BotProcessTest, InTheWindowADragOnTheBallFiresAShotAndTheTurnEnds) {

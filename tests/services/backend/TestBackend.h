@@ -8,12 +8,12 @@
 #include <string>
 
 #include "services/backend/Backend.h"
+#include "tests/common/ScratchDir.h"
 
 namespace golf::backend::test {
 
 inline std::string TempDbPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("golf-backend-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const auto& dir = golf::test::ProcessScratchDir("golf-backend-test");
     auto path = dir / (name + ".db");
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
     return path.string();
