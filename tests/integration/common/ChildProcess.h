@@ -1,6 +1,8 @@
 #pragma once
 // Starts a program as a child process with its stdout on a pipe, for tests that run the real
-// servers. Lines are read without blocking; the child is killed when the object goes.
+// servers. Lines are read without blocking. The child leads a process group of its own, and
+// signals go to the whole group: what a shell or wrapper started (a virtual display under
+// xvfb-run) goes with it. The group is killed when the object goes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +25,7 @@ public:
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            setpgid(0, 0);
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
@@ -32,6 +35,7 @@ public:
             execv(args[0], args.data());
             _exit(127);
         }
+        if (pid_ > 0) setpgid(pid_, pid_);  // as the child does, whichever runs first
         close(fds[1]);
         fd_ = fds[0];
         fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
@@ -84,7 +88,7 @@ public:
     }
     void Kill(int sig) {
         if (pid_ <= 0) return;
-        kill(pid_, sig);
+        if (kill(-pid_, sig) != 0) kill(pid_, sig);
         if (sig == SIGKILL || sig == SIGTERM) {
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
