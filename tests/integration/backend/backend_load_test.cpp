@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <ctime>
 #include <set>
 
 #include <sqlite3.h>
@@ -92,7 +93,8 @@ TEST(BackendLoad, PartialRequestsHoldUpNobodyAndAreDroppedAfterTheReadTimeOut) {
     auto answered = Await<UserDataResult>([&](auto ok, auto err) { normal->GetUserData("", {"Score"}, ok, err); });
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(answered.ok());
-    EXPECT_LT(ms, 100.0) << "a normal request waited behind the partial ones";
+    // Waiting behind them would take their read time-out; a loaded machine may take a while anyway.
+    EXPECT_LT(ms, golf::backend::HttpServer::kReadTimeoutMs / 3.0) << "a normal request waited behind the partial ones";
     // Each stalled request is answered with a time-out and closed.
     int dropped = 0;
     for (auto& h : hanging) {
@@ -242,13 +244,45 @@ TEST(BackendLoad, SigkillLosesNothingAcknowledged) {
     EXPECT_EQ(Balls(inv), applied * 10);
 }
 
+// What a database file holds as a reader sees it (its log included): its size in bytes, and how
+// many request-log replies were made at or before `utcMs`; -1 each when it cannot be read.
+struct DbContents {
+    int64_t bytes = -1, repliesUpTo = -1;
+};
+DbContents ReadDb(const std::string& path, int64_t utcMs) {
+    DbContents c;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(h, 5000);
+        auto number = [&](const std::string& sql) -> int64_t {
+            sqlite3_stmt* st = nullptr;
+            int64_t v = -1;
+            if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                v = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            return v;
+        };
+        const int64_t pages = number("PRAGMA page_count"), pageSize = number("PRAGMA page_size");
+        if (pages >= 0 && pageSize > 0) c.bytes = pages * pageSize;
+        c.repliesUpTo = number("SELECT COUNT(*) FROM request_log WHERE created <= " + std::to_string(utcMs));
+    }
+    sqlite3_close(h);
+    return c;
+}
+
 // A long burst of writes, each with its own request id, while the server's clock moves on by
-// more than the request log keeps a reply: once pruning runs, the database file stops growing.
+// more than the request log keeps a reply: once pruning has run, the database stops growing.
+// Each round waits for the prune of the round before it, so a round's replies are all the log
+// holds, however the machine's load delays the server's periodic prune.
 TEST(BackendLoad, TheDatabaseStopsGrowingOncePruningRuns) {
     const std::string db = ServerProcess::FreshDb("soak");
     ServerProcess server(db);
     ASSERT_TRUE(server.Running());
     auto admin = ClientFor(server.Port());
+    constexpr int64_t kMinuteMs = 60 * 1000, kKeptMs = 60 * kMinuteMs;  // the server keeps a reply an hour
+    std::tm start{};
+    start.tm_year = 2031 - 1900, start.tm_mon = 2, start.tm_mday = 1;
+    const int64_t startMs = static_cast<int64_t>(timegm(&start)) * 1000;
     auto setClock = [&](int64_t minutes) {
         char utc[64];
         std::snprintf(utc, sizeof utc, "2031-03-01T%02lld:%02lld:00.000Z", static_cast<long long>(minutes / 60),
@@ -265,29 +299,34 @@ TEST(BackendLoad, TheDatabaseStopsGrowingOncePruningRuns) {
         Login(*writers.back(), "soak-" + std::to_string(i));
     }
     constexpr int kRounds = 10, kWritesPerRound = 600;
-    std::vector<uintmax_t> sizes;
+    std::vector<int64_t> sizes;
     for (int round = 0; round < kRounds; ++round) {
-        setClock(round * 61);  // each round's replies are past keeping by the next round
+        const int64_t minutes = round * 61;  // each round's replies are past keeping by the next round
+        setClock(minutes);
+        if (round > 0) {
+            const int64_t pastKeeping = startMs + minutes * kMinuteMs - kKeptMs;
+            int64_t left = -1;
+            EXPECT_TRUE(WaitFor([&] { return (left = ReadDb(db, pastKeeping).repliesUpTo) == 0; }, 60))
+                << left << " replies past keeping were not pruned before round " << round;
+        }
         int answered = 0, failed = 0;
         for (int i = 0; i < kWritesPerRound; ++i)
             writers[i % writers.size()]->UpdateUserData({{"note", std::string(200, static_cast<char>('a' + i % 26))}}, "",
                                                          [&] { ++answered; }, [&](const BackendError&) { ++failed; });
-        ASSERT_TRUE(Pump([&] { return answered + failed == kWritesPerRound; }, 60));
+        ASSERT_TRUE(Pump([&] { return answered + failed == kWritesPerRound; }, 120));
         ASSERT_EQ(failed, 0);
-        // Let prunes and checkpoints run until the file holds still.
-        uintmax_t size = std::filesystem::file_size(db), before = 0;
-        for (int wait = 0; wait < 10 && (size != before || wait < 2); ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            before = size;
-            size = std::filesystem::file_size(db);
-        }
-        sizes.push_back(size);
+        sizes.push_back(ReadDb(db, 0).bytes);
+        ASSERT_GT(sizes.back(), 0) << "the database could not be read";
     }
     // Without pruning every round adds its six hundred replies (about 120 KB): six rounds would
-    // add some 700 KB. With it, the file keeps at most the replies of the last rounds.
-    const uintmax_t round = kWritesPerRound * 200;
+    // add some 700 KB. With it, the pages the last round's replies freed hold the next round's.
+    const int64_t round = kWritesPerRound * 200;
     EXPECT_GT(sizes[0], round) << "the first round did not write at all";
     EXPECT_LT(sizes.back(), sizes[3] + 2 * round) << "grew from " << sizes[3] << " to " << sizes.back();
+    // The checkpoints copy the log into the file, which ends at the database's size.
+    uintmax_t file = 0;
+    EXPECT_TRUE(WaitFor([&] { return (file = std::filesystem::file_size(db)) == static_cast<uintmax_t>(sizes.back()); }, 60))
+        << "the file holds " << file << " bytes of the database's " << sizes.back();
 }
 
 // Scores far apart: the favourite gains little for a win and the outsider loses nothing, with no
