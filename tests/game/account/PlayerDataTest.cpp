@@ -450,11 +450,14 @@ TEST_F(StoreTest, TheShopTabShowsItsPlacementWhenReadyElseMakesItAgain) {
         engine::AdSettings::Current().mode = c.mode;
         // A rewarded-video request that no network could start leaves nothing waiting.
         std::optional<bool> answered;
-        if (c.mode == engine::AdSettings::Mode::None)
+        if (c.mode == engine::AdSettings::Mode::None) {
             EXPECT_FALSE(store->ShowAdMovie(PlayerData::EAdMovieType::Second, [&](bool w) { answered = w; }));
+        }
         bar->OnShopButtonClick();
         EXPECT_EQ(engine::AdPlayer::Get().Showing(), c.shows);
-        if (c.shows) EXPECT_EQ(engine::AdPlayer::Get().ShowingNetwork(), 2);
+        if (c.shows) {
+            EXPECT_EQ(engine::AdPlayer::Get().ShowingNetwork(), 2);
+        }
         EXPECT_EQ(wall->dicTJPlacement.at(id).ShowContent, c.shows);
         Frames(2);
         EXPECT_FALSE(engine::AdPlayer::Get().Showing());

@@ -59,7 +59,9 @@ TEST_F(HudTest, TheTimerShowsWholeSecondsFromTenAndTurnsRedFromFive) {
     for (auto s : steps) {
         hud->OnUpdateTimer(s.t);
         EXPECT_EQ(p.timerText->GetText(), s.text) << s.t;
-        if (*s.text) EXPECT_FLOAT_EQ(p.timerText->GetTransform()->LocalScale().x, 1.5f) << s.t;
+        if (*s.text) {
+            EXPECT_FLOAT_EQ(p.timerText->GetTransform()->LocalScale().x, 1.5f) << s.t;
+        }
         EXPECT_EQ(p.timerImage->color == engine::Color(1, 0, 0, 1), s.red) << s.t;
     }
     // Within the same second the number shrinks towards 0.6 and the red fades back.

@@ -38,7 +38,7 @@ public:
     struct Answer {
         std::string result = "ok";
         int coin = 0;
-        std::vector<std::string> items;
+        std::vector<std::string> items = {};
         bool hold = false;
     };
     std::vector<Answer> script;
@@ -292,7 +292,9 @@ TEST_F(SingleModeTest, GoalAreaReportsEntriesAndExitsAndShowsItsEffects) {
         EXPECT_EQ(goal->fieldAroundEffect->ActiveSelf(), c.aroundShown);
         EXPECT_EQ(goal->confettiEffect->ActiveSelf(), c.confettiShown);
         EXPECT_FALSE(goal->floatingCoinEffect->ActiveSelf());
-        if (c.confettiShown) EXPECT_NEAR(goal->confettiEffect->GetTransform()->Position().y, 4.0f, 1e-4f);
+        if (c.confettiShown) {
+            EXPECT_NEAR(goal->confettiEffect->GetTransform()->Position().y, 4.0f, 1e-4f);
+        }
     }
 }
 

@@ -58,7 +58,9 @@ TEST(SyncTextTest, VectorTextReadsWithOrWithoutParentheses) {
     for (const auto& c : cases) {
         auto v = StringToVector3(c.text);
         ASSERT_EQ(v.has_value(), c.ok) << c.text;
-        if (c.ok) EXPECT_TRUE(v->x == c.v.x && v->y == c.v.y && v->z == c.v.z) << c.text;
+        if (c.ok) {
+            EXPECT_TRUE(v->x == c.v.x && v->y == c.v.y && v->z == c.v.z) << c.text;
+        }
     }
 }
 

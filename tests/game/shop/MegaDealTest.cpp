@@ -238,7 +238,9 @@ TEST_F(MegaDealTest, ItemPopupShowsPurchasedOnlyForAPurchaseThatWentThrough) {
         for (const char* p : {"jewelryNotEnoughPopup", "coinNotEnoughPopup"})
             EXPECT_EQ(ui->GetPopup(p)->IsDisplayed(), c.shortage && std::string(c.shortage) == p) << c.verdict << " " << p;
         EXPECT_EQ(ui->GetPopup("noticePopup")->IsDisplayed(), c.notice != nullptr) << c.verdict;
-        if (c.notice) EXPECT_EQ(ui->GetPopup("noticePopup")->GetMessage(), c.notice) << c.verdict;
+        if (c.notice) {
+            EXPECT_EQ(ui->GetPopup("noticePopup")->GetMessage(), c.notice) << c.verdict;
+        }
         EXPECT_EQ(popup->gameObjectCloseEffect->ActiveSelf(), c.bought) << c.verdict;
         EXPECT_EQ(InventoryArchive::Instance()->GetItem(C::avatar, "Avatar-Kim") != nullptr, c.bought) << c.verdict;
         EXPECT_EQ(store->GetShopData("Avatar-1-Slot-Buy"), c.bought ? "buy" : "none") << c.verdict;

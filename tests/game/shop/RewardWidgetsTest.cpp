@@ -198,7 +198,9 @@ TEST_F(RewardWidgetsTest, FreeBoxLockedWithTheWindowsCountdownThenReady) {
         EXPECT_EQ(Active(go, "Unlock"), c.ready) << c.now;
         EXPECT_EQ(Active(go, "Lock"), !c.ready) << c.now;
         EXPECT_EQ(Active(go, "Count"), c.ready) << c.now;
-        if (c.timer) EXPECT_EQ(TextOf(go, "Lock/Timer"), c.timer) << c.now;
+        if (c.timer) {
+            EXPECT_EQ(TextOf(go, "Lock/Timer"), c.timer) << c.now;
+        }
     }
     // Not signed in: a tap sends nothing.
     box->OnReceiveButtonClick();

@@ -151,7 +151,9 @@ TEST_F(UiScenesTest, HomePanelsFadeOutAndBackIn) {
     EXPECT_LT(fade->alpha, 0.8f);
     engine.RunFor(0.3f);
     EXPECT_FLOAT_EQ(fade->alpha, 0.0f);
-    if (im->GetScreenGroup()->GetUI("match")) EXPECT_FALSE(im->GetScreenGroup()->GetUI("match")->IsDisplayed());
+    if (im->GetScreenGroup()->GetUI("match")) {
+        EXPECT_FALSE(im->GetScreenGroup()->GetUI("match")->IsDisplayed());
+    }
     home->GetGameObject()->GetComponent<golf::UIHome>()->OnPlayShowAnim();
     engine.RunFor(0.4f);
     EXPECT_FLOAT_EQ(fade->alpha, 1.0f);

@@ -599,7 +599,9 @@ TEST_F(BackendFixture, EquipmentMustBeOwnedAndTheDriverLevelIsTheServers) {
         Reply r = Raw("UpdateUserData", {{"Data", c.data}, {"Permission", "Public"}}, p.ticket);
         EXPECT_EQ(ErrorCode(r), c.code) << c.data.dump();
         json stored = Ok("GetUserData", json::object(), p.ticket)["Data"];
-        if (c.code == 0) EXPECT_EQ(stored["driverUpgradeLevel"]["Value"], c.level) << c.data.dump();
+        if (c.code == 0) {
+            EXPECT_EQ(stored["driverUpgradeLevel"]["Value"], c.level) << c.data.dump();
+        }
         for (auto it = c.data.begin(); it != c.data.end() && c.code != 0; ++it)
             EXPECT_FALSE(stored.contains(it.key()) && stored[it.key()]["Value"] == it.value()) << c.data.dump();
     }
