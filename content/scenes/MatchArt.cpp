@@ -36,6 +36,7 @@ engine::Image* MatchPicture(engine::GameObject* parent, const char* name, const 
                             engine::Vector2 size, Color color) {
     auto* img = ui::AddImage(ui::Rect(name, parent, {0.5f, 0.5f}, pos, size), sprite, color);
     img->raycastTarget = false;
+    img->hideWithoutSprite = true;  // a picture still to come shows nothing, not a white block
     return img;
 }
 

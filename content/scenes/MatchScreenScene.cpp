@@ -82,10 +82,12 @@ UIMatch::Profile MakeProfile(GameObject* screen, const char* name, float x, bool
     GameObject* root = u::Rect(name, screen, {0.5f, 0.5f}, {x, 150}, {420, 760});
     p.root = Ref<GameObject>(root);
     if (roulette) {
-        // The window the strip of pictures runs through.
+        // The round window the strip of pictures runs through, just inside the frame's ring.
         GameObject* window = u::Rect("Roulette", root, {0.5f, 0.5f}, {0, 120}, {kSlot, kSlot});
         u::AddImage(window, "UI/White", Color(0, 0, 0, 0.25f))->raycastTarget = false;
-        window->AddComponent<engine::Mask>()->showMaskGraphic = false;
+        auto* mask = window->AddComponent<engine::Mask>();
+        mask->showMaskGraphic = false;
+        mask->shape = engine::Mask::Shape::Ellipse;
         GameObject* strip = u::Rect("Strip", window, {0.5f, 0.5f}, {0, 0}, {kSlot, kSlot});
         m->scrollRectTr = Ref<engine::RectTransform>(strip->GetComponent<engine::RectTransform>());
         m->slotHeight = kSlot;

@@ -39,6 +39,7 @@ engine::Image* Picture(GameObject* parent, const std::string& name, const std::s
                        engine::Vector2 size) {
     auto* img = u::AddImage(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), sprite);
     img->preserveAspect = true;
+    img->hideWithoutSprite = true;  // a picture still to come shows nothing, not a white block
     return img;
 }
 engine::Image* FilledBar(GameObject* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size) {

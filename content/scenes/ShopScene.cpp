@@ -43,6 +43,7 @@ engine::Image* Picture(GameObject* parent, const std::string& name, const std::s
                        engine::Vector2 size, Color color = Color::white()) {
     auto* img = u::AddImage(u::Rect(name, parent, {0.5f, 0.5f}, pos, size), sprite, color);
     img->preserveAspect = true;
+    img->hideWithoutSprite = true;  // a picture still to come shows nothing, not a white block
     return img;
 }
 

@@ -407,8 +407,29 @@ void FrameRenderer::DrawUI(RenderImage& img, const std::vector<UIDrawItem>& item
     ForEachBand(img, [&](const IRect& band) {
         if (clear)
             for (int y = band.y0; y < band.y1; ++y) std::fill_n(img.Row(y), img.width, *clear | 0xFF000000u);
-        for (size_t i = 0; i < items.size(); ++i) DrawItem(img, items[i], texts_[i].get(), uiClips_[i].Intersect(band));
+        for (size_t i = 0; i < items.size(); ++i)
+            DrawClippedItem(img, items[i], texts_[i].get(), uiClips_[i].Intersect(band));
     });
+}
+
+void FrameRenderer::DrawClippedItem(RenderImage& img, const UIDrawItem& it, const TextBitmap* b, const IRect& clip) {
+    if (clip.Empty()) return;
+    if (!it.clipRound) {
+        DrawItem(img, it, b, clip);
+        return;
+    }
+    if (!(it.roundW > 0) || !(it.roundH > 0)) return;
+    const float rx = it.roundW * 0.5f, ry = it.roundH * 0.5f;
+    const float cx = it.roundX + rx, cy = it.roundY + ry;
+    for (int y = clip.y0; y < clip.y1; ++y) {
+        const float dy = (static_cast<float>(y) + 0.5f - cy) / ry;
+        if (dy * dy > 1.0f) continue;
+        const float half = rx * std::sqrt(1.0f - dy * dy);
+        // Pixels x whose centre x + 0.5 lies within [cx - half, cx + half].
+        const int x0 = std::max(clip.x0, static_cast<int>(std::ceil(cx - half - 0.5f)));
+        const int x1 = std::min(clip.x1, static_cast<int>(std::floor(cx + half - 0.5f)) + 1);
+        if (x1 > x0) DrawItem(img, it, b, IRect{x0, y, x1, y + 1});
+    }
 }
 
 void FrameRenderer::DrawItem(RenderImage& img, const UIDrawItem& it, const TextBitmap* b, const IRect& clip) {

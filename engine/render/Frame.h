@@ -71,6 +71,9 @@ private:
     void DrawUI(RenderImage& img, const std::vector<UIDrawItem>& items, const uint32_t* clear);
     // One UI item cut to `clip` (already its own clip within the band); `text` is its mask.
     static void DrawItem(RenderImage& img, const UIDrawItem& it, const TextBitmap* text, const IRect& clip);
+    // The same, also cut to the item's round clip: row by row, each row to the span of its
+    // pixels whose centres lie inside the ellipse.
+    static void DrawClippedItem(RenderImage& img, const UIDrawItem& it, const TextBitmap* text, const IRect& clip);
 
     std::vector<float> depth_;
     std::vector<UIDrawItem> items_;

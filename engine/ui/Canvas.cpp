@@ -72,7 +72,14 @@ ClipRect Intersect(const ClipRect& a, const ClipRect& b) {
     if (!b.on) return a;
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return {true, x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    ClipRect out{true, x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    // The innermost ellipse holds (within the rectangles of all).
+    const ClipRect& round = b.round ? b : a;
+    if (round.round) {
+        out.round = true;
+        out.ex = round.ex, out.ey = round.ey, out.ew = round.ew, out.eh = round.eh;
+    }
+    return out;
 }
 
 ClipRect ClipOf(const Affine2& toPixels, const Rect& r, int screenH) {
@@ -117,9 +124,11 @@ void WalkNode(const WalkCtx& ctx, GameObject* go, const Affine2& parentM, const 
     ClipRect childClip = clip;
     bool clipsChildren = false;
     bool showGraphic = true;
+    bool round = false;
     if (auto* mask = go->GetComponent<Mask>(); mask && mask->Enabled()) {
         clipsChildren = true;
         showGraphic = mask->showMaskGraphic;
+        round = mask->shape == Mask::Shape::Ellipse;
     }
     // A scroll view clips its content to the viewport even without an explicit mask.
     if (!clipsChildren) {
@@ -131,7 +140,14 @@ void WalkNode(const WalkCtx& ctx, GameObject* go, const Affine2& parentM, const 
             break;
         }
     }
-    if (clipsChildren && rt) childClip = Intersect(clip, ClipOf(m, r, ctx.screenH));
+    if (clipsChildren && rt) {
+        ClipRect own = ClipOf(m, r, ctx.screenH);
+        if (round) {
+            own.round = true;
+            own.ex = own.x, own.ey = own.y, own.ew = own.w, own.eh = own.h;
+        }
+        childClip = Intersect(clip, own);
+    }
     if (showGraphic)
         for (auto* g : go->GetComponents<Graphic>())
             if (g->Enabled()) (*ctx.fn)(Visit{g, rt, m, r, alpha, clip, blocks});
@@ -166,6 +182,10 @@ UIDrawItem BaseItem(const Visit& v, int screenH) {
         it.clipY = v.clip.y;
         it.clipW = v.clip.w;
         it.clipH = v.clip.h;
+        if (v.clip.round) {
+            it.clipRound = true;
+            it.roundX = v.clip.ex, it.roundY = v.clip.ey, it.roundW = v.clip.ew, it.roundH = v.clip.eh;
+        }
     }
     return it;
 }

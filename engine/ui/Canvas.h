@@ -56,10 +56,14 @@ public:
     bool blocksRaycasts = true;
 };
 
-// Clips its descendants to its own rectangle (axis-aligned in screen space).
+// Clips its descendants to its own rectangle (axis-aligned in screen space), or to the ellipse
+// inside that rectangle (a round picture frame). Inside a round mask a nested mask clips to its
+// rectangle as well, and to the innermost ellipse.
 class Mask : public CloneableComponent<Mask> {
 public:
+    enum class Shape { Rectangle, Ellipse };
     bool showMaskGraphic = true;
+    Shape shape = Shape::Rectangle;
 };
 
 struct RaycastResult {

@@ -26,6 +26,8 @@ struct UIDrawItem {
     int alignment = 0;      // 0 left, 1 centre, 2 right
     bool clip = false;      // clip to the rectangle below (a mask or scroll viewport)
     float clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+    bool clipRound = false; // and to the ellipse inside this rectangle (a round mask)
+    float roundX = 0, roundY = 0, roundW = 0, roundH = 0;
 };
 
 // Text layout hook. The renderer installs one backed by its font; without one a fixed-width

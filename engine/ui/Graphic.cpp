@@ -14,6 +14,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::Populate(const UIDrawItem& base, float alpha, float, std::vector<UIDrawItem>& out) const {
+    if (hideWithoutSprite && !sprite) return;
     UIDrawItem it = base;
     it.kind = UIDrawItem::Quad;
     it.color = color.WithAlpha(color.a * alpha);

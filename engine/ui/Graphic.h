@@ -36,6 +36,9 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // A picture rather than a plain coloured block: without a sprite (one not loaded or
+    // downloaded yet, or none) it draws nothing instead of an untextured quad.
+    bool hideWithoutSprite = false;
 
     void SetFillAmount(float v);
     void SetSprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }

@@ -10,7 +10,17 @@ namespace engine::ui::detail {
 struct ClipRect {
     bool on = false;
     float x = 0, y = 0, w = 0, h = 0;  // screen pixels, y down
-    bool Contains(float px, float py) const { return !on || (px >= x && px <= x + w && py >= y && py <= y + h); }
+    // Also inside the ellipse that fills this rectangle (a round mask's).
+    bool round = false;
+    float ex = 0, ey = 0, ew = 0, eh = 0;
+    bool Contains(float px, float py) const {
+        if (!on) return true;
+        if (!(px >= x && px <= x + w && py >= y && py <= y + h)) return false;
+        if (!round) return true;
+        if (!(ew > 0) || !(eh > 0)) return false;
+        const float dx = (px - ex - ew * 0.5f) / (ew * 0.5f), dy = (py - ey - eh * 0.5f) / (eh * 0.5f);
+        return dx * dx + dy * dy <= 1.0f;
+    }
 };
 
 struct Visit {

@@ -41,6 +41,7 @@ void UIMatch::Initialize() {
 void UIMatch::OnEnable() {
     ++generation_;
     paired_ = false;
+    stopSlot_ = -1;
     isPressedBackButton = false;
     isUpdateCoinEffect = false;
     Show(entryFeeLineObj, false);
@@ -61,12 +62,16 @@ void UIMatch::OnEnable() {
 
 void UIMatch::ShowTitle() {
     const bool quick = links.isQuickMatch && links.isQuickMatch();
-    const bool allIn = !quick && links.teeName && links.teeName() == kAllInMap;
-    if (!quick && !allIn && links.chosenMapArt) SetRatingTitleImage(links.chosenMapArt());
-    Put(mapNameText, quick || !links.teeName ? "" : links.teeName());
+    const std::string tee = links.teeName ? links.teeName() : "";
+    const bool allIn = !quick && tee == kAllInMap;
+    // A game started without a map (a match menu's offer) learns it at the pairing, as a quick
+    // match does; until then the title shows no pictures, not those of a card chosen earlier.
+    mapKnownAtShow_ = quick || !tee.empty();
+    if (!allIn) PutTitleArt(!quick && mapKnownAtShow_ && links.chosenMapArt ? links.chosenMapArt() : MatchTitleArt{});
+    Put(mapNameText, quick ? "" : tee);
     engine::Ref<engine::GameObject> quickObj(quickMatchRatingRectTr ? quickMatchRatingRectTr->GetGameObject() : nullptr);
     if (quick) {
-        quickMatchRatingRectTr->GetTransform()->SetLocalScale(engine::Vector3{1, 1, 1});
+        if (quickMatchRatingRectTr) quickMatchRatingRectTr->GetTransform()->SetLocalScale(engine::Vector3{1, 1, 1});
         Show(quickObj, true);
         Show(allInTitleObj, false);
         Show(basicMatchRatingObj, false);
@@ -129,6 +134,10 @@ void UIMatch::PlayProfileAnim(int index) {
 
 void UIMatch::SetRatingTitleImage(const MatchTitleArt& data) {
     if (data.Empty()) return;
+    PutTitleArt(data);
+}
+
+void UIMatch::PutTitleArt(const MatchTitleArt& data) {
     // A picture the card does not have leaves its place empty rather than a blank block.
     auto put = [](const engine::Ref<engine::Image>& img, const std::shared_ptr<engine::Sprite>& s) {
         if (!img) return;
@@ -195,17 +204,27 @@ void UIMatch::SetOtherPlayerProfile(const MatchProfileView& info, std::function<
                 stop = std::min(i + 1, pictureImages.size() - 1);
                 break;
             }
+        stopSlot_ = static_cast<int>(stop);
         if (pictureImages[stop] && info.picture) pictureImages[stop]->sprite = info.picture;
         StartRoutine(TweenStrip(imagesPosY[stop] - 1, 1.0f, generation_));
     }
     SetProfileUI(info, 1, true);
-    if (links.isQuickMatch && links.isQuickMatch()) {
+    const bool quick = links.isQuickMatch && links.isQuickMatch();
+    if (quick || !mapKnownAtShow_) {
+        // The map is known now.
         if (links.mapArtOfTee && links.teeName) SetRatingTitleImage(links.mapArtOfTee(links.teeName()));
         if (links.teeName) Put(mapNameText, links.teeName());
+    }
+    if (quick) {
         if (quickMatchRatingRectTr) engine::tween::DOScale(quickMatchRatingRectTr->GetTransform(), 0.0f, 0.2f);
         Show(basicMatchRatingObj, true);
     }
     StartRoutine(LineEffect(generation_));
+}
+
+void UIMatch::SetOtherPlayerPicture(const std::shared_ptr<engine::Sprite>& picture) {
+    if (!paired_ || !picture || stopSlot_ < 0 || stopSlot_ >= static_cast<int>(pictureImages.size())) return;
+    if (auto& img = pictureImages[static_cast<size_t>(stopSlot_)]) img->sprite = picture;
 }
 
 engine::Routine UIMatch::TweenStrip(float toY, float duration, uint64_t generation) {
@@ -273,6 +292,7 @@ engine::Routine UIMatch::Close() {
 void UIMatch::OnRestart() {
     ++generation_;
     paired_ = false;
+    stopSlot_ = -1;
     isUpdateCoinEffect = false;
     onUpdateCoinResult = nullptr;
     onDrawScreenComplete = nullptr;

@@ -105,6 +105,8 @@ public:
     // then run `resultCallback` (the course load).
     void SetOtherPlayerProfile(const MatchProfileView& info, std::function<void()> resultCallback);
     void SetRatingTitleImage(const MatchTitleArt& data);
+    // The opponent's own picture came after the pairing (a download): the roulette's stop shows it.
+    void SetOtherPlayerPicture(const std::shared_ptr<engine::Sprite>& picture);
     void OnBackButtonClick();
     // Back to searching (the other player left before the course loaded).
     void OnRestart();
@@ -119,12 +121,16 @@ private:
     void OnUpdateCoinComplete();
     void PlayProfileAnim(int index);
     void ShowTitle();
+    // The three title pictures, each hidden without its sprite.
+    void PutTitleArt(const MatchTitleArt& data);
     engine::Routine LineEffect(uint64_t generation);
     engine::Routine WaitForEnterScene(uint64_t generation);
     engine::Routine Close();
     engine::Routine TweenStrip(float toY, float duration, uint64_t generation);
     uint64_t generation_ = 0;
     bool paired_ = false;
+    bool mapKnownAtShow_ = true;
+    int stopSlot_ = -1;  // the roulette's slot that shows the opponent
     // The roulette's own stream: the pictures it draws never shift the game's random numbers.
     engine::RandomSource rouletteRandom_{7u};
 };

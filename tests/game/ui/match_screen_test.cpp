@@ -173,3 +173,64 @@ TEST_F(MatchScreenTest, HidingThePairedScreenStillEntersTheCourse) {
 }
 
 }  // namespace
+
+TEST_F(MatchScreenTest, TheMapTitleShowsTheChosenCardOrWaitsForThePairingsMap) {
+    GameObject* title = GameObject::Create("Title", screen->GetTransform());
+    EnsureRect(title);
+    screen->basicMatchRatingObj = Ref<GameObject>(title);
+    auto image = [&](const char* name) {
+        GameObject* g = GameObject::Create(name, title->GetTransform());
+        EnsureRect(g);
+        return Ref<Image>(g->AddComponent<Image>());
+    };
+    screen->ratingImage = image("Rank");
+    screen->mapTitleImage = image("Map");
+    screen->ribbonImage = image("Ribbon");
+    const golf::MatchTitleArt chosen{sprites[0], nullptr, sprites[1]};  // the card tapped last
+    const golf::MatchTitleArt paired{sprites[2], sprites[2], opponentPicture};
+    std::string tee;
+    bool quick = false;
+    screen->links.isQuickMatch = [&] { return quick; };
+    screen->links.teeName = [&] { return tee; };
+    screen->links.chosenMapArt = [&] { return chosen; };
+    screen->links.mapArtOfTee = [&](const std::string& t) { return t == "Pro" ? paired : golf::MatchTitleArt{}; };
+    struct Case {
+        const char* what;
+        bool quick;
+        std::string teeAtShow;
+        std::shared_ptr<Sprite> mapAtShow, mapAtPairing;
+    } cases[] = {
+        {"a map card", false, "Rookie", sprites[1], sprites[1]},
+        {"a match menu's offer", false, "", nullptr, opponentPicture},
+        {"a quick match", true, "", nullptr, opponentPicture},
+    };
+    for (const auto& c : cases) {
+        quick = c.quick;
+        tee = c.teeAtShow;
+        screen->GetGameObject()->SetActive(false);
+        screen->GetGameObject()->SetActive(true);
+        EXPECT_EQ(screen->mapTitleImage->sprite, c.mapAtShow) << c.what;
+        // No picture is no drawn block: the image is hidden.
+        EXPECT_EQ(screen->mapTitleImage->GetGameObject()->ActiveSelf(), c.mapAtShow != nullptr) << c.what;
+        EXPECT_EQ(screen->ribbonImage->GetGameObject()->ActiveSelf(), false) << c.what;
+        if (c.teeAtShow.empty()) tee = "Pro";  // the host's choice
+        screen->SetOtherPlayerProfile(MatchProfileView{opponentPicture, nullptr, nullptr, "you", 990}, [] {});
+        EXPECT_EQ(screen->mapTitleImage->sprite, c.mapAtPairing) << c.what;
+        EXPECT_TRUE(screen->mapTitleImage->GetGameObject()->ActiveSelf()) << c.what;
+    }
+}
+
+TEST_F(MatchScreenTest, AnOpponentsPictureThatComesLateReplacesTheOneTheRouletteStoppedOn) {
+    auto late = Sprite::Solid("Downloaded", 64, 64, Color(1, 0, 1, 1));
+    screen->SetOtherPlayerPicture(late);  // not paired yet: nothing to replace
+    for (auto& img : screen->pictureImages) EXPECT_NE(img->sprite, late);
+    screen->SetOtherPlayerProfile(MatchProfileView{opponentPicture, nullptr, nullptr, "you", 990}, [] {});
+    screen->SetOtherPlayerPicture(late);
+    int shown = 0, stale = 0;
+    for (auto& img : screen->pictureImages) {
+        shown += img->sprite == late;
+        stale += img->sprite == opponentPicture;
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(stale, 0);
+}
