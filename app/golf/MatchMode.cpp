@@ -9,6 +9,7 @@
 // On the result screen the bot presses back (--bot-end rematch: rematch, plays the rematch when
 // both asked for one, then back). Without --headless the match shows in a window; --match-shots
 // saves pictures of the matchmaking and result screens.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -225,8 +226,14 @@ int RunMatch(const AppOptions& o) {
     if (limit <= 0) return MatchUsage("--seconds must be above 0");
 
     WallPacer wall;
+    // The events of one game carry its number: 1, and 2 for a rematch (each game is a match of
+    // its own for the backend).
+    static const std::set<std::string> kGameEvents = {"turnStart", "shot",   "turnEnd", "gameEnd",      "reward",
+                                                      "result",    "money",  "rematch", "rematchStart", "rematchDeclined",
+                                                      "emoticon",  "ballPick"};
     auto emit = [&](nlohmann::json j) {
         if (!g_match.events) return;
+        if (kGameEvents.count(j.value("event", ""))) j["game"] = std::max(1, MatchEconomy::Of().MatchesBegun());
         j["t"] = std::round(wall.Seconds() * 1000.0) / 1000.0;
         std::printf("%s\n", j.dump().c_str());
         std::fflush(stdout);
@@ -456,63 +463,8 @@ int RunMatch(const AppOptions& o) {
     bool paused = false;
     // Once this machine leaves, no turn of its own follows.
     settings.finished = [&] { return home || (nmRef && nmRef->IsLeaving()); };
-    content::RoundBot bot(settings, [&](const std::string& line) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded()) return;
-        const std::string ev = j.value("event", "");
-        if (ev == "turnStart" && j.value("turn", 0) == 2 && g_match.leave == "pause" && pauseFrames < 0) pauseFrames = 0;
-        // One emoticon, at the start of this machine's first own turn.
-        if (ev == "turnStart" && !emoticonSent && !j.contains("mine")) {
-            emoticonSent = true;
-            if (NetworkManager* live = NetworkManager::Instance())
-                if (Player* own = live->GetOwnerPlayer()) own->SendEmoticon(0);
-        }
-        if (ev == "gameEnd" || ev == "done") return;  // the match reports its own end
-        emit(j);
-    });
-    const float botLimit = static_cast<float>(limit - wall.Seconds());
-    const auto outcome = bot.Run(engine, botLimit, [&] {
-        if (pauseFrames >= 0) {
-            if (pauseFrames == 0) {
-                emit({{"event", "pause"}});
-                engine.SendApplicationPause(true);
-                paused = true;
-            }
-            ++pauseFrames;
-        }
-        popupPresser.Frame(frame);
-        ++frames;
-        wall.Pace(frames, frame);
-    });
-    if (outcome == content::RoundBot::Outcome::Ended && nmRef && nmRef->IsLeaving() && g_match.leave == "pause") {
-        // This machine left the match (it paused): it comes back, is told and goes home, without
-        // a result of its own.
-        while (timeLeft() && !home) {
-            if (paused && ++pauseFrames >= 50) {
-                emit({{"event", "resume"}});
-                engine.SendApplicationPause(false);
-                paused = false;
-            }
-            step();
-        }
-        if (!home) {
-            emit({{"event", "stuck"}, {"where", "on the way home after leaving"}});
-            return 1;
-        }
-        emitHome();
-        engine.SendApplicationQuit();
-        return 0;
-    }
-    GameManager* gm = GameManager::Instance();
-    auto* mode = gm ? dynamic_cast<MultiplayMode*>(gm->GameMode()) : nullptr;
-    if (outcome != content::RoundBot::Outcome::Ended || !mode || !mode->Ended()) {
-        emit({{"event", "stuck"}, {"where", "in the round"}, {"state", StateName(nm->NetworkState())}});
-        return 1;
-    }
-    const auto& r = mode->LastOutcome();
-    emit({{"event", "gameEnd"}, {"my", r.my}, {"other", r.other}, {"isMyWin", r.isMyWin}, {"drop", r.isDrop}});
-    // The result screen runs its stages; once its buttons show the bot reads it and presses back
-    // (or rematch first with --bot-end rematch; the rematch itself is not played: back follows).
+    // The result screen, once shown: after a game it runs its stages; once its buttons show the
+    // bot reads it and presses back, or (--bot-end rematch, after the first game) rematch.
     auto resultScreen = []() -> UIRewardScreen* {
         auto* ui = InterfaceManager::Existing();
         ScreenGroup* group = ui ? ui->GetScreenGroup() : nullptr;
@@ -529,34 +481,117 @@ int RunMatch(const AppOptions& o) {
         engine::Input::InjectTap(at);
         return true;
     };
-    UIRewardScreen* screen = nullptr;
-    while (timeLeft() && !home) {
-        screen = resultScreen();
-        if (screen && screen->Stage() == UIRewardScreen::EStage::Buttons) break;
-        step();
-    }
-    if (!home) {
-        if (!screen || screen->Stage() != UIRewardScreen::EStage::Buttons) {
+    const std::vector<content::BotTurn> wholePlan = settings.plan;
+    for (int played = 1;; ++played) {
+        // A plan longer than one game goes on in the rematch: game N plays from turn
+        // (N - 1) x the game's turns on; a shorter one is played again.
+        {
+            GameManager* gm = GameManager::Instance();
+            const size_t turns = gm && gm->GameMode() ? static_cast<size_t>(gm->GameMode()->MaxRoundCount()) : 4;
+            const size_t from = static_cast<size_t>(played - 1) * turns;
+            settings.plan = wholePlan.size() > from
+                                ? std::vector<content::BotTurn>(wholePlan.begin() + static_cast<std::ptrdiff_t>(from), wholePlan.end())
+                                : wholePlan;
+        }
+        content::RoundBot bot(settings, [&](const std::string& line) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_discarded()) return;
+            const std::string ev = j.value("event", "");
+            if (ev == "turnStart" && j.value("turn", 0) == 2 && g_match.leave == "pause" && pauseFrames < 0) pauseFrames = 0;
+            // One emoticon, at the start of this machine's first own turn.
+            if (ev == "turnStart" && !emoticonSent && !j.contains("mine")) {
+                emoticonSent = true;
+                if (NetworkManager* live = NetworkManager::Instance())
+                    if (Player* own = live->GetOwnerPlayer()) own->SendEmoticon(0);
+            }
+            if (ev == "gameEnd" || ev == "done") return;  // the match reports its own end
+            emit(j);
+        });
+        const float botLimit = static_cast<float>(limit - wall.Seconds());
+        const auto outcome = bot.Run(engine, botLimit, [&] {
+            if (pauseFrames >= 0) {
+                if (pauseFrames == 0) {
+                    emit({{"event", "pause"}});
+                    engine.SendApplicationPause(true);
+                    paused = true;
+                }
+                ++pauseFrames;
+            }
+            popupPresser.Frame(frame);
+            ++frames;
+            wall.Pace(frames, frame);
+        });
+        if (outcome == content::RoundBot::Outcome::Ended && nmRef && nmRef->IsLeaving() && g_match.leave == "pause") {
+            // This machine left the match (it paused): it comes back, is told and goes home, without
+            // a result of its own.
+            while (timeLeft() && !home) {
+                if (paused && ++pauseFrames >= 50) {
+                    emit({{"event", "resume"}});
+                    engine.SendApplicationPause(false);
+                    paused = false;
+                }
+                step();
+            }
+            if (!home) {
+                emit({{"event", "stuck"}, {"where", "on the way home after leaving"}});
+                return 1;
+            }
+            emitHome();
+            engine.SendApplicationQuit();
+            return 0;
+        }
+        GameManager* gm = GameManager::Instance();
+        auto* mode = gm ? dynamic_cast<MultiplayMode*>(gm->GameMode()) : nullptr;
+        if (outcome != content::RoundBot::Outcome::Ended || !mode || !mode->Ended()) {
+            if (home && played > 1) break;  // the other player went before the rematch was played
+            emit({{"event", "stuck"}, {"where", "in the round"}, {"state", StateName(nm->NetworkState())}});
+            return 1;
+        }
+        const auto& r = mode->LastOutcome();
+        emit({{"event", "gameEnd"}, {"my", r.my}, {"other", r.other}, {"isMyWin", r.isMyWin}, {"drop", r.isDrop}});
+        UIRewardScreen* screen = nullptr;
+        auto buttonsShown = [&] {
+            screen = resultScreen();
+            return screen && screen->GetGameObject()->ActiveInHierarchy() && screen->Stage() == UIRewardScreen::EStage::Buttons;
+        };
+        while (timeLeft() && !home && !buttonsShown()) step();
+        if (home) break;
+        if (!buttonsShown()) {
             emit({{"event", "stuck"}, {"where", "on the result screen"}});
             return 1;
         }
-        shoot("result");
+        shoot(played == 1 ? "result" : "result-" + std::to_string(played));
         const int winner = screen->OwnPanelOfWinner();
         emit({{"event", "result"},
               {"draw", screen->isDraw},
               {"winner", winner == 0 ? "own" : winner == 1 ? "other" : ""},
               {"pot", screen->PotShown()},
               {"rematchShown", screen->RematchShown()}});
-        if (g_match.end == "rematch" && screen->RematchShown()) {
+        if (g_match.end == "rematch" && played == 1 && screen->RematchShown()) {
+            // Rematch: the next game starts once both asked; when the other player goes instead
+            // (or does not answer in time) this one goes home too.
             press(screen, "RematchButton");
-            const double seeAt = wall.Seconds() + 1.0;
-            while (timeLeft() && !home && wall.Seconds() < seeAt) step();
             emit({{"event", "rematch"}});
+            const double giveUpAt = wall.Seconds() + 30.0;
+            while (timeLeft() && !home && !peerLost && mode->Ended() && wall.Seconds() < giveUpAt) step();
+            if (home) break;
+            if (!mode->Ended()) {
+                emit({{"event", "rematchStart"}});
+                continue;
+            }
+            emit({{"event", "rematchDeclined"}, {"peerLost", peerLost}});
+        } else {
+            // Back comes after reading the result for a moment (a rematch wish of the other
+            // player's is seen first).
+            const double backAt = wall.Seconds() + 2.0;
+            while (timeLeft() && !home && wall.Seconds() < backAt) step();
+            if (home) break;
         }
-        if (!home && !press(resultScreen(), "BackButton")) {
+        if (!press(resultScreen(), "BackButton")) {
             emit({{"event", "stuck"}, {"where", "no back button on the result screen"}});
             return 1;
         }
+        break;
     }
     while (timeLeft() && !home) step();
     if (!home) {

@@ -91,6 +91,8 @@ public:
     void LostOwnLink();
 
     bool InMatch() const { return serial_ > 0 && !closed_; }
+    // The matches begun on this machine so far (a rematch is a match of its own).
+    int MatchesBegun() const { return serial_; }
     bool IsLeaving() const { return leaving_; }
     bool FeeRequested() const { return feeRequested_; }
     bool Settled() const { return closed_; }

@@ -20,6 +20,7 @@
 #include "game/rounds/Mode.h"
 #include "game/ui/GameHUD.h"
 #include "game/ui/InterfaceManager.h"
+#include "game/ui/MatchResultScreen.h"
 #include "game/ui/ScreenGroup.h"
 
 namespace golf {
@@ -607,7 +608,11 @@ void GameManager::OnLoadingComplete() {
 
 void GameManager::OnGameEnd() {
     NetworkManager* nm = NM();
-    if (nm && nm->IsAllPlayerRematchReady())
+    // A rematch is played by both seats: never after the other player left (its seat may be gone
+    // from the list, which then holds only ready flags of this machine).
+    if (!nm || otherGone_) return;
+    if ((nm->IsMultiPlay() || nm->IsAIPlay()) && nm->ConnectPlayerCount() < 2) return;
+    if (nm->IsAllPlayerRematchReady())
         if (Mode* m = GameMode()) m->DoRematch();
 }
 
@@ -776,11 +781,18 @@ void GameManager::ReturnToMainScene() {
 }
 
 void GameManager::OnDropOtherPlayer() {
+    otherGone_ = true;
     Mode* m = GameMode();
     if (m && gameState_ != EGameState::End) {
         isDropGame_ = true;
         m->GameEnd();
+        return;
     }
+    // After the end the result screen says the other is gone, and offers no rematch.
+    if (gameState_ == EGameState::End)
+        if (InterfaceManager* im = InterfaceManager::Existing(); im && im->GetScreenGroup() &&
+                                                                 im->GetScreenGroup()->GetUI(UIRewardScreen::kId))
+            if (auto* screen = im->GetUIComponent<UIRewardScreen>(UIRewardScreen::kId)) screen->OnOpponentGone();
 }
 
 }  // namespace golf

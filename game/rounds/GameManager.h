@@ -164,6 +164,7 @@ private:
     engine::Ref<Mode> gameMode_;
     engine::Ref<engine::Transform> respawnTr_;
     bool isDropGame_ = false;
+    bool otherGone_ = false;  // the other player left this course (during a game or after its end)
     bool turnEndSent_ = false;
 };
 

@@ -53,6 +53,12 @@ void UIRewardScreen::Initialize() {
 
 void UIRewardScreen::OnEnable() { Reset(); }
 
+void UIRewardScreen::OnDisable() {
+    ++generation_;
+    stage_ = EStage::Hidden;
+    rematchClosed_ = otherWantsRematch_ = opponentGone_ = false;
+}
+
 void UIRewardScreen::Reset() {
     ++generation_;
     stage_ = EStage::Hidden;
@@ -70,9 +76,10 @@ void UIRewardScreen::Reset() {
     ShowOf(winImage, false);
     ShowOf(drawImage, false);
     Show(bottomButtonObj, false);
-    // A game after a rematch starts with both buttons again.
-    Show(rematchButtonObj, true);
-    if (backButtonRectTr) backButtonRectTr->anchoredPosition.x = backButtonOriginX_;
+    // A game after a rematch starts with both buttons again, unless the other machine already
+    // took the rematch away.
+    Show(rematchButtonObj, !rematchClosed_);
+    if (backButtonRectTr) backButtonRectTr->anchoredPosition.x = rematchClosed_ ? 0 : backButtonOriginX_;
     Show(lineObj, false);
     Show(speechBubbleObj, false);
 }
@@ -160,6 +167,10 @@ void UIRewardScreen::OnUpdateScreen(int score1, int score2, bool isDropPlayer) {
     }
     Put(rewardCoinText, std::to_string(potShown_));
     stage_ = EStage::Profile;
+    // What the other machine said before this screen showed.
+    if (otherWantsRematch_) OnShowRematchUI();
+    if (opponentGone_) OnOpponentGone();
+    if (rematchClosed_) OnHideRematchButton();
     StopRoutine(run_);
     run_ = StartRoutine(Run(generation_));
 }
@@ -172,6 +183,7 @@ void UIRewardScreen::SetResultCoinCheck() {
 }
 
 void UIRewardScreen::OnHideRematchButton() {
+    rematchClosed_ = true;
     Show(rematchButtonObj, false);
     if (backButtonRectTr) backButtonRectTr->anchoredPosition.x = 0;
 }
@@ -277,12 +289,17 @@ bool UIRewardScreen::RematchShown() const {
 }
 
 void UIRewardScreen::OnRematchButtonClick() {
-    if (game_.vsComputer || !links.sendRematch || rematchSent_) return;
+    if (stage_ == EStage::Hidden || !RematchOffered() || !links.sendRematch || rematchSent_) {
+        Log::Info("[UIRewardScreen] no rematch can be asked for now");
+        return;
+    }
     rematchSent_ = true;
     links.sendRematch();
 }
 
 void UIRewardScreen::OnShowRematchUI() {
+    otherWantsRematch_ = true;
+    if (stage_ == EStage::Hidden) return;  // shown with the result
     if (!isMyWin) ShowOf(winImage, false);
     Put(speechText, "TRY AGAIN?");
     Show(speechBubbleObj, true);
@@ -292,6 +309,13 @@ void UIRewardScreen::OnDisconnectUI() {
     if (!isMyWin) ShowOf(winImage, false);
     Put(speechText, "I'M BUSY");
     Show(speechBubbleObj, true);
+}
+
+void UIRewardScreen::OnOpponentGone() {
+    opponentGone_ = true;
+    OnHideRematchButton();
+    if (stage_ == EStage::Hidden) return;  // shown with the result
+    OnDisconnectUI();
 }
 
 void UIRewardScreen::OnBackButtonClick() {

@@ -98,11 +98,22 @@ public:
 
     void Initialize() override;
     void OnEnable() override;
+    // Hidden again (the next game of a rematch starts): its stages and waits stop.
+    void OnDisable() override;
     void OnUpdateScreen(int score1, int score2, bool isDropPlayer);
+    // The rematch button goes (a drop, a loser who cannot pay, the other player's report that it
+    // cannot pay) for the rest of this game's result, also when the report arrives before the
+    // screen shows.
     void OnHideRematchButton();
+    // Asks for a rematch: only with the rematch button offered, once per result, never against
+    // the computer.
     void OnRematchButtonClick();
+    // The other player asked for a rematch ("TRY AGAIN?"); kept, like the hidden button, when it
+    // arrives before the screen shows.
     void OnShowRematchUI();
     void OnDisconnectUI();
+    // The other player left after the game's end: "I'M BUSY", and no rematch can be played.
+    void OnOpponentGone();
     void ReciveRematchRequest() { bRematchRequest = true; }
     void OnBackButtonClick();
     void SetActiveBottomButtons();
@@ -114,6 +125,9 @@ public:
     // The coins the pot text counted from: the pot of a decided game, the fee given back in a draw.
     int PotShown() const { return potShown_; }
     bool RefundAsked() const { return refundAsked_; }
+    // A rematch may still be asked for on this result (the button is not taken away).
+    bool RematchOffered() const { return !rematchClosed_ && !game_.vsComputer; }
+    bool RematchSent() const { return rematchSent_; }
     bool Decided() const { return decided_; }
     int Refunded() const { return refunded_; }
 
@@ -132,6 +146,9 @@ private:
     uint64_t generation_ = 0;
     int potShown_ = 0, refunded_ = 0;
     bool refundAsked_ = false, decided_ = false, rematchSent_ = false;
+    // What the other machine said about this game's end; forgotten when the screen hides for the
+    // next game.
+    bool rematchClosed_ = false, otherWantsRematch_ = false, opponentGone_ = false;
     engine::RoutineHandle run_, aiExit_;
     engine::RandomSource waitRandom_{11u};
 };

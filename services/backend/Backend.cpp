@@ -428,6 +428,13 @@ Reply Backend::Handle(const std::string& op, const std::string& ticket, const st
         int64_t holdWall = options_.claimHoldWallMs >= 0 ? options_.claimHoldWallMs
                                                          : options_.economy.claimWaitMs + 1000;
         mayHold = holdWall > 0;
+        // The settlements counted before the claim runs: one that lands between the claim and
+        // the wait below (the other player's claim a moment later) wakes it at once.
+        uint64_t seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(holdMutex_);
+            seen = holdGeneration_;
+        }
         Reply r = Submit(op, work);
         if (r.holdUntil == 0) return r;
         // Held claims are bounded: past the bound a claim is answered at once, still open.
@@ -442,7 +449,6 @@ Reply Backend::Handle(const std::string& op, const std::string& ticket, const st
         // server's clock, bounded by wall time for a clock a test has stopped.
         auto wallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdWall);
         std::unique_lock<std::mutex> lock(holdMutex_);
-        uint64_t seen = holdGeneration_;
         while (r.holdUntil > 0) {
             bool last = std::chrono::steady_clock::now() >= wallEnd;
             if (!last) {

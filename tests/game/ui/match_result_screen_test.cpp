@@ -224,3 +224,73 @@ TEST_F(ResultScreenTest, TheOtherPlayersRematchWishShowsInTheBubble) {
 }
 
 }  // namespace
+
+namespace {
+
+// Who may ask for a rematch: only while the rematch button is offered on a shown result, once.
+// The other machine's reports (it cannot pay, it wants a rematch, it left) count also when they
+// arrive before this screen shows, and are forgotten when the screen hides for the next game.
+TEST_F(ResultScreenTest, WhoMayAskForARematchAndTheOtherMachinesReports) {
+    struct Case {
+        const char* what;
+        float own, other;
+        bool drop, vsComputer, canPay;
+        std::function<void(UIRewardScreen&)> beforeShown, afterShown;
+        bool shown, offered;  // the button shows; a press asks
+        const char* bubble;  // "" when no bubble shows; nothing: not looked at
+    } cases[] = {
+        {"a decided game", 512, 480, false, false, true, nullptr, nullptr, true, true, ""},
+        // (a draw's bubble "I'M BUSY" comes after a random wait)
+        {"a draw", 500, 500, false, false, true, nullptr, nullptr, true, true, nullptr},
+        {"the other dropped in the game", 300, 512, true, false, true, nullptr, nullptr, false, false, ""},
+        {"a loser who cannot pay", 480, 512, false, false, false, nullptr, nullptr, false, false, ""},
+        // Against the computer the button shows but asks nothing (its bubble comes after a random wait).
+        {"the computer", 512, 480, false, true, true, nullptr, nullptr, true, false, nullptr},
+        {"the other cannot pay, told before the result shows", 512, 480, false, false, true,
+         [](UIRewardScreen& s) { s.OnHideRematchButton(); }, nullptr, false, false, ""},
+        {"the other cannot pay, told on the result", 512, 480, false, false, true, nullptr,
+         [](UIRewardScreen& s) { s.OnHideRematchButton(); }, false, false, ""},
+        {"the other wants a rematch, told before the result shows", 480, 512, false, false, true,
+         [](UIRewardScreen& s) { s.OnShowRematchUI(); }, nullptr, true, true, "TRY AGAIN?"},
+        {"the other left before the result shows", 512, 480, false, false, true,
+         [](UIRewardScreen& s) { s.OnOpponentGone(); }, nullptr, false, false, "I'M BUSY"},
+        {"the other left on the result", 512, 480, false, false, true, nullptr,
+         [](UIRewardScreen& s) { s.OnOpponentGone(); }, false, false, "I'M BUSY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rematchSent = 0;
+        canPay = c.canPay;
+        game.vsComputer = c.vsComputer;
+        go->SetActive(false);
+        // Asking before the result shows sends nothing.
+        screen->OnRematchButtonClick();
+        EXPECT_EQ(rematchSent, 0);
+        if (c.beforeShown) c.beforeShown(*screen);
+        Open(c.own, c.other, c.drop);
+        RunToButtons();
+        if (c.afterShown) c.afterShown(*screen);
+        EXPECT_EQ(screen->RematchShown(), c.shown);
+        EXPECT_EQ(screen->RematchOffered(), c.offered);
+        if (c.bubble) {
+            EXPECT_EQ(screen->speechBubbleObj->ActiveSelf(), std::string(c.bubble) != "");
+            if (std::string(c.bubble) != "") {
+                EXPECT_EQ(screen->speechText->text, c.bubble);
+            }
+        }
+        screen->OnRematchButtonClick();
+        screen->OnRematchButtonClick();  // a second request is ignored
+        EXPECT_EQ(rematchSent, c.offered ? 1 : 0);
+    }
+    // The next game's result starts afresh: the reports of the last one are forgotten.
+    game.vsComputer = false;
+    canPay = true;
+    go->SetActive(false);
+    Open(512, 480, false);
+    RunToButtons();
+    EXPECT_TRUE(screen->RematchShown());
+    EXPECT_FALSE(screen->speechBubbleObj->ActiveSelf());
+    EXPECT_FLOAT_EQ(screen->backButtonRectTr->anchoredPosition.x, -230.0f);
+}
+
+}  // namespace
