@@ -591,6 +591,19 @@ int RunMatch(const AppOptions& o) {
             emit({{"event", "stuck"}, {"where", "no back button on the result screen"}});
             return 1;
         }
+        // The back button moves when the rematch button goes (the other player left as the tap
+        // was on its way): a tap that found nothing is made again where the button is now.
+        double again = wall.Seconds() + 3.0;
+        while (timeLeft() && !home) {
+            step();
+            if (wall.Seconds() < again) continue;
+            again = wall.Seconds() + 3.0;
+            UIRewardScreen* shown = resultScreen();
+            if (shown && shown->GetGameObject()->ActiveInHierarchy() && !(nmRef && nmRef->IsLeaving())) {
+                engine::Log::Info("[Match] the back button was not hit; it is pressed again");
+                press(shown, "BackButton");
+            }
+        }
         break;
     }
     while (timeLeft() && !home) step();
