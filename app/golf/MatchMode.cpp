@@ -8,7 +8,8 @@
 // ran out, 2 for bad options. Frames are paced to the wall clock: both machines wait on real time.
 // On the result screen the bot presses back (--bot-end rematch: rematch, plays the rematch when
 // both asked for one, then back). Without --headless the match shows in a window; --match-shots
-// saves pictures of the matchmaking and result screens.
+// saves pictures of the matchmaking screen, the round (each side's turn with its driver banner,
+// the opponent's ball list while it picks) and the result screen.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,6 +42,8 @@
 #include "game/network/SeatLinks.h"
 #include "game/rounds/GameManager.h"
 #include "game/rounds/MultiplayMode.h"
+#include "game/ui/BallList.h"
+#include "game/ui/GameHUD.h"
 #include "game/ui/MatchResultScreen.h"
 #include "game/ui/MatchScreen.h"
 #include "engine/render/Png.h"
@@ -86,7 +89,7 @@ void AddMatchOptions(CLI::App& app) {
         ->check(CLI::Validator(
             [](std::string& v) { return v == "back" || v == "rematch" ? std::string() : "'" + v + "' is not back or rematch"; },
             "", "choice"));
-    app.add_option("--match-shots", g_match.shots, "PNGs of the matchmaking and result screens into DIR")
+    app.add_option("--match-shots", g_match.shots, "PNGs of the matchmaking, round and result screens into DIR")
         ->type_name("DIR");
 }
 
@@ -289,7 +292,8 @@ int RunMatch(const AppOptions& o) {
         emit({{"event", "room"}, {"what", what}, {"detail", detail}});
     };
     nm->matchObservers.onPaired = [&](const ProfileSnapshot& other, bool host) {
-        if (other.backendId == kComputerOpponentId) emit({{"event", "computer"}, {"name", other.name}, {"score", other.score}});
+        if (other.backendId == kComputerOpponentId)
+            emit({{"event", "computer"}, {"name", other.name}, {"score", other.score}, {"picture", other.pictureURL}});
         emit({{"event", "paired"},
               {"role", host ? "host" : "client"},
               {"opponent", other.backendId},
@@ -321,6 +325,17 @@ int RunMatch(const AppOptions& o) {
     };
     nm->matchObservers.onBallPick = [&](int playerId, const std::string& itemId) {
         emit({{"event", "ballPick"}, {"playerId", playerId}, {"itemId", itemId}});
+    };
+    // The computer's equipment as the match screens show it.
+    nm->matchObservers.onComputerEquip = [&](int playerId, const UsedItemData& items) {
+        emit({{"event", "equip"},
+              {"what", "received"},
+              {"source", "computer"},
+              {"playerId", playerId},
+              {"avatar", items._avatarId},
+              {"driver", items._driverId},
+              {"driverLevel", items._driverLevel},
+              {"balls", items._ballItemIds.value_or(std::vector<std::string>{})}});
     };
     nm->matchObservers.onPresence = [&](EPresence state) {
         emit({{"event", "presence"}, {"state", static_cast<int>(state)}});
@@ -383,6 +398,23 @@ int RunMatch(const AppOptions& o) {
             if (wall.Seconds() - searchingSince > 0.5) shoot("match-search");
         }
         if (m->CountingPot() && m->updateCoinElapsedTime > 0.5f * m->updateCoinDuration) shoot("match-pot");
+    };
+    // The round's pictures, once what they show has come in: each side's first turn with its
+    // driver banner, and the opponent's ball list opened by the opponent.
+    double bannerSince = -1, listSince = -1;
+    auto watchRound = [&] {
+        GameManager* gm = GameManager::Instance();
+        GameHUD* hud = gm ? gm->HUD() : nullptr;
+        if (g_match.shots.empty() || !hud) return;
+        const double now = wall.Seconds();
+        bannerSince = hud->DriverBannerShown() ? (bannerSince < 0 ? now : bannerSince) : -1;
+        if (bannerSince >= 0 && now - bannerSince > 0.5) shoot(gm->IsMyTurn() ? "turn-own" : "turn-other");
+        auto* ui = InterfaceManager::Existing();
+        ScreenGroup* group = ui ? ui->GetScreenGroup() : nullptr;
+        auto* list = group && group->GetUI(UIBallList::kId) ? ui->GetUIComponent<UIBallList>(UIBallList::kId) : nullptr;
+        const bool otherList = list && list->Displayed() && !gm->IsMyTurn();
+        listSince = otherList ? (listSince < 0 ? now : listSince) : -1;
+        if (listSince >= 0 && now - listSince > 0.5) shoot("balls-other");
     };
     auto step = [&] {
         if (backAt >= 0 && wall.Seconds() >= backAt) {
@@ -520,6 +552,7 @@ int RunMatch(const AppOptions& o) {
             popupPresser.Frame(frame);
             ++frames;
             wall.Pace(frames, frame);
+            watchRound();
         });
         if (outcome == content::RoundBot::Outcome::Ended && nmRef && nmRef->IsLeaving() && g_match.leave == "pause") {
             // This machine left the match (it paused): it comes back, is told and goes home, without

@@ -23,6 +23,7 @@
 #include "game/rounds/MultiplayMode.h"
 #include "game/ui/BallList.h"
 #include "game/ui/Emoticon.h"
+#include "game/ui/GameHUD.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/MatchResultScreen.h"
 #include "game/ui/ScreenGroup.h"
@@ -195,6 +196,13 @@ public:
     Ref<UIEmoticon> emoticon;
     void SetupOtherPlayer(const UsedItemData& items) override {
         if (ballList) ballList->SetupOtherPlayerTemplate(items._ballItemIds.value_or(std::vector<std::string>{}));
+        // The driver banners of both players and the opponent's avatar.
+        GameManager* gm = GameManager::Instance();
+        if (GameHUD* hud = gm ? gm->HUD() : nullptr) {
+            hud->SetMyPlayerDriverInfo();
+            hud->SetOtherPlayerDriverInfo(items._driverId, items._driverLevel);
+            if (UIAvatar* avatar = hud->Avatar()) avatar->SetOtherAvatar(items._avatarId);
+        }
     }
     void ShowBallList(bool own) override {
         if (ballList) ballList->Show(own);
@@ -207,6 +215,9 @@ public:
     }
     void RemoveOtherUseBall(const std::string& itemId) override {
         if (ballList) ballList->RemoveOtherUseBall(itemId);
+    }
+    std::vector<std::string> OtherBallIds() const override {
+        return ballList ? ballList->listOtherItemId : std::vector<std::string>{};
     }
     int EmoticonCount() const override { return emoticon ? emoticon->Count() : kDefaultEmoticonCount; }
     void ShowEmoticon(int index, int playerIndex) override {

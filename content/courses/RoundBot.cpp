@@ -130,6 +130,11 @@ const char* PipName(GameHUD::ECountColor c) {
     }
     return "gray";
 }
+// The driver banner the HUD shows for the turn, when it shows one.
+void AddDriverBanner(json& line, GameHUD* hud) {
+    if (hud && hud->DriverBannerShown() && hud->textDriverDisplayName) line["driver"] = hud->textDriverDisplayName->GetText();
+}
+
 }  // namespace
 
 RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, const std::function<void()>& onFrame) {
@@ -260,10 +265,16 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                 if (settings_.ownTurnsOnly && !golfer->hasAuthority()) {
                     turnReady = false;
                     ++turn;
-                    emit_(json{{"event", "turnStart"}, {"turn", turn}, {"golferId", golfer->ID()}, {"mine", false},
-                               {"wind", Vec(gm->WindVector())}}
-                              .dump());
+                    json start{{"event", "turnStart"}, {"turn", turn}, {"golferId", golfer->ID()}, {"mine", false},
+                               {"wind", Vec(gm->WindVector())}};
+                    AddDriverBanner(start, gm->HUD());
+                    emit_(start.dump());
                     havePull = false;
+                    // The other seat's shot is reported when it is the computer's.
+                    cameraStates.clear();
+                    shotLaunched = false;
+                    flight = EBallFlightType::None;
+                    perfect = false;
                     phase = Phase::WaitEnd;
                     break;
                 }
@@ -273,9 +284,10 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                 if (settings_.wind) gm->SetWindVector(*settings_.wind);
                 plan = turn - 1 < static_cast<int>(settings_.plan.size()) ? settings_.plan[static_cast<size_t>(turn - 1)]
                                                                             : BotTurn{};
-                emit_(json{{"event", "turnStart"}, {"turn", turn}, {"golferId", golfer->ID()},
-                           {"maxTurnTime", gm->HUD() ? gm->HUD()->MaxTurnTime() : 0.0f}, {"wind", Vec(gm->WindVector())}}
-                          .dump());
+                json start{{"event", "turnStart"}, {"turn", turn}, {"golferId", golfer->ID()},
+                           {"maxTurnTime", gm->HUD() ? gm->HUD()->MaxTurnTime() : 0.0f}, {"wind", Vec(gm->WindVector())}};
+                AddDriverBanner(start, gm->HUD());
+                emit_(start.dump());
                 cameraStates.clear();
                 shotLaunched = false;
                 flight = EBallFlightType::None;
@@ -393,12 +405,13 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
             }
             case Phase::WaitEnd:
                 // The computer golfer's shot, reported as the bot's own are.
-                if (settings_.computerGolfer && shotLaunched && !havePull) {
+                if ((settings_.computerGolfer || dynamic_cast<AIGolfer*>(golfer)) && shotLaunched && !havePull) {
                     shotLine = json{{"event", "shot"}, {"turn", turn}, {"golfer", "computer"}, {"shot", true},
                                     {"seconds", shotSeconds}};
                     if (auto* ai = dynamic_cast<AIGolfer*>(golfer)) {
                         shotLine["arrowAngle"] = NineDigits(ai->releaseArrowAngle);
                         shotLine["distYrate"] = ai->releasePullRate;
+                        shotLine["ball"] = ai->selectedItemId;
                     }
                     havePull = true;
                 }

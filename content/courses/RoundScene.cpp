@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "content/courses/HudEquipment.h"
 #include "content/courses/SinglePopups.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Engine.h"
@@ -292,6 +293,7 @@ void SetupRoundScene() {
     avatar->id = "avatar";
     u::AddImage(u::Stretch("Picture", avatarScreen), "Round/Disc")->raycastTarget = false;
     hud->avatarComp = Ref<UIAvatar>(avatar);
+    AddHudEquipment(hud->GetGameObject(), hud, avatar);
     GameObject* loadingScreen = u::Stretch("loading", group);
     auto* loading = loadingScreen->AddComponent<UILoading>();
     loading->id = "loading";

@@ -9,6 +9,7 @@
 #include "game/account/HomeScreens.h"
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
+#include "game/gameplay/GameplayLinks.h"
 #include "game/network/MatchEconomy.h"
 #include "game/network/MatchNetwork.h"
 #include "game/network/NetworkManager.h"
@@ -46,6 +47,12 @@ public:
     std::string PictureUrl() const override {
         auto* s = PlayerData::Existing();
         return s ? s->playerInfoData.pictureURL : "";
+    }
+    std::string DefaultPictureName(int index) const override {
+        auto* s = PlayerData::Existing();
+        if (!s || index < 0 || index >= static_cast<int>(s->defualtProfilePictures.size())) return "";
+        const auto& picture = s->defualtProfilePictures[static_cast<size_t>(index)];
+        return picture ? picture->name : "";
     }
     int Coin() const override {
         auto* s = PlayerData::Existing();
@@ -188,11 +195,21 @@ private:
         return s;
     }
 };
+// The player store's catalog, as the balls and the computer golfer read item statistics.
+class StoreItemStats final : public IItemStats {
+public:
+    std::optional<std::string> GetCatalogCustomData(const std::string& itemId, const std::string& key) const override {
+        auto* s = PlayerData::Existing();
+        return s ? s->GetCatalogCustomData(itemId, key) : std::nullopt;
+    }
+};
 }  // namespace
 
 void InstallAccountLinks() {
     static StoreSeatServices services;
     InstallSeatServices(&services);
+    static StoreItemStats stats;
+    IItemStats::Install(&stats);
     static StoreMatchBank bank;
     MatchEconomy::Of().InstallBank(&bank);
     AccountLinks::Current().startGameplay = [](EGameType g, EModeType m, ERuleType r, const std::string& scene,

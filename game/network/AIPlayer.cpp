@@ -8,7 +8,9 @@
 #include "engine/net/NetworkServer.h"
 #include "game/core/ItemDefine.h"
 #include "game/gameplay/Golfer.h"
+#include "game/network/MatchItemLinks.h"
 #include "game/network/NetworkManager.h"
+#include "game/network/SeatLinks.h"
 
 namespace golf {
 
@@ -23,6 +25,8 @@ ProfileSnapshot AIPlayer::MakeProfile(int ownScore, const std::string& pictureUr
     p.gradeRankNumber = 0;
     return p;
 }
+
+std::string AIPlayer::DefaultPictureAddress() { return OwnPictureAddress(SeatServices().DefaultPictureName(1)); }
 
 const ItemDetaile* AIPlayer::GetItemDetaile(const std::vector<ItemDetaile>& rows, int score) {
     if (rows.empty()) return nullptr;
@@ -90,7 +94,7 @@ void AIPlayer::OnStartClient() {
 void AIPlayer::SendProfileInfo() {
     NetworkManager* nm = NetworkManager::Instance();
     if (!nm) return;
-    Info() = MakeProfile(SeatServices().ProfileScore(), "");
+    Info() = MakeProfile(SeatServices().ProfileScore(), DefaultPictureAddress());
     Log::Info("[AIPlayer] the computer opponent " + Info().name + " (" + std::to_string(Info().score) + ")");
     nm->SetConnectedPlayerProfile(Info());
 }
@@ -135,15 +139,33 @@ void AIPlayer::SetSpawnGolferToServer() {
     CallCmdSetReady();
 }
 
+UsedItemData AIPlayer::Loadout() const {
+    UsedItemData items;
+    items._avatarId = AvatarID;
+    items._driverId = DriverID;
+    items._driverLevel = std::to_string(UsedDriverLevel);
+    items._ballItemIds = BallList;
+    return items;
+}
+
 void AIPlayer::SendUsedItemData() {
     const ItemDetaile* row = GetItemDetaile(itemArr, kLoadoutScore);
     if (!row) return;
     AvatarID = row->GetAvatarId();
-    BallList = DrawBallList(*row, row->GetBallCount(), PlayerItemSource::Current().DefaultBallId());
+    BallList = DrawBallList(*row, row->GetBallCount(), SeatServices().DefaultBallId());
     DriverID = row->GetDriverId();
     UsedDriverLevel = row->GetDriverUpgradeLevel(DriverID);
     Log::Info("[AIPlayer] plays with " + DriverID + " level " + std::to_string(UsedDriverLevel) + " and " +
               std::to_string(BallList.size()) + " balls");
+    // Shown as a remote opponent's equipment is when it arrives: its balls as the opponent's
+    // list, the driver banners of both players and its avatar. Nothing goes over the network,
+    // and the seat's announced balls are the ones its picks are checked against.
+    const UsedItemData items = Loadout();
+    SetUsedItems(items);
+    if (IMatchItemsView* view = MatchItemsView()) view->SetupOtherPlayer(items);
+    else Log::Warning("[AIPlayer] the course has no ball list: the computer's equipment is not shown");
+    if (NetworkManager* nm = NetworkManager::Instance(); nm && nm->matchObservers.onComputerEquip)
+        nm->matchObservers.onComputerEquip(PlayerId(), items);
 }
 
 void AIPlayer::SpawnGolfBall() {

@@ -29,11 +29,16 @@ public:
     // The computer's ball list: the default ball first, then the drawn balls ("" where none).
     std::vector<std::string> BallList;
     Player* OwnerPlayer() const { return ownerPlayer_.Get(); }
+    // The equipment above as the record a remote opponent would announce.
+    UsedItemData Loadout() const;
 
     // ---- the rules --------------------------------------------------------------------------
     // The invented guest: "Guest" and a number from 10000 to 10999, a score of
     // |a number from (own - 100) to (own - 11)|, grade 0.
     static ProfileSnapshot MakeProfile(int ownScore, const std::string& pictureUrl);
+    // The guest's picture: the player store's second default picture, the one shown for every
+    // opponent without a picture of its own ("" when the store has none).
+    static std::string DefaultPictureAddress();
     // The loadout for a score: from the last row down to the second, the first whose standard
     // score is at most `score`; else the first row; null for an empty table.
     static const ItemDetaile* GetItemDetaile(const std::vector<ItemDetaile>& rows, int score);

@@ -24,6 +24,8 @@ public:
     virtual void SetSelectedCard(bool own, const std::string& itemId) = 0;
     // The opponent used up its last ball of this item.
     virtual void RemoveOtherUseBall(const std::string& itemId) = 0;
+    // The balls the opponent's list offers now (the computer golfer chooses among them).
+    virtual std::vector<std::string> OtherBallIds() const = 0;
     // How many emoticon choices there are; an index outside [0, count) is dropped.
     virtual int EmoticonCount() const = 0;
     // `playerIndex` 0: this machine's bubble, 1: the opponent's.

@@ -104,6 +104,8 @@ public:
         std::function<void(const std::string& itemId, int64_t remainingUses)> onBallUse;
         // a seat's used-up ball left this machine's copy of that seat's list
         std::function<void(int playerId, const std::string& itemId)> onBallRemoved;
+        // the computer opponent chose its equipment and the match screens show it
+        std::function<void(int playerId, const UsedItemData& items)> onComputerEquip;
     } matchObservers;
     // Wall-time waits of a match (seconds): the scene switch after the not-ready notice, and the
     // time-out of every barrier that waits on the other machine.

@@ -127,6 +127,13 @@ public:
     void OnStartClient() override;
     void OnStartLocalPlayer() override;
 
+protected:
+    // The equipment of a seat without a machine of its own (the computer's), as it announces it.
+    void SetUsedItems(UsedItemData items) {
+        usedItems_ = std::move(items);
+        hasUsedItems_ = true;
+    }
+
 private:
     engine::GameObject* SpawnBallObject(engine::Transform* respawn);
     engine::Routine WaitForSendItemId();

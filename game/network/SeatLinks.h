@@ -3,6 +3,7 @@
 // the maintenance gate and matchmaking that later work installs. With none installed a game
 // takes the test-play path: no profile, no gate, a local host.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Transform.h"
@@ -43,6 +44,9 @@ public:
     // ---- what matchmaking asks of the player store (test-play defaults: the warm-up course) ----
     virtual std::string BackendId() const { return ""; }
     virtual std::string PictureUrl() const { return ""; }
+    // The name of a default profile picture of the player store (0: the own one until a social
+    // picture arrives, 1: the opponent's); "" when there is none.
+    virtual std::string DefaultPictureName(int /*index*/) const { return ""; }
     virtual int Coin() const { return 0; }
     virtual std::string MatchVersion() const { return "1"; }
     // A map both players can pay for with `fee` coins, or "" when there is none.
@@ -74,6 +78,19 @@ public:
     // Home is back: its screens refresh what a game may have changed (leaderboard, home panels).
     virtual void RefreshHome() {}
 };
+
+// A picture address may name one of the game's own pictures instead of one to download:
+// "sprite:" and the picture's name (the computer opponent's default picture is one).
+inline constexpr const char* kOwnPictureScheme = "sprite:";
+inline std::string OwnPictureAddress(const std::string& pictureName) {
+    return pictureName.empty() ? "" : kOwnPictureScheme + pictureName;
+}
+// The picture's name when `address` names one of the game's own pictures.
+inline std::optional<std::string> OwnPictureName(const std::string& address) {
+    const std::string scheme = kOwnPictureScheme;
+    if (address.size() <= scheme.size() || address.compare(0, scheme.size(), scheme) != 0) return std::nullopt;
+    return address.substr(scheme.size());
+}
 
 // The installed services of the current engine, or the test-play defaults.
 ISeatServices& SeatServices();

@@ -17,6 +17,9 @@
 #include "game/gameplay/InputControl.h"
 #include "game/gameplay/ShotController.h"
 #include "game/gameplay/Surfaces.h"
+#include "game/network/MatchItemLinks.h"
+#include "game/network/NetworkManager.h"
+#include "game/network/Player.h"
 #include "game/rounds/GameManager.h"
 
 namespace golf {
@@ -146,11 +149,41 @@ GameManager* AIGolfer::Round() const { return GameManager::Instance(); }
 void AIGolfer::Setup() {
     Golfer::Setup();
     SetupFieldGuideList();
-    // The opponent side of the in-match ball list offers the balls; a seat without one plays the
-    // ball in use all round.
-    if (listBallId.empty()) Log::Info("[AIGolfer] no ball list: the ball in use is played");
-    selectedItemId = PlayerItemSource::Current().EquippedItemId(ItemDefine::ECategory::ball).value_or("");
+    // The opponent side of the in-match ball list offers the balls (the computer seat's list);
+    // without one the default ball is played all round.
+    ReadBallList();
+    if (listBallId.empty()) Log::Info("[AIGolfer] no ball list: the default ball is played");
+    selectedItemId = PlayerItemSource::Current().DefaultBallId();
     state = EState::Ready;
+}
+
+void AIGolfer::ReadBallList() {
+    if (IMatchItemsView* view = MatchItemsView()) listBallId = view->OtherBallIds();
+}
+
+void AIGolfer::ChooseBallForTurn() {
+    const IItemStats& stats = IItemStats::Current();
+    newSelectedItemId = ChooseBall(
+        listBallId, [&stats](const std::string& id, const std::string& key) { return stats.GetCatalogCustomDataFloat(id, key); },
+        Weights{distanceWeight, windWeight}, newSelectedItemId);
+}
+
+Player* AIGolfer::Seat() const {
+    NetworkManager* nm = NetworkManager::Instance();
+    if (!nm) return nullptr;
+    for (Player* p : nm->GetAllConnectedPlayers())
+        if (p && p->MyGolfer() == this) return p;
+    return nullptr;
+}
+
+void AIGolfer::SetSelectedItemList(const std::string& itemId) {
+    // Picked as a person's pick is: the seat applies the ball on every machine and the ball list
+    // marks it on the opponent's side.
+    if (Player* seat = Seat()) {
+        seat->CallSetBallAbility(itemId);
+        return;
+    }
+    if (GolfBall* ball = Ball()) ball->Setup(itemId);
 }
 
 void AIGolfer::ResetControl() {
@@ -163,6 +196,9 @@ void AIGolfer::OnEnable() { WakeUp(); }
 
 void AIGolfer::WakeUp() {
     if (state != EState::Ready) return;
+    // Each turn's ball is set up as the default ball, and the list may have lost a ball since.
+    ReadBallList();
+    selectedItemId = PlayerItemSource::Current().DefaultBallId();
     fieldCheckCount = 0;
     currentPullingPos = Vector2{0.5f, 0.5f};
     targetGuideTr = engine::Ref<engine::Transform>(GetFieldPointIndex());
@@ -265,11 +301,8 @@ engine::Routine AIGolfer::OnRotateCamera() {
 
 void AIGolfer::OnPregame() {
     SetEnviormentWeight();
-    const Weights w{distanceWeight, windWeight};
+    ChooseBallForTurn();
     const IItemStats& stats = IItemStats::Current();
-    newSelectedItemId = ChooseBall(
-        listBallId, [&stats](const std::string& id, const std::string& key) { return stats.GetCatalogCustomDataFloat(id, key); },
-        w, newSelectedItemId);
     ++fieldCheckCount;
     GolfBall* ball = Ball();
     if (!ball) {
@@ -305,9 +338,11 @@ engine::Routine AIGolfer::OnSelectItem() {
     }
     selectedItemId = newSelectedItemId;
     co_await engine::WaitForSeconds(engine::Random::Range(0.8f, 1.5f));
+    Player* seat = Seat();
+    if (seat) seat->CallShowBallList();
     co_await engine::WaitForSeconds(engine::Random::Range(1.0f, 3.0f));
-    // The ball list's opponent side shows the choice; the ball itself plays the chosen ball.
-    if (GolfBall* ball = Ball()) ball->Setup(selectedItemId);
+    SetSelectedItemList(selectedItemId);
+    if ((seat = Seat())) seat->CallHideBallList();
     co_await engine::WaitForSeconds(engine::Random::Range(0.8f, 1.2f));
     OnChangeState(EState::Pull);
 }

@@ -18,6 +18,7 @@
 namespace golf {
 
 class GameManager;
+class Player;
 
 class AIGolfer : public engine::CloneableComponent<AIGolfer, Golfer> {
 public:
@@ -94,6 +95,14 @@ public:
     void SetupFieldGuideList();
     void SetEnviormentWeight();
     engine::Transform* GetResearchTargetGuide(const engine::Vector3& landPos) const;
+    // The balls the opponent side of the in-match ball list offers (the computer seat's list).
+    void ReadBallList();
+    // The ball of `listBallId` that suits this turn's weights best (into `newSelectedItemId`).
+    void ChooseBallForTurn();
+    // Picks the ball for the shot as a person's pick in the ball list does.
+    void SetSelectedItemList(const std::string& itemId);
+    // The computer seat whose golfer this is (null outside a network game).
+    Player* Seat() const;
 
     void OnEnable() override;
     // The golfer reads no touches: the pointer belongs to the person watching.

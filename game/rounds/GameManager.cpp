@@ -13,6 +13,7 @@
 #include "game/gameplay/InputControl.h"
 #include "game/gameplay/ShotMath.h"
 #include "game/gameplay/SoundManager.h"
+#include "game/network/AIPlayer.h"
 #include "game/network/MatchEconomy.h"
 #include "game/network/MessageIds.h"
 #include "game/network/NetworkManager.h"
@@ -62,6 +63,20 @@ public:
     DrawBallPath* ModeDrawPath() const override {
         Mode* m = gm_->GameMode();
         return m ? m->DrawPath() : nullptr;
+    }
+    // The computer seat's driver and the avatar shown for the other seat: the computer's shots
+    // play with its own equipment.
+    std::optional<OpponentDriver> OtherComputerDriver() const override {
+        NetworkManager* nm = NM();
+        if (!nm) return std::nullopt;
+        for (Player* p : nm->GetAllConnectedPlayers())
+            if (auto* ai = dynamic_cast<AIPlayer*>(p); ai && !ai->DriverID.empty())
+                return OpponentDriver{ai->DriverID, ai->UsedDriverLevel};
+        return std::nullopt;
+    }
+    std::string OtherAvatarID() const override {
+        GameHUD* hud = gm_->HUD();
+        return hud && hud->Avatar() ? hud->Avatar()->OtherAvatarID() : "";
     }
 
 private:

@@ -19,9 +19,25 @@ void UIAvatar::Initialize() {
     UIBase::Initialize();
     if (!avatarImage) avatarImage = engine::Ref<engine::Image>(GetGameObject()->GetComponentInChildren<engine::Image>());
     if (avatarImage) avatarImage->GetGameObject()->SetActive(false);
+    const std::string own = links.ownAvatarName ? links.ownAvatarName() : "";
+    myAvatarIndex = own.empty() ? -1 : GetAvatarIndex(own);
     GameSetting* gs = GameSetting::Existing();
     myTimeBonus = gs ? gs->GetAvatarStatValue("TIME") : 0.0f;
     if (!std::isfinite(myTimeBonus)) myTimeBonus = 0;
+}
+
+void UIAvatar::SetOtherAvatar(const std::string& id) {
+    if (id.empty()) return;
+    otherAvatarId_ = id;
+    const auto avatar = links.avatarOf ? links.avatarOf(id) : std::nullopt;
+    if (!avatar) {
+        // Not in the catalog: no picture and no bonus during the opponent's turns.
+        otherAvatarIndex = -1;
+        otherTimeBonus = 0;
+        return;
+    }
+    otherAvatarIndex = GetAvatarIndex(avatar->first);
+    otherTimeBonus = std::isfinite(avatar->second) ? avatar->second : 0.0f;
 }
 
 int UIAvatar::GetAvatarIndex(const std::string& avatarName) const {
@@ -155,7 +171,46 @@ float GameHUD::SetCurrentTurnProfile(bool isAuthority) {
     const UIAvatar* avatar = avatarComp.Get();
     maxTurnTime_ = avatar ? avatar->GetTimeBonus(initMaxTime, isAuthority) : initMaxTime;
     if (avatarComp) avatarComp->SetCurrentAvatar(isAuthority);
+    SetDriverInfo(isAuthority);
     return maxTurnTime_;
+}
+
+GameHUD::UsedDriverInfo GameHUD::DriverInfo(const std::string& driverId, const std::string& level) const {
+    UsedDriverInfo info;
+    info.upgradeLevel = level;
+    // Without a catalog item the record keeps only its level.
+    if (!driverId.empty() && links.describeDriver && !links.describeDriver(driverId, info)) {
+        info = UsedDriverInfo{};
+        info.upgradeLevel = level;
+    }
+    return info;
+}
+
+void GameHUD::SetMyPlayerDriverInfo() {
+    const auto own = links.ownDriver ? links.ownDriver() : std::pair<std::string, std::string>{"", "1"};
+    myUsedDriverInfo = DriverInfo(own.first, own.second);
+}
+
+void GameHUD::SetOtherPlayerDriverInfo(const std::string& driverId, const std::string& driverLevel) {
+    yourUsedDriverInfo = DriverInfo(driverId, driverLevel);
+}
+
+void GameHUD::SetDriverInfo(bool isMyTurn) {
+    if (!animDriverUI) return;
+    const std::optional<UsedDriverInfo>& info = isMyTurn ? myUsedDriverInfo : yourUsedDriverInfo;
+    if (!info) return;
+    if (imageDriver) {
+        // No picture rather than an empty square.
+        imageDriver->sprite = info->imageSprite;
+        imageDriver->GetGameObject()->SetActive(info->imageSprite != nullptr);
+    }
+    if (textDriverDisplayName) textDriverDisplayName->SetText(info->displayName);
+    if (textDriverUpgradeLevel) textDriverUpgradeLevel->SetText(info->upgradeLevel);
+    if (textDriverGrade) {
+        textDriverGrade->SetText(info->gradeName);
+        textDriverGrade->color = info->gradeColor;
+    }
+    animDriverUI->SetBool("isShow", true);
 }
 
 void GameHUD::OnUpdateTimer(float currentTime) {
@@ -200,6 +255,7 @@ void GameHUD::HideTimer() {
     auto& p = profileList[static_cast<size_t>(drawIndex)];
     if (p.timerImage) p.timerImage->color = originTimerColor;
     p.SetDisableTimer();
+    if (animDriverUI) animDriverUI->SetBool("isShow", false);
 }
 
 void GameHUD::OnUpdateDistanceUI(int v1, int v2) {

@@ -1,12 +1,16 @@
 #pragma once
 // The in-game HUD (UI id "gameInfo"): two player panels with the turn timer, the two distance
-// figures and the row of shot pips; it carries the wind indicator. UIAvatar (UI id "avatar") is
-// the caddie picture of the player whose turn it is and supplies the avatar's turn-time bonus.
+// figures and the row of shot pips, and the banner of the driver of the player whose turn it is;
+// it carries the wind indicator. UIAvatar (UI id "avatar") is the caddie picture of the player
+// whose turn it is and supplies the avatar's turn-time bonus.
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/GameTypes.h"
@@ -21,6 +25,15 @@ public:
         std::string name;
         std::vector<std::shared_ptr<engine::Sprite>> sprites;  // 0 resting, 1 and 2 reactions
     };
+    // What the avatar panel reads of the catalog and the player's equipment.
+    struct Links {
+        // An avatar item's display name and its turn-time bonus ("TIME"); nothing when the
+        // catalog has no such item.
+        std::function<std::optional<std::pair<std::string, float>>(const std::string& itemId)> avatarOf;
+        // The display name of this player's own avatar ("" without one).
+        std::function<std::string()> ownAvatarName;
+    };
+    Links links;
     engine::Ref<engine::Image> avatarImage;
     std::vector<AvatarInfo> infos;
     int myAvatarIndex = -1, otherAvatarIndex = -1, currentAvatarIndex = -1;
@@ -28,6 +41,9 @@ public:
 
     void Initialize() override;
     int GetAvatarIndex(const std::string& avatarName) const;
+    // The opponent's avatar item arrived with its equipment; an empty id changes nothing.
+    void SetOtherAvatar(const std::string& id);
+    const std::string& OtherAvatarID() const { return otherAvatarId_; }
     void SetCurrentAvatar(bool isMyTurn);
     void OnUpdate(EBallFlightType type, bool bPerfect);
     void SetDefault();
@@ -36,6 +52,7 @@ public:
 private:
     engine::Routine WaitForDefault(uint64_t generation);
     uint64_t generation_ = 0;
+    std::string otherAvatarId_;
 };
 
 class GameHUD : public UIBase {
@@ -50,6 +67,21 @@ public:
         void SetActiveTimer();
         void SetDisableTimer();
     };
+    // The banner data of a driver.
+    struct UsedDriverInfo {
+        std::string displayName, gradeName, upgradeLevel;
+        engine::Color gradeColor = engine::Color::white();
+        std::shared_ptr<engine::Sprite> imageSprite;
+    };
+    // What the banner reads of the catalog and the player's equipment.
+    struct Links {
+        // This player's driver: its catalog id and its upgrade level as text.
+        std::function<std::pair<std::string, std::string>()> ownDriver;
+        // Fills the catalog's part of a driver's banner (name, grade, picture); false when the
+        // catalog has no such item.
+        std::function<bool(const std::string& driverId, UsedDriverInfo& info)> describeDriver;
+    };
+    Links links;
     // The labels of a rule: LongHit "DIST"/"BEST", any other "BEST"/"TOTAL".
     static std::pair<const char*, const char*> Labels(ERuleType rule);
     // Whole seconds the timer shows for a remaining time (halves to the even second).
@@ -64,6 +96,11 @@ public:
     ERuleType ruleType = ERuleType::None;  // the game's rule (labels)
     bool isTestPlay = true;                // test play turns last 60 s
     float mapRoundTime = 60;               // the map's turn time otherwise
+    // The driver banner; its animator (optional) shows and hides it by "isShow".
+    engine::Ref<engine::Image> imageDriver;
+    engine::Ref<engine::Text> textDriverUpgradeLevel, textDriverGrade, textDriverDisplayName;
+    engine::Ref<engine::Animator> animDriverUI;
+    std::optional<UsedDriverInfo> myUsedDriverInfo, yourUsedDriverInfo;
 
     int drawIndex = 0;
     float initMaxTime = 60;
@@ -93,10 +130,17 @@ public:
     void DrawBallCount(bool isField);
     void DrawBallCountIndex(int profileIndex, int arrayIndex, bool isSucces);
     void DrawInitBallCount(int profileIndex, int arrayIndex);
+    // The banner data of the own driver, and of the opponent's from its id and level text.
+    void SetMyPlayerDriverInfo();
+    void SetOtherPlayerDriverInfo(const std::string& driverId, const std::string& driverLevel);
+    // Shows the banner of the own (`isMyTurn`) or the opponent's driver, when both exist.
+    void SetDriverInfo(bool isMyTurn);
+    bool DriverBannerShown() const { return animDriverUI && animDriverUI->GetBool("isShow"); }
     // The pip colours of a panel, for reports and tests.
     std::vector<ECountColor> PipColors(int profileIndex) const;
 
 private:
+    UsedDriverInfo DriverInfo(const std::string& driverId, const std::string& level) const;
     void SetPip(int profileIndex, int arrayIndex, ECountColor c);
     engine::Ref<UIWind> windComp_;
     float maxTurnTime_ = 60;

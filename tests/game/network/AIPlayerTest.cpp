@@ -6,8 +6,11 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "game/network/AIPlayer.h"
+#include "game/network/MatchItemLinks.h"
+#include "game/network/SeatLinks.h"
 #include "services/backend/Catalog.h"
 
 namespace golf {
@@ -128,6 +131,127 @@ TEST(AIPlayerTest, EveryItemOfTheBuiltInLoadoutsIsInTheCatalog) {
         for (const auto& id : r.ballId) EXPECT_NE(catalog.Find(id), nullptr) << id;
         EXPECT_LE(r.maxBallCount, static_cast<int>(r.ballId.size()));
     }
+}
+
+// The match screens as the seats reach them: what they were told to show.
+class ShownItems : public engine::Component, public IMatchItemsView {
+public:
+    std::vector<UsedItemData> shown;
+    void SetupOtherPlayer(const UsedItemData& items) override { shown.push_back(items); }
+    void ShowBallList(bool) override {}
+    void HideBallList(bool) override {}
+    void SetSelectedCard(bool, const std::string&) override {}
+    void RemoveOtherUseBall(const std::string&) override {}
+    std::vector<std::string> OtherBallIds() const override { return {}; }
+    int EmoticonCount() const override { return kDefaultEmoticonCount; }
+    void ShowEmoticon(int, int) override {}
+};
+
+class StoreServices : public ISeatServices {
+public:
+    std::vector<std::string> pictures;
+    std::string DefaultBallId() const override { return "Ball-Default"; }
+    std::string DefaultPictureName(int index) const override {
+        return index >= 0 && index < static_cast<int>(pictures.size()) ? pictures[static_cast<size_t>(index)] : "";
+    }
+};
+
+TEST(AIPlayerTest, TheComputersEquipmentIsShownAsAnOpponentsAndKeptAsItsAnnouncedItems) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> balls;
+        int minBalls, maxBalls;
+        std::vector<std::string> expected;  // sorted after the default ball; "" for places left empty
+    } cases[] = {
+        {"two of two balls", {"B1", "B2"}, 2, 2, {"B1", "B2"}},
+        {"no ball in the row", {}, 2, 2, {"", ""}},
+        {"more places than balls", {"B1"}, 3, 3, {"", "", "B1"}},
+        {"no place for a ball", {"B1", "B2"}, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Engine engine;
+        engine::Random::InitState(5);
+        StoreServices services;
+        InstallSeatServices(&services);
+        auto* view = engine::GameObject::Create("Screens")->AddComponent<ShownItems>();
+        engine::GameObject* go = engine::GameObject::Create("AIPlayer");
+        go->SetActive(false);
+        auto* ai = go->AddComponent<AIPlayer>();
+        ItemDetaile row;
+        row.avatarId = {"Avatar-A"};
+        row.driverId = {{"Driver-D", 3, 3}};
+        row.ballId = c.balls;
+        row.minBallCount = c.minBalls;
+        row.maxBallCount = c.maxBalls;
+        ai->itemArr = {row};
+        ai->SendUsedItemData();
+
+        ASSERT_EQ(view->shown.size(), 1u);
+        const UsedItemData& items = view->shown[0];
+        EXPECT_EQ(items._avatarId, "Avatar-A");
+        EXPECT_EQ(items._driverId, "Driver-D");
+        EXPECT_EQ(items._driverLevel, "3");
+        ASSERT_TRUE(items._ballItemIds.has_value());
+        auto balls = *items._ballItemIds;
+        ASSERT_EQ(balls.size(), c.expected.size() + 1);
+        EXPECT_EQ(balls[0], "Ball-Default");
+        std::sort(balls.begin() + 1, balls.end());
+        EXPECT_EQ(std::vector<std::string>(balls.begin() + 1, balls.end()), c.expected);
+        // What the banner and the avatar panel were given is what the seat keeps and checks picks by.
+        EXPECT_EQ(ai->AvatarID, "Avatar-A");
+        EXPECT_EQ(ai->DriverID, "Driver-D");
+        EXPECT_EQ(ai->UsedDriverLevel, 3);
+        EXPECT_TRUE(ai->HasUsedItems());
+        EXPECT_EQ(ai->UsedItems(), items);
+        InstallSeatServices(nullptr);
+    }
+}
+
+TEST(AIPlayerTest, WithoutALoadoutTableNothingIsShownOrAnnounced) {
+    engine::Engine engine;
+    auto* view = engine::GameObject::Create("Screens")->AddComponent<ShownItems>();
+    engine::GameObject* go = engine::GameObject::Create("AIPlayer");
+    go->SetActive(false);
+    auto* ai = go->AddComponent<AIPlayer>();
+    ai->SendUsedItemData();
+    EXPECT_TRUE(view->shown.empty());
+    EXPECT_FALSE(ai->HasUsedItems());
+}
+
+TEST(AIPlayerTest, TheGuestsPictureIsTheStoresSecondDefaultPicture) {
+    const struct {
+        std::vector<std::string> pictures;
+        const char* address;
+    } cases[] = {
+        {{"Account/Portrait0", "Account/Portrait1"}, "sprite:Account/Portrait1"},
+        {{"Account/Portrait0"}, ""},  // no second picture: no address
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        engine::Engine engine;
+        StoreServices services;
+        services.pictures = c.pictures;
+        InstallSeatServices(&services);
+        EXPECT_EQ(AIPlayer::DefaultPictureAddress(), c.address);
+        InstallSeatServices(nullptr);
+    }
+}
+
+TEST(AIPlayerTest, AnOwnPictureAddressNamesAPictureAndNoDownloadAddressDoes) {
+    const struct {
+        const char* address;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"sprite:Account/Portrait1", "Account/Portrait1"},
+        {"sprite:", std::nullopt},
+        {"", std::nullopt},
+        {"https://graph.example/v3.2/7/picture?type=square", std::nullopt},
+        {"Sprite:Account/Portrait1", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OwnPictureName(c.address), c.name) << c.address;
+    EXPECT_EQ(OwnPictureName(OwnPictureAddress("Account/Portrait1")), "Account/Portrait1");
+    EXPECT_EQ(OwnPictureAddress(""), "");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "game/core/ItemDefine.h"
+#include "game/gameplay/GameplayLinks.h"
+#include "game/network/MatchItemLinks.h"
 #include "game/rounds/AIGolfer.h"
 
 namespace golf {
@@ -193,6 +196,76 @@ TEST(AIGolferTest, WithoutGuidePointsTheGolferAimsAtNothingAndStillStarts) {
     // nothing to turn toward and no round: it predicted, chose and went on to its pull
     EXPECT_EQ(ai->fieldCheckCount, 1);
     EXPECT_EQ(ai->state, AIGolfer::EState::Ready);  // no aiming input: the pull gives up at once
+}
+
+// The opponent side of the in-match ball list, as the computer golfer reads it.
+class OpponentBalls : public engine::Component, public IMatchItemsView {
+public:
+    std::vector<std::string> ids;
+    void SetupOtherPlayer(const UsedItemData&) override {}
+    void ShowBallList(bool) override {}
+    void HideBallList(bool) override {}
+    void SetSelectedCard(bool, const std::string&) override {}
+    void RemoveOtherUseBall(const std::string&) override {}
+    std::vector<std::string> OtherBallIds() const override { return ids; }
+    int EmoticonCount() const override { return kDefaultEmoticonCount; }
+    void ShowEmoticon(int, int) override {}
+};
+
+class BallCatalog : public IItemStats {
+public:
+    std::map<std::string, std::map<std::string, std::string>> items;
+    std::optional<std::string> GetCatalogCustomData(const std::string& id, const std::string& key) const override {
+        auto it = items.find(id);
+        if (it == items.end()) return std::nullopt;
+        auto k = it->second.find(key);
+        return k == it->second.end() ? std::nullopt : std::optional<std::string>(k->second);
+    }
+};
+
+class DefaultBall : public PlayerItemSource {
+public:
+    std::string DefaultBallId() const override { return "Ball-Default"; }
+};
+
+TEST(AIGolferTest, TheBallIsChosenFromTheComputersListInTheBallListAndEachTurnStartsOnTheDefaultBall) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> list;
+        W weights;
+        std::string chosen;  // "" keeps the ball in use
+    } cases[] = {
+        {"only the default ball", {"Ball-Default"}, W{}, ""},
+        {"an empty list", {}, W{}, ""},
+        {"a longer ball", {"Ball-Default", "Ball-Wind", "Ball-Long"}, W{}, "Ball-Long"},
+        {"a crosswind over a straight course", {"Ball-Default", "Ball-Long", "Ball-Wind"}, W{0, 10}, "Ball-Wind"},
+        {"a ball the catalog lacks", {"Ball-Default", "Ball-Gone"}, W{}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Engine engine;
+        BallCatalog catalog;
+        catalog.items = {{"Ball-Long", {{"DISTANCE", "10"}}}, {"Ball-Wind", {{"WIND", "15"}}}};
+        IItemStats::Install(&catalog);
+        DefaultBall source;
+        PlayerItemSource::Install(&source);
+        auto* list = engine::GameObject::Create("Screens")->AddComponent<OpponentBalls>();
+        list->ids = c.list;
+        engine::GameObject* go = engine::GameObject::Create("AIGolfer");
+        go->SetActive(false);
+        auto* ai = go->AddComponent<AIGolfer>();
+        ai->selectedItemId = "Ball-Long";  // last turn's ball
+        ai->state = AIGolfer::EState::Ready;
+        go->SetActive(true);  // its turn begins: the list is read again, the new ball is the default one
+        EXPECT_EQ(ai->listBallId, c.list);
+        EXPECT_EQ(ai->selectedItemId, "Ball-Default");
+        ai->distanceWeight = c.weights.distanceWeight;
+        ai->windWeight = c.weights.windWeight;
+        ai->ChooseBallForTurn();
+        EXPECT_EQ(ai->newSelectedItemId, c.chosen);
+        IItemStats::Install(nullptr);
+        PlayerItemSource::Install(nullptr);
+    }
 }
 
 }  // namespace
