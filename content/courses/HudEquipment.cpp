@@ -41,19 +41,19 @@ std::shared_ptr<const engine::AnimatorController> DriverBannerController() {
 }
 
 void BuildDriverBanner(GameObject* hudScreen, GameHUD* hud) {
-    // Below the two player panels, between the emoticon bubbles' places.
-    GameObject* banner = u::Rect("DriverBanner", hudScreen, {0.5f, 1}, {0, -500}, {520, 150});
+    // At the bottom, between the emoticon and ball-list buttons, below the pull's reach.
+    GameObject* banner = u::Rect("DriverBanner", hudScreen, {0.5f, 0}, {0, 330}, {480, 150});
     u::AddImage(banner, "Round/Panel")->raycastTarget = false;
-    auto* picture = u::AddImage(u::Rect("DriverImage", banner, {0.5f, 0.5f}, {-185, 0}, {120, 120}), "Shop/driver/t1");
+    auto* picture = u::AddImage(u::Rect("DriverImage", banner, {0.5f, 0.5f}, {-170, 0}, {120, 120}), "Shop/driver/t1");
     picture->raycastTarget = false;
     hud->imageDriver = Ref<engine::Image>(picture);
     hud->textDriverDisplayName = Ref<engine::Text>(
-        u::AddText(u::Rect("DriverName", banner, {0.5f, 0.5f}, {60, 30}, {360, 60}), "", 40, Color::white()));
+        u::AddText(u::Rect("DriverName", banner, {0.5f, 0.5f}, {60, 30}, {330, 60}), "", 40, Color::white()));
     hud->textDriverGrade = Ref<engine::Text>(
-        u::AddText(u::Rect("DriverGrade", banner, {0.5f, 0.5f}, {0, -35}, {200, 50}), "", 32, Color::white()));
-    u::AddText(u::Rect("DriverLevelLabel", banner, {0.5f, 0.5f}, {135, -35}, {70, 50}), "LV", 30, Color{1, 0.9f, 0.3f});
+        u::AddText(u::Rect("DriverGrade", banner, {0.5f, 0.5f}, {-5, -35}, {190, 50}), "", 32, Color::white()));
+    u::AddText(u::Rect("DriverLevelLabel", banner, {0.5f, 0.5f}, {120, -35}, {70, 50}), "LV", 30, Color{1, 0.9f, 0.3f});
     hud->textDriverUpgradeLevel = Ref<engine::Text>(
-        u::AddText(u::Rect("DriverLevel", banner, {0.5f, 0.5f}, {195, -35}, {60, 50}), "", 34, Color{1, 0.9f, 0.3f}));
+        u::AddText(u::Rect("DriverLevel", banner, {0.5f, 0.5f}, {180, -35}, {60, 50}), "", 34, Color{1, 0.9f, 0.3f}));
     auto* anim = banner->AddComponent<engine::Animator>();
     anim->SetController(DriverBannerController());
     hud->animDriverUI = Ref<engine::Animator>(anim);

@@ -252,6 +252,8 @@ BallScroller* MakeBallPanel(GameObject* parent, const char* name, const char* ti
     s->backgroundRectTr = Ref<engine::RectTransform>(rt);
     MatchLabel(panel, "Title", title, {0, 330}, {800, 70}, 44, Color::FromBytes(40, 48, 60));
     GameObject* content = u::Rect("Content", panel, {0.5f, 1}, {0, -120}, {1000, 600});
+    // Hung from its top edge, so the rows start below the title inside the panel.
+    content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1.0f};
     s->content = Ref<GameObject>(content);
     s->normalSprite = engine::SpriteLibrary::Find("UI/Panel");
     s->selectedSprite = engine::SpriteLibrary::Find("UI/Button");

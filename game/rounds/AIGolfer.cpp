@@ -196,9 +196,9 @@ void AIGolfer::OnEnable() { WakeUp(); }
 
 void AIGolfer::WakeUp() {
     if (state != EState::Ready) return;
-    // Each turn's ball is set up as the default ball, and the list may have lost a ball since.
+    // The list may have lost a ball since the last turn. The ball in use stays: each turn's ball
+    // takes the list's last choice.
     ReadBallList();
-    selectedItemId = PlayerItemSource::Current().DefaultBallId();
     fieldCheckCount = 0;
     currentPullingPos = Vector2{0.5f, 0.5f};
     targetGuideTr = engine::Ref<engine::Transform>(GetFieldPointIndex());

@@ -228,7 +228,7 @@ public:
     std::string DefaultBallId() const override { return "Ball-Default"; }
 };
 
-TEST(AIGolferTest, TheBallIsChosenFromTheComputersListInTheBallListAndEachTurnStartsOnTheDefaultBall) {
+TEST(AIGolferTest, TheBallIsChosenFromTheComputersListInTheBallListReadAgainEachTurn) {
     struct Case {
         const char* what;
         std::vector<std::string> list;
@@ -254,11 +254,10 @@ TEST(AIGolferTest, TheBallIsChosenFromTheComputersListInTheBallListAndEachTurnSt
         engine::GameObject* go = engine::GameObject::Create("AIGolfer");
         go->SetActive(false);
         auto* ai = go->AddComponent<AIGolfer>();
-        ai->selectedItemId = "Ball-Long";  // last turn's ball
+        ai->listBallId = {"Ball-Earlier"};
         ai->state = AIGolfer::EState::Ready;
-        go->SetActive(true);  // its turn begins: the list is read again, the new ball is the default one
+        go->SetActive(true);  // its turn begins: the list is read again
         EXPECT_EQ(ai->listBallId, c.list);
-        EXPECT_EQ(ai->selectedItemId, "Ball-Default");
         ai->distanceWeight = c.weights.distanceWeight;
         ai->windWeight = c.weights.windWeight;
         ai->ChooseBallForTurn();

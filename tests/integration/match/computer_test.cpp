@@ -72,8 +72,8 @@ TEST_F(MatchProcess, ALoneMapMatchMeetsTheComputerAt24SecondsAndIsSettledOnce) {
     EXPECT_EQ(starts[1].value("driver", ""), starts[3].value("driver", ""));
 
     // The client's own two shots, and a shot of the computer in each of its turns that did not
-    // run out of time, each with a ball of its list: the one it picked in that turn, else the
-    // default ball. Every pick the computer made is a ball of its list.
+    // run out of time, each with a ball of its list: the one it picked last (a turn's ball takes
+    // the list's choice), else the default ball. Every pick the computer made is a ball of its list.
     std::vector<json> own, computerShots;
     for (const auto& e : OfKind(events, "shot")) (e.value("golfer", "") == "computer" ? computerShots : own).push_back(e);
     EXPECT_EQ(own.size(), 2u);
@@ -87,7 +87,6 @@ TEST_F(MatchProcess, ALoneMapMatchMeetsTheComputerAt24SecondsAndIsSettledOnce) {
     }
     std::string inPlay = defaultBall;
     for (const auto& e : events) {
-        if (e["event"] == "turnStart") inPlay = defaultBall;  // each turn's ball starts as the default one
         if (e["event"] == "ballPick") inPlay = e["itemId"];
         if (e["event"] == "shot" && e.value("golfer", "") == "computer") {
             EXPECT_TRUE(inList(e["ball"])) << e.dump();
