@@ -15,34 +15,19 @@
 #include "engine/ui/Selectable.h"
 #include "game/shop/BagList.h"
 #include "game/shop/CommonPopup.h"
+#include "tests/game/shop/CatalogRows.h"
 #include "tests/game/shop/MainSceneFixture.h"
 
 using namespace engine;
 using namespace golf;
+using golf::test::Catalog;
+using golf::test::Instance;
+using golf::test::Item;
+using golf::test::Owned;
 using C = ItemDefine::ECategory;
-using Catalog = engine::backend::CatalogItem;
-using Instance = engine::backend::ItemInstance;
 
 namespace {
 
-Catalog Item(const std::string& id, const std::string& cls, const std::string& customData) {
-    Catalog c;
-    c.ItemId = id;
-    c.ItemClass = cls;
-    c.DisplayName = id;
-    c.CustomData = customData;
-    return c;
-}
-Instance Owned(const std::string& id, const std::string& cls, std::optional<int64_t> uses, const std::string& level = "") {
-    Instance i;
-    i.ItemId = id;
-    i.ItemInstanceId = id + "-1";
-    i.ItemClass = cls;
-    i.DisplayName = id;
-    i.RemainingUses = uses;
-    if (!level.empty()) i.CustomData["upgradelevel"] = level;
-    return i;
-}
 
 class BagTest : public golf::test::MainSceneFixture {
 protected:

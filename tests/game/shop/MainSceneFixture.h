@@ -1,9 +1,10 @@
 #pragma once
 // The main scene as the client builds it, loaded in a test engine with its data folder in a
-// temporary directory and the start-up logo put away (no backend).
+// temporary directory (removed with the fixture) and the start-up logo put away (no backend).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "content/scenes/UiScenes.h"
@@ -13,6 +14,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "game/account/PlayerData.h"
+#include "tests/common/ScratchDir.h"
 
 namespace golf::test {
 
@@ -20,8 +22,9 @@ class MainSceneFixture : public ::testing::Test {
 protected:
     // Loads the scene; `folder` names the test's temporary directory.
     void LoadMainScene(const std::string& folder) {
-        dir = std::filesystem::temp_directory_path() / (folder + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        scratch.emplace(folder);
+        dir = scratch->Path();
+        ASSERT_FALSE(dir.empty()) << "no temporary folder";
         engine::DataFolder::SetPath(dir.string());
         engine::Screen::Reset();
         engine::UIScreen::SetSize(1080, 1920);
@@ -32,8 +35,7 @@ protected:
         store = PlayerData::Existing();
         ASSERT_NE(store, nullptr);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
+    std::optional<ScratchDir> scratch;  // outlives the engine
     engine::Engine engine;
     std::filesystem::path dir;
     PlayerData* store = nullptr;

@@ -9,32 +9,19 @@
 #include "game/shop/MegaDeal.h"
 #include "game/shop/ShopCard.h"
 #include "game/ui/InterfaceManager.h"
+#include "tests/game/shop/CatalogRows.h"
 #include "tests/game/shop/MainSceneFixture.h"
 
 using namespace engine;
 using namespace golf;
+using golf::test::Catalog;
+using golf::test::Instance;
+using golf::test::Item;
+using golf::test::Bundle;
 using C = ItemDefine::ECategory;
-using Catalog = engine::backend::CatalogItem;
-using Instance = engine::backend::ItemInstance;
 
 namespace {
 
-Catalog Item(const std::string& id, const std::string& cls, const std::string& customData = "{}", const std::string& name = "") {
-    Catalog c;
-    c.ItemId = id;
-    c.ItemClass = cls;
-    c.DisplayName = name.empty() ? id : name;
-    c.CustomData = customData;
-    return c;
-}
-Catalog Bundle(const std::string& id, const std::string& cls, std::vector<std::string> items,
-               std::map<std::string, int64_t> currencies, const std::string& customData = "{}", const std::string& name = "") {
-    Catalog c = Item(id, cls, customData, name);
-    c.Bundle = engine::backend::CatalogBundle{};
-    c.Bundle->BundledItems = std::move(items);
-    c.Bundle->BundledVirtualCurrencies = std::move(currencies);
-    return c;
-}
 
 // One popup row with a view per kind except "driver", and the texts a test reads.
 MegaDealPopupItem* MakeRow(GameObject* parent, int index) {
@@ -79,14 +66,14 @@ protected:
             Item("B-C-D", "currency", "{}", "Gold coins"),
         };
         if (withDeal) {
-            items.push_back(Bundle("Deal-1", "ball", {"Ball-Swift", "Avatar-Kim"}, {{"GC", 5000}}, R"({"MEGADEAL":"1"})", "Big Deal"));
+            items.push_back(Bundle("Deal-1", "ball", {"Ball-Swift", "Avatar-Kim"}, {{"GC", 5000}}, {}, R"({"MEGADEAL":"1"})", "Big Deal"));
             items.back().VirtualCurrencyPrices = {{"GJ", 30}, {"GC", 9000}};
-            items.push_back(Bundle("Balls-10", "ball", std::vector<std::string>(10, "Ball-Swift"), {}, R"({"MEGADEAL":"1-1"})"));
-            items.push_back(Bundle("A-B-C-D-5000", "currency", {}, {{"GC", 5000}}, R"({"MEGADEAL":"1-2"})"));
-            items.push_back(Bundle("Jewels", "currency", {}, {{"GJ", 120}}, R"({"MEGADEAL":"1-3"})", "Jewels"));
-            items.push_back(Bundle("Avatar-1", "avatar", {"Avatar-Kim"}, {}, R"({"MEGADEAL":"1-4"})"));
+            items.push_back(Bundle("Balls-10", "ball", std::vector<std::string>(10, "Ball-Swift"), {}, {}, R"({"MEGADEAL":"1-1"})"));
+            items.push_back(Bundle("A-B-C-D-5000", "currency", {}, {{"GC", 5000}}, {}, R"({"MEGADEAL":"1-2"})"));
+            items.push_back(Bundle("Jewels", "currency", {}, {{"GJ", 120}}, {}, R"({"MEGADEAL":"1-3"})", "Jewels"));
+            items.push_back(Bundle("Avatar-1", "avatar", {"Avatar-Kim"}, {}, {}, R"({"MEGADEAL":"1-4"})"));
             items.push_back(Bundle("Driver-1", "driver", {"Driver-Long"}, {}));
-            items.push_back(Bundle("Coins-500", "currency", {}, {{"GC", 500}}, "{}", "Coins"));
+            items.push_back(Bundle("Coins-500", "currency", {}, {{"GC", 500}}, {}, "{}", "Coins"));
         }
         store->OnCompleteGetCatalogItems(items);
         engine.Step(1.0f / 60.0f);

@@ -19,33 +19,21 @@
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/RewardWidgets.h"
 #include "game/ui/InterfaceManager.h"
+#include "tests/game/shop/CatalogRows.h"
 #include "tests/game/shop/MainSceneFixture.h"
 
 using namespace engine;
 using namespace golf;
-using Catalog = engine::backend::CatalogItem;
+using golf::test::Catalog;
+using golf::test::Instance;
+using golf::test::Bundle;
+using golf::test::Item;
 using nlohmann::json;
 
 namespace {
 
 UtcMs At(const std::string& text) { return *account::ParseDateTime(text); }
 
-Catalog Bundle(const std::string& id, const std::string& cls, std::vector<std::string> items,
-               std::map<std::string, int64_t> currencies = {}) {
-    Catalog c;
-    c.ItemId = id;
-    c.ItemClass = cls;
-    c.Bundle = engine::backend::CatalogBundle{std::move(items), std::move(currencies), {}};
-    return c;
-}
-Catalog Item(const std::string& id, const std::string& cls, const std::string& customData) {
-    Catalog c;
-    c.ItemId = id;
-    c.ItemClass = cls;
-    c.DisplayName = id;
-    c.CustomData = customData;
-    return c;
-}
 
 class RewardWidgetsTest : public golf::test::MainSceneFixture {
 protected:

@@ -7,44 +7,20 @@
 #include "game/account/PlayerData.h"
 #include "game/shop/BallPopup.h"
 #include "game/shop/ShopCard.h"
+#include "tests/game/shop/CatalogRows.h"
 #include "tests/game/shop/MainSceneFixture.h"
 
 using namespace engine;
 using namespace golf;
+using golf::test::Catalog;
+using golf::test::Instance;
+using golf::test::Item;
+using golf::test::Bundle;
+using golf::test::Owned;
 using C = ItemDefine::ECategory;
-using Catalog = engine::backend::CatalogItem;
-using Instance = engine::backend::ItemInstance;
 
 namespace {
 
-Catalog Item(const std::string& id, const std::string& cls, const std::string& customData = "{}") {
-    Catalog c;
-    c.ItemId = id;
-    c.ItemClass = cls;
-    c.DisplayName = id;
-    c.CustomData = customData;
-    return c;
-}
-Catalog Bundle(const std::string& id, const std::string& cls, std::vector<std::string> items,
-               std::map<std::string, int64_t> currencies, std::map<std::string, int64_t> prices,
-               const std::string& customData = "{}") {
-    Catalog c = Item(id, cls, customData);
-    c.Bundle = engine::backend::CatalogBundle{};
-    c.Bundle->BundledItems = std::move(items);
-    c.Bundle->BundledVirtualCurrencies = std::move(currencies);
-    c.VirtualCurrencyPrices = std::move(prices);
-    return c;
-}
-Instance Owned(const std::string& id, const std::string& cls, std::optional<int64_t> uses, const std::string& level = "") {
-    Instance i;
-    i.ItemId = id;
-    i.ItemInstanceId = id + "-1";
-    i.ItemClass = cls;
-    i.DisplayName = id;
-    i.RemainingUses = uses;
-    if (!level.empty()) i.CustomData["upgradelevel"] = level;
-    return i;
-}
 
 TEST(ShopSaleRule, SlotValuesAndOwnedItems) {
     const Instance driver3 = Owned("D", "driver", 4, "3"), driver5 = Owned("D", "driver", 4, "5");
