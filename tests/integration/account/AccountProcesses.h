@@ -26,6 +26,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "tests/common/ScratchDir.h"
 #include "tests/integration/common/ChildProcess.h"
+#include "tests/integration/common/MainThreadWait.h"
 
 namespace golf::account::test {
 
@@ -61,7 +62,7 @@ public:
             args = {"/bin/sh", "-c", cmd + " 2>>'" + logPath + "'"};
         }
         child_ = std::make_unique<ChildProcess>(args);
-        port_ = golf::test::PortOfListeningLine(child_->WaitLine("listening on 127.0.0.1:", 10));
+        port_ = golf::test::WaitListeningPort(*child_);
     }
     void Stop() { child_.reset(); }
     int Port() const { return port_; }
@@ -79,11 +80,7 @@ public:
             ok = true;
         },
                [&](const engine::backend::BackendError&) { ok = false; });
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ok && std::chrono::steady_clock::now() < end) {
-            engine::MainThreadQueue::Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        golf::test::DrainUntil([&] { return ok.has_value(); });
         return ok.value_or(false);
     }
 
@@ -196,11 +193,7 @@ std::optional<T> Await(Start start) {
     std::optional<T> value;
     bool done = false;
     start([&](const T& v) { value = v, done = true; }, [&](const engine::backend::BackendError&) { done = true; });
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < end) {
-        engine::MainThreadQueue::Drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    golf::test::DrainUntil([&] { return done; });
     return value;
 }
 

@@ -20,12 +20,12 @@
 #include "engine/backend/BackendClient.h"
 #include "tests/common/ScratchDir.h"
 #include "tests/integration/common/ChildProcess.h"
+#include "tests/integration/common/MainThreadWait.h"
 #include "engine/core/MainThreadQueue.h"
 
 namespace golf::backend::test {
 
 using golf::test::ChildProcess;
-using golf::test::PortOfListeningLine;
 
 class ServerProcess {
 public:
@@ -35,7 +35,7 @@ public:
         std::vector<std::string> args = {GOLF_BACKEND_BIN, "--port", "0", "--db", db_, "--seed", "11"};
         args.insert(args.end(), extra.begin(), extra.end());
         child_ = std::make_unique<ChildProcess>(args);
-        port_ = PortOfListeningLine(child_->WaitLine("listening on 127.0.0.1:", 10));
+        port_ = golf::test::WaitListeningPort(*child_);
     }
     ~ServerProcess() { Stop(SIGTERM); }
 
@@ -60,14 +60,8 @@ private:
 };
 
 // Drains the main-thread queue until `done` holds or the time is up.
-inline bool Pump(const std::function<bool()>& done, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        engine::MainThreadQueue::Drain();
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+inline bool Pump(const std::function<bool()>& done, double seconds = golf::test::kReplySeconds) {
+    return golf::test::DrainUntil(done, seconds);
 }
 
 // Checks `done` every `pollMs` until it holds or the wall-clock time is up; false then.

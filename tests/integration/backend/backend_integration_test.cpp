@@ -376,7 +376,7 @@ TEST_F(Settlement, BothClaimsDecideTheMatchAndBothClaimersHearTheirCoins) {
         ClaimAsync(*a.c, k.a, first);
         EXPECT_FALSE(Pump([&] { return first.has_value(); }, 0.3)) << "the first claim did not wait";
         ClaimAsync(*b.c, k.b, second);
-        ASSERT_TRUE(Pump([&] { return first && second; }, 5));
+        ASSERT_TRUE(Pump([&] { return first && second; }));
         EXPECT_EQ(first->Int("coin"), k.coinA);
         EXPECT_EQ(second->Int("coin"), k.coinB);
         EXPECT_EQ(Coins(*a.c), k.coinsA);
@@ -398,7 +398,7 @@ TEST_F(Settlement, ALoneClaimIsPaidWhenTheWaitEndsAndNotBefore) {
     EXPECT_FALSE(Pump([&] { return claim.has_value(); }, 0.3));
     EXPECT_EQ(Coins(*a.c), 2500);
     SetClock("2031-02-02T10:00:09.000Z");
-    ASSERT_TRUE(Pump([&] { return claim.has_value(); }, 3));
+    ASSERT_TRUE(Pump([&] { return claim.has_value(); }));
     EXPECT_EQ(claim->Int("coin"), 1000);
     EXPECT_EQ(claim->Int("score"), 1034);
     EXPECT_EQ(Coins(*a.c), 3500);
@@ -426,7 +426,7 @@ TEST_F(Settlement, AHundredIdenticalClaimsAtOnceSettleOnce) {
             c->ExecuteScript("GetRewardCoin", {{"Win", true}, {"MapName", "Pro"}}, true,
                              [&](const ExecuteScriptResult& r) { told += r.Int("coin"), ++answered; },
                              [&](const BackendError& e) { ADD_FAILURE() << e.Report(), ++answered; });
-    ASSERT_TRUE(Pump([&] { return answered == 100 && loss.has_value(); }, 20));
+    ASSERT_TRUE(Pump([&] { return answered == 100 && loss.has_value(); }));
     EXPECT_EQ(told, 1000);  // the pot, told to exactly one reply
     EXPECT_EQ(loss->Int("coin"), 0);
     EXPECT_EQ(Coins(*a.c), 3500);

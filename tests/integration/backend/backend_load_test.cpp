@@ -370,7 +370,7 @@ TEST(BackendLoad, TheScoreChangeAtLargeGapsFollowsTheGap) {
         l->ExecuteScript("GetRewardCoin", {{"Win", false}, {"MapName", "Rookie"}}, true,
                          [&](const ExecuteScriptResult& r) { loss = r, lossDone = true; }, [&](const BackendError&) { lossDone = true; });
         ExecuteScriptResult win = script(*w, "GetRewardCoin", {{"Win", true}, {"MapName", "Rookie"}});
-        ASSERT_TRUE(Pump([&] { return lossDone; }, 10));
+        ASSERT_TRUE(Pump([&] { return lossDone; }));
         EXPECT_EQ(win.Int("score"), k.winnerAfter);
         EXPECT_EQ(win.Int("otherScore"), k.loserAfter);
         EXPECT_EQ(loss.Int("score"), k.loserAfter);

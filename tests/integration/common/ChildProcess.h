@@ -113,6 +113,14 @@ inline int PortOfListeningLine(const std::string& line) {
     }
 }
 
+// How long a server is given to start (a loaded machine may take a while); it bounds a hang.
+constexpr double kStartSeconds = 30;
+
+// Waits for the child's "... listening on ADDRESS:PORT" line: its port, or 0 when none came.
+inline int WaitListeningPort(ChildProcess& p, double seconds = kStartSeconds) {
+    return PortOfListeningLine(p.WaitLine("listening on", seconds));
+}
+
 // What a command run to its end printed and how it ended.
 struct CommandRun {
     int code = -1;  // the exit code; -1 when it did not exit normally or could not start

@@ -50,11 +50,11 @@ protected:
         ASSERT_FALSE(root.empty());
         backend = std::make_unique<ChildProcess>(std::vector<std::string>{
             GOLF_BACKEND_BIN, "--port", "0", "--data-dir", root + "/backend", "--seed", "7"});
-        backendPort = golf::test::PortOfListeningLine(backend->WaitLine("listening on", 10));
+        backendPort = golf::test::WaitListeningPort(*backend);
         ASSERT_NE(backendPort, 0) << "golf-backend did not start";
         relay = std::make_unique<ChildProcess>(
             std::vector<std::string>{GOLF_RELAY_BIN, "--port", "0", "--timeout-ms", "3000"});
-        relayPort = golf::test::PortOfListeningLine(relay->WaitLine("listening on", 10));
+        relayPort = golf::test::WaitListeningPort(*relay);
         ASSERT_NE(relayPort, 0) << "golf-relay did not start";
     }
     void TearDown() override {

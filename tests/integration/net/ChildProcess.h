@@ -15,7 +15,7 @@ using golf::test::ChildProcess;
 inline uint16_t StartRelay(std::unique_ptr<ChildProcess>& relay, const std::string& timeoutMs = "2500") {
     relay = std::make_unique<ChildProcess>(
         std::vector<std::string>{GOLF_RELAY_BIN, "--port", "0", "--timeout-ms", timeoutMs});
-    return static_cast<uint16_t>(golf::test::PortOfListeningLine(relay->WaitLine("listening on", 10)));
+    return static_cast<uint16_t>(golf::test::WaitListeningPort(*relay));
 }
 
 }  // namespace nettest

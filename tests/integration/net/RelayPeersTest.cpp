@@ -48,7 +48,7 @@ protected:
     void StartRelayFor(int maxPeers) {
         relay = std::make_unique<ChildProcess>(std::vector<std::string>{
             GOLF_RELAY_BIN, "--port", "0", "--timeout-ms", "2000", "--max-peers", std::to_string(maxPeers)});
-        port = static_cast<uint16_t>(golf::test::PortOfListeningLine(relay->WaitLine("listening on", 10)));
+        port = static_cast<uint16_t>(golf::test::WaitListeningPort(*relay));
         ASSERT_NE(port, 0) << "golf-relay did not start";
     }
     void Connect(Peers& peers, int n, uint32_t timeoutMs = 1500) {

@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "engine/backend/BackendClient.h"
-#include "engine/core/MainThreadQueue.h"
+#include "tests/integration/common/MainThreadWait.h"
 
 namespace golf::shop::test {
 
 // Runs one request of the client library to its end (its reply comes through the main-thread
-// queue); false when it failed or took more than ten seconds.
+// queue); false when it failed or had no answer in time.
 template <class T>
 bool Finish(const std::function<void(std::function<void(const T&)>, engine::backend::ErrorCallback)>& send, T* out = nullptr) {
     std::optional<bool> ok;
@@ -22,11 +22,7 @@ bool Finish(const std::function<void(std::function<void(const T&)>, engine::back
         ok = true;
     },
          [&](const engine::backend::BackendError&) { ok = false; });
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ok && std::chrono::steady_clock::now() < end) {
-        engine::MainThreadQueue::Drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    golf::test::DrainUntil([&] { return ok.has_value(); });
     return ok.value_or(false);
 }
 
