@@ -33,10 +33,12 @@ const Color kBlue = Color::FromBytes(40, 120, 210);
 const Color kGrey = Color::FromBytes(130, 140, 150);
 const Color kGold = Color::FromBytes(240, 180, 30);
 
-// A panel that is itself the popup's rectangle (so a taller popup is a taller panel).
+// A panel that is itself the popup's rectangle (so a taller popup is a taller panel), over the
+// dimmed screen like every other popup.
 GameObject* Panel(const std::string& name, GameObject* parent, engine::Vector2 size) {
     GameObject* root = u::Rect(name, parent, {0.5f, 0.5f}, {0, 60}, size);
-    u::AddImage(root, "UI/Panel", kPanel);
+    u::AddBackdrop(root);
+    u::AddImage(u::Stretch("Background", root), "UI/Panel", kPanel);
     root->SetActive(false);
     return root;
 }
@@ -51,6 +53,7 @@ engine::Button* Button(const std::string& name, GameObject* parent, const std::s
     engine::Button* b = u::MakeButton(name, parent, label, pos, size, color, std::move(onClick));
     auto* rt = b->GetComponent<engine::RectTransform>();
     rt->anchorMin = rt->anchorMax = {0.5f, 0.0f};
+    u::FitButtonLabel(b);
     return b;
 }
 
@@ -195,10 +198,12 @@ void AddSinglePlayScreens() {
     }
     RegisterUiSprites();
     GameObject* group = screens->GetGameObject();
-    // Under the error popup, which stays on top.
+    // Over every screen of the round (a popup dims all of it), under the error popup, which stays
+    // on top.
     engine::Transform* errors = group->GetTransform()->Find("Popups");
     GameObject* popups = u::Stretch("SinglePopups", group);
-    if (errors) popups->GetTransform()->SetSiblingIndex(errors->GetSiblingIndex());
+    popups->GetTransform()->SetAsLastSibling();
+    if (errors) errors->SetAsLastSibling();
     screens->arrPopup.emplace_back(MakeRulePopup(popups));
     screens->arrPopup.emplace_back(MakeEndPopup(popups));
     screens->arrPopup.emplace_back(MakeResultPopup(popups));

@@ -156,6 +156,12 @@ const Color kCard = Color::FromBytes(245, 246, 240);
 const Color kBar = Color::FromBytes(18, 40, 26, 235);
 const Color kGold = Color::FromBytes(250, 200, 40);
 const Color kLight = Color::FromBytes(230, 240, 230);
+const Color kBadgeRed = Color::FromBytes(220, 50, 50);
+constexpr float kTopBarHeight = 200;
+constexpr float kFriendBannerHeight = 300;
+// Its centre's height over the top edge when parked: shown at the negative of it, its top edge
+// lies 20 below the top bar.
+constexpr float kFriendBannerParkedY = kTopBarHeight + 20 + kFriendBannerHeight / 2;
 
 engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 pos,
                     engine::Vector2 size, int font, Color color,
@@ -395,7 +401,7 @@ UIBase* MakeSideScreen(GameObject* parent, const std::string& id, const std::str
 }
 
 UISideMenuTop* MakeTopBar(GameObject* parent) {
-    GameObject* bar = u::Rect("SideMenuTop", parent, {0.5f, 1}, {0, -100}, {1080, 200});
+    GameObject* bar = u::Rect("SideMenuTop", parent, {0.5f, 1}, {0, -kTopBarHeight / 2}, {1080, kTopBarHeight});
     u::AddImage(bar, "UI/White", kBar);
     auto* top = bar->AddComponent<UISideMenuTop>();
     top->id = "sideMenuTop";
@@ -457,8 +463,11 @@ UISideMenuBottom* MakeBottomBar(GameObject* parent, const std::vector<UIBase*>& 
             default: b->onClick.Add([bottom] { bottom->OnLeaderboardButtonClick(); }); break;
         }
         if (i == 0) {
-            GameObject* badge = u::Rect("Badge", tab, {0.5f, 0.5f}, {70, 60}, {40, 40});
-            u::AddImage(badge, "UI/Spinner", Color::FromBytes(230, 50, 50))->raycastTarget = false;
+            // The new items' count on the bag icon's corner, drawn like the shop's count badges.
+            GameObject* badge = u::Rect("Badge", tab, {0.5f, 0.5f}, {52, 62}, {54, 54});
+            u::AddImage(badge, "UI/Panel", kBadgeRed)->raycastTarget = false;
+            bottom->textBadgeCount = Ref<engine::Text>(Label(badge, "Count", "", {0, 0}, {50, 50}, 30, Color::white()));
+            bottom->textBadgeCount->shrinkToFit = true;
             bottom->objectBadgeGroup = Ref<GameObject>(badge);
             badge->SetActive(false);
         }
@@ -566,8 +575,9 @@ void AddAccountPopups(GameObject* popups, MainScreenGroup* group, UISideMenuTop*
     group->arrPopup.emplace_back(prof);
     top->profilePopup = Ref<ProfilePopup>(prof);
 
-    // The friend-match banner, parked above the top edge.
-    GameObject* banner = u::Rect("friendMatchPopup", popups, {0.5f, 1}, {0, 170}, {1040, 300});
+    // The friend-match banner, parked above the top edge; it slides to the mirrored height, which
+    // puts it just below the top bar so the balances stay in sight.
+    GameObject* banner = u::Rect("friendMatchPopup", popups, {0.5f, 1}, {0, kFriendBannerParkedY}, {1040, kFriendBannerHeight});
     u::AddImage(banner, "UI/Panel", kPanel);
     auto* fm = banner->AddComponent<FriendMatchPopup>();
     fm->id = "friendMatchPopup";

@@ -24,6 +24,8 @@ const Color kGreen = Color::FromBytes(46, 160, 80);
 const Color kBlue = Color::FromBytes(60, 100, 200);
 const Color kGold = Color::FromBytes(255, 220, 80);
 const Color kPanel = Color::FromBytes(250, 250, 245);
+// The free space between a tile's edge and the text in its corner.
+constexpr float kTileMargin = 12;
 
 template <class T>
 Ref<T> R(T* p) {
@@ -134,7 +136,13 @@ MegaDealPopup* MakeMegaDealPopup(GameObject* parent) {
             if (!currency) {
                 GameObject* talk = u::Rect("Talk", right, {0.5f, 0.5f}, {-10, 0}, {440, 240});
                 u::AddImage(talk, "UI/Panel", Color::FromBytes(255, 250, 225));
-                v.textTalk = R(u::AddText(u::Stretch("Desc", talk), "", 28, kInk));
+                if (std::string(kind) == "avatar") {
+                    // The caddie's own face beside the words about them.
+                    v.imageTalk = R(Picture(talk, "Picture", "", {-120, 0}, {180, 180}));
+                    v.textTalk = R(u::AddText(u::Rect("Desc", talk, {0.5f, 0.5f}, {95, 0}, {230, 220}), "", 28, kInk));
+                } else {
+                    v.textTalk = R(u::AddText(u::Stretch("Desc", talk), "", 28, kInk));
+                }
                 talk->SetActive(false);
                 v.gameObjectTalk = O(talk);
                 // After the bubble, so the open bubble does not cover the button that closes it.
@@ -173,7 +181,11 @@ MegaDealCard* MakeMegaDealCard(GameObject* parent, MegaDealPopup* popup) {
         u::AddImage(tile, "UI/Panel", Color::FromBytes(255, 255, 255, 40));
         card->imageIcons.push_back(R(Picture(tile, "Icon", "", {0, 25}, {120, 120})));
         card->textTitles.push_back(R(Label(tile, "Title", "", {0, -55}, {176, 40}, 26)));
-        card->textCounts.push_back(R(Label(tile, "Count", "", {45, 70}, {90, 40}, 28, kGold)));
+        // The count in the tile's upper right corner, right-aligned inside the tile's edge.
+        engine::Text* count = Label(tile, "Count", "", {40 - kTileMargin, 70}, {100, 40}, 28, kGold);
+        count->alignment = engine::Text::Alignment::Right;
+        count->shrinkToFit = true;
+        card->textCounts.push_back(R(count));
         tile->SetActive(false);
         card->listCards.push_back(O(tile));
     }

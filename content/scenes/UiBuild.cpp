@@ -1,5 +1,6 @@
 #include "content/scenes/UiBuild.h"
 
+#include "engine/core/Transform.h"
 #include "engine/ui/Sprite.h"
 #include "game/ui/Widgets.h"
 
@@ -34,6 +35,25 @@ engine::Text* AddText(GameObject* go, const std::string& text, int fontSize, Col
     t->color = color;
     t->alignment = align;
     return t;
+}
+
+GameObject* AddBackdrop(GameObject* popup) {
+    // Larger than any screen around a popup anywhere on it (canvas units of a 1080x1920 reference).
+    constexpr float kSpan = 8000;
+    GameObject* dim = Rect("Dim", popup, {0.5f, 0.5f}, {0, 0}, {kSpan, kSpan});
+    dim->GetTransform()->SetSiblingIndex(0);
+    AddImage(dim, "UI/White", Color(0, 0, 0, 0.6f));
+    return dim;
+}
+
+engine::Text* FitButtonLabel(engine::Button* button, float margin) {
+    engine::Transform* label = button ? button->GetTransform()->Find("Label") : nullptr;
+    if (!label) return nullptr;
+    auto* rt = label->GetGameObject()->GetComponent<engine::RectTransform>();
+    rt->sizeDelta = {-2 * margin, 0};
+    auto* text = label->GetGameObject()->GetComponent<engine::Text>();
+    if (text) text->shrinkToFit = true;
+    return text;
 }
 
 GameObject* MakeCanvas(const std::string& name, int sortingOrder) {

@@ -21,6 +21,13 @@ GameObject* Stretch(const std::string& name, GameObject* parent);
 engine::Image* AddImage(GameObject* go, const std::string& sprite, Color color = Color::white());
 engine::Text* AddText(GameObject* go, const std::string& text, int fontSize, Color color = Color::white(),
                       engine::Text::Alignment align = engine::Text::Alignment::Center);
+// The dimmer behind a popup: black at 60%, over the whole screen, swallowing taps. Made as the
+// first child of `popup`, so the popup's own content draws above it and it opens and closes with
+// the popup; `popup` may be a whole-screen root or the panel itself.
+GameObject* AddBackdrop(GameObject* popup);
+// A button's label kept inside the button: `margin` free at the left and right, the font drawn
+// smaller when the text would not fit on one line there.
+engine::Text* FitButtonLabel(engine::Button* button, float margin = 24);
 // A root canvas with a 1080x1920 reference scaler and a ray caster.
 GameObject* MakeCanvas(const std::string& name, int sortingOrder);
 // A rounded button with a label; `onClick` is bound to its click.

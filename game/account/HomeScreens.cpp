@@ -10,6 +10,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "game/account/InventoryArchive.h"
+#include "game/account/ItemPicture.h"
 #include "game/account/LoginManager.h"
 #include "game/account/OfferwallManager.h"
 #include "game/core/GameSetting.h"
@@ -701,8 +702,12 @@ void UISideMenuBottom::OnHomeButtonClick() {
 void UISideMenuBottom::UpdateBadge() {
     auto* inv = InventoryArchive::Existing();
     bool bagShown = imageButtons.size() > 1 && imageButtons[1] && imageButtons[1]->GetGameObject()->ActiveSelf();
-    if (!bagShown && objectBadgeGroup) objectBadgeGroup->SetActive(inv && inv->GetBadgeCount() > 0);
+    const int count = inv ? inv->GetBadgeCount() : 0;
+    if (textBadgeCount) textBadgeCount->text = BadgeCountText(count);
+    if (!bagShown && objectBadgeGroup) objectBadgeGroup->SetActive(count > 0);
 }
+
+std::string UISideMenuBottom::BadgeCountText(int count) { return count > 99 ? "99+" : std::to_string(std::max(count, 0)); }
 
 bool UISideMenuBottom::IsSwipe(engine::Vector2 pos) const {
     if (!PastDeadZone(pos.x, startPosX_)) return false;
@@ -860,11 +865,8 @@ void ProfilePopup::DrawInfo(const PlayerInfo& info, const std::string& driverId,
     if (s) {
         SetText(textDriverRank, s->GetCatalogCustomDataGradeString(driverId));
         if (textDriverRank) textDriverRank->color = s->GetCatalogCustomDataGradeColor(driverId);
-        if (imageDriver) {
-            auto pic = s->GetImageSprite(s->GetCatalogCustomData(driverId, "imagename").value_or(""));
-            if (!pic) pic = engine::SpriteLibrary::Find("Account/Item/driver/" + std::to_string(s->GetCatalogCustomDataGradeIndex(driverId)));
-            imageDriver->sprite = pic;
-        }
+        // The driver's own picture, as the bag and the shop show it.
+        if (imageDriver) imageDriver->sprite = ItemPicture(driverId);
     }
 }
 

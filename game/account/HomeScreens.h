@@ -211,6 +211,8 @@ public:
     std::vector<engine::Ref<UIBase>> screens;              // bag, home, shop, leaderboard
     std::vector<engine::Ref<engine::ScrollRect>> listScrollRect;
     engine::Ref<engine::GameObject> objectBadgeGroup;
+    // The badge's number: how many new items wait in the bag ("99+" above 99).
+    engine::Ref<engine::Text> textBadgeCount;
     // The parent of the shop's popups: closed whenever the shop tab is pressed.
     engine::Ref<engine::GameObject> objectShopPopups;
     // The shop's advert placement ("Shop-" and the version key), made by Setup.
@@ -236,6 +238,8 @@ public:
     void OnShopButtonClick();
     void OnLeaderboardButtonClick() { ShowButton(4, true); }
     void UpdateBadge();
+    // The badge's text for `count` new items.
+    static std::string BadgeCountText(int count);
 
 private:
     float Width(int index) const;

@@ -355,6 +355,11 @@ void TutorialController::OnStep6() {
 void TutorialController::OnUpdateStep6() {
     TutorialBallList* list = ballList.Get();
     if (!list || listItemId.size() < 2) return;
+    // The list's button stands only while the round waits for the shot: from the swing until the
+    // next turn (or the last step) there is no ball to choose.
+    GameManager* round = GameManager::Instance();
+    if (!round || round->GameState() == EGameState::Ready) list->ShowButton();
+    else list->HideButton();
     const std::string& focus = listItemId[1];
     const bool isFocus = list->SelectedItemID == focus;
     auto selectHint = [this] { Hint(HintDisplayed() ? kSelectFocusShown : kSelectFocus); };

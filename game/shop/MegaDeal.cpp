@@ -144,8 +144,8 @@ void MegaDealPopupItem::Show(const CatalogItem* bundledItem) {
         const engine::Color grade = store->GetCatalogCustomDataGradeColor(c.item->ItemId);
         if (grade.r < 0.95f || grade.g < 0.95f || grade.b < 0.95f) view->title->color = grade;
     }
-    if (view->icon)
-        if (auto s = ContentIcon(*bundledItem, c)) view->icon->sprite = s;
+    const std::shared_ptr<engine::Sprite> picture = ContentIcon(*bundledItem, c);
+    if (view->icon && picture) view->icon->sprite = picture;
     if (c.count > 1) {
         Put(view->count, "x" + std::to_string(c.count));
         Put(view->textJewelry, std::to_string(c.count));
@@ -163,7 +163,14 @@ void MegaDealPopupItem::Show(const CatalogItem* bundledItem) {
             if (self) self->OnClickToggleTalk(name);
         });
     }
-    if (c.item) Put(view->textTalk, store->GetCatalogCustomData(c.item->ItemId, "desc").value_or(""));
+    const std::string desc = c.item ? store->GetCatalogCustomData(c.item->ItemId, "desc").value_or("") : "";
+    if (c.item) Put(view->textTalk, desc);
+    if (view->imageTalk) {
+        view->imageTalk->sprite = picture;
+        view->imageTalk->GetGameObject()->SetActive(picture != nullptr);
+    }
+    // An empty bubble is never offered.
+    if (view->buttonInfo) view->buttonInfo->GetGameObject()->SetActive(!desc.empty() || (view->imageTalk && picture));
 }
 
 void MegaDealPopupItem::OnClickToggleTalk(const std::string& viewName) {

@@ -43,6 +43,8 @@ public:
         engine::Ref<engine::GameObject> groupLeft, groupRight, gameObjectTalk;
         engine::Ref<engine::Text> title, count, textDescKey, textDescValue, textTalk, textJewelry, textCoin;
         engine::Ref<engine::Image> icon;
+        // The content's picture inside the description bubble (the avatar's face); optional.
+        engine::Ref<engine::Image> imageTalk;
         engine::Ref<engine::Button> buttonInfo;
     };
     std::vector<MegaDealPopupItemData> megaDealPopupItemDatas;
@@ -52,7 +54,8 @@ public:
 
     void Show(const CatalogItem* bundledItem);
     void BlankItem();
-    // The info button of a view toggles that view's own description bubble.
+    // The info button of a view toggles that view's own description bubble; the button stands only
+    // when the bubble has a description or a picture to show.
     void OnClickToggleTalk(const std::string& viewName);
     // The view shown now ("" while the row is blank).
     std::string ShownView() const;

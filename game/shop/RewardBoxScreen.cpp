@@ -30,18 +30,6 @@ void ShowImage(const engine::Ref<engine::Image>& i, bool on) {
 }
 }  // namespace
 
-std::shared_ptr<engine::Sprite> ItemPicture(const std::string& itemId) {
-    auto* store = PlayerData::Existing();
-    if (!store) return engine::SpriteLibrary::Find("Shop/Card");
-    if (auto name = store->GetCatalogCustomData(itemId, "imagename"))
-        if (auto s = store->GetImageSprite(*name)) return s;
-    const auto* item = store->GetCatalog(itemId);
-    std::string grade = store->GetCatalogCustomData(itemId, "grade").value_or("t1");
-    if (item)
-        if (auto s = engine::SpriteLibrary::Find("Shop/" + item->ItemClass + "/" + grade)) return s;
-    return engine::SpriteLibrary::Find("Shop/Card");
-}
-
 void ShowRewardBoxScreen(const std::vector<std::string>& items, EBoxType box) {
     auto* ui = InterfaceManager::Existing();
     RewardBoxScreen* screen = ui ? ui->GetUIComponent<RewardBoxScreen>("rewardBox") : nullptr;

@@ -9,14 +9,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "game/account/ItemPicture.h"
 #include "game/shop/CardList.h"
 #include "game/shop/RewardWidgets.h"
 #include "game/ui/UIBase.h"
 
 namespace golf {
-
-// The picture of a catalog item: its "imagename" sprite, else the drawn one of its class and grade.
-std::shared_ptr<engine::Sprite> ItemPicture(const std::string& itemId);
 
 class RewardBoxScreen : public UIBase {
 public:

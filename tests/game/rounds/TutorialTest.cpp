@@ -14,6 +14,7 @@
 #include "game/gameplay/CameraController.h"
 #include "game/gameplay/Golfer.h"
 #include "game/gameplay/ShotController.h"
+#include "game/rounds/GameManager.h"
 #include "game/rounds/TutorialController.h"
 
 namespace golf {
@@ -219,6 +220,33 @@ TEST(TutorialTest, TheBallStepAllowsAShotOnlyWithTheFocusBallAndTheListClosed) {
     EXPECT_FALSE(t.c->messagePopup->IsDisplayed());
     t.list->OnSelectCard(5);  // no such card
     EXPECT_EQ(t.list->SelectedItemID, t.c->listItemId[1]);
+}
+
+TEST(TutorialTest, TheBallListButtonStandsOnlyWhileTheBallStepWaitsForItsShot) {
+    Tutorial t;
+    GameManager* round = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    round->SetGameReady();
+    EXPECT_FALSE(Tutorial::Shown(t.list->button)) << "hidden until the ball step";
+    t.c->OnStep5();
+    t.Run(0.4f);
+    t.c->OnTouch();
+    ASSERT_EQ(t.c->currentStep, S::Step6);
+    t.list->Open();
+    t.list->OnSelectCard(1);
+    // The round's state through a shot with the FOCUS ball, a miss and the next try.
+    struct Case {
+        EGameState state;
+        bool button;
+    } cases[] = {{EGameState::Ready, true}, {EGameState::Shooting, false}, {EGameState::Enter, false},
+                 {EGameState::Ready, true}, {EGameState::TimesUp, false}};
+    for (const Case& c : cases) {
+        round->ChangeGameState(c.state);
+        t.c->OnUpdateStep6();
+        EXPECT_EQ(Tutorial::Shown(t.list->button), c.button) << static_cast<int>(c.state);
+    }
+    round->SetGameReady();
+    t.c->OnStep7();
+    EXPECT_FALSE(Tutorial::Shown(t.list->button));
 }
 
 TEST(TutorialTest, BubblesAreCheckedByIndex) {
