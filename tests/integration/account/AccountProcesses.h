@@ -25,6 +25,7 @@
 #include "engine/backend/BackendClient.h"
 #include "engine/core/MainThreadQueue.h"
 #include "tests/common/ScratchDir.h"
+#include "tests/integration/common/AdminCall.h"
 #include "tests/integration/common/ChildProcess.h"
 #include "tests/integration/common/MainThreadWait.h"
 
@@ -71,17 +72,7 @@ public:
     // An administration call (test clock, account deletion); true when it succeeded. `reply`, when
     // given, gets the reply's data.
     bool Admin(const std::string& op, const nlohmann::json& body, nlohmann::json* reply = nullptr) {
-        engine::backend::ClientSettings s;
-        s.port = port_;
-        engine::backend::BackendClient c(s);
-        std::optional<bool> ok;
-        c.Call("/Admin/" + op, body, [&](const nlohmann::json& data) {
-            if (reply) *reply = data;
-            ok = true;
-        },
-               [&](const engine::backend::BackendError&) { ok = false; });
-        golf::test::DrainUntil([&] { return ok.has_value(); });
-        return ok.value_or(false);
+        return golf::test::AdminCall(port_, op, body, reply);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/integration/common/AdminCall.h"
 #include "tests/integration/common/ChildProcess.h"
 
 namespace golf::test {
@@ -49,7 +50,7 @@ protected:
         root = TempDir("root");
         ASSERT_FALSE(root.empty());
         backend = std::make_unique<ChildProcess>(std::vector<std::string>{
-            GOLF_BACKEND_BIN, "--port", "0", "--data-dir", root + "/backend", "--seed", "7"});
+            GOLF_BACKEND_BIN, "--port", "0", "--data-dir", root + "/backend", "--seed", "7", "--test-clock"});
         backendPort = golf::test::WaitListeningPort(*backend);
         ASSERT_NE(backendPort, 0) << "golf-backend did not start";
         relay = std::make_unique<ChildProcess>(
@@ -139,6 +140,9 @@ protected:
         auto j = json::parse(run.out, nullptr, false);
         return j.is_discarded() ? json::object() : j;
     }
+
+    // A starting state set on the backend (balances, ...): an administration call.
+    bool Admin(const std::string& op, const json& body) { return AdminCall(backendPort, op, body); }
 
     std::string root;
     std::unique_ptr<ChildProcess> backend, relay;

@@ -145,3 +145,40 @@ TEST_F(Rematch, OnlyOneAskedSoNoSecondGameAndNoSecondFee) {
 
 }  // namespace
 }  // namespace golf::test
+
+namespace golf::test {
+namespace {
+
+// The loser cannot pay another fee: its result screen offers no rematch and tells the winner's,
+// which takes its rematch away too; both go home after the one game though both would ask.
+TEST_F(Rematch, ALoserWhoCannotPayAgainEndsThePairingForBoth) {
+    // The second client's account, signed in once before the match, keeps just one fee.
+    std::filesystem::create_directories(root + "/second");
+    CommandRun signIn = RunCommand(std::string(GOLF_CLIENT_BIN) + " --headless --until home --login guest --backend 127.0.0.1:" +
+                                   std::to_string(backendPort) + " --data-dir " + root + "/second");
+    const json before = json::parse(signIn.out, nullptr, false);
+    ASSERT_FALSE(before.is_discarded()) << signIn.out;
+    const std::string id = before.value("backendId", "");
+    ASSERT_FALSE(id.empty()) << signIn.out;
+    ASSERT_TRUE(Admin("SetBalance", {{"BackendId", id}, {"Code", "GC"}, {"Amount", 200}}));
+    std::vector<json> a, b;
+    Play(kLong, "rematch", kShort, "rematch", a, b);
+    if (HasFatalFailure()) return;
+    for (auto* events : {&a, &b}) {
+        auto result = OfKind(*events, "result");
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_FALSE(result[0]["rematchShown"].get<bool>());
+        EXPECT_TRUE(OfKind(*events, "rematch").empty());
+        EXPECT_EQ(OfKind(*events, "gameEnd").size(), 1u);
+        const std::map<std::string, int> once{{"claim", 1}, {"fee", 1}, {"record", 1}};
+        EXPECT_EQ(MoneyByGame(*events), (std::map<int, std::map<std::string, int>>{{1, once}}));
+    }
+    EXPECT_EQ(OfKind(b, "result")[0]["winner"], "other");
+    EXPECT_EQ(OfKind(a, "home")[0]["coin"], 3200);
+    EXPECT_EQ(OfKind(b, "home")[0]["coin"], 0);
+    clients.clear();
+    EXPECT_EQ(AccountAtHome("second")["coin"], 0);
+}
+
+}  // namespace
+}  // namespace golf::test
