@@ -189,10 +189,21 @@ void AIGolfer::SetSelectedItemList(const std::string& itemId) {
 void AIGolfer::ResetControl() {
     Golfer::ResetControl();
     StopRoutine(updateRoutine_);
+    CloseBallList();
     state = EState::Ready;
 }
 
 void AIGolfer::OnEnable() { WakeUp(); }
+
+// A turn that ends while the golfer has its list open (a time-out, the golfer hidden) closes it,
+// so that the list does not hold the shot control off in the next turn.
+void AIGolfer::OnDisable() { CloseBallList(); }
+
+void AIGolfer::CloseBallList() {
+    if (!ballListOpen_) return;
+    ballListOpen_ = false;
+    if (Player* seat = Seat()) seat->CallHideBallList();
+}
 
 void AIGolfer::WakeUp() {
     if (state != EState::Ready) return;
@@ -338,11 +349,13 @@ engine::Routine AIGolfer::OnSelectItem() {
     }
     selectedItemId = newSelectedItemId;
     co_await engine::WaitForSeconds(engine::Random::Range(0.8f, 1.5f));
-    Player* seat = Seat();
-    if (seat) seat->CallShowBallList();
+    if (Player* seat = Seat()) {
+        seat->CallShowBallList();
+        ballListOpen_ = true;
+    }
     co_await engine::WaitForSeconds(engine::Random::Range(1.0f, 3.0f));
     SetSelectedItemList(selectedItemId);
-    if ((seat = Seat())) seat->CallHideBallList();
+    CloseBallList();
     co_await engine::WaitForSeconds(engine::Random::Range(0.8f, 1.2f));
     OnChangeState(EState::Pull);
 }

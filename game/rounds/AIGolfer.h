@@ -105,6 +105,7 @@ public:
     Player* Seat() const;
 
     void OnEnable() override;
+    void OnDisable() override;
     // The golfer reads no touches: the pointer belongs to the person watching.
     void Update() override {}
 
@@ -117,7 +118,9 @@ private:
     engine::Routine OnShooting();
     GameManager* Round() const;
     std::vector<engine::Vector3> GuidePositions() const;
+    void CloseBallList();
     engine::RoutineHandle updateRoutine_;
+    bool ballListOpen_ = false;
 };
 
 }  // namespace golf
