@@ -184,13 +184,6 @@ GameObject* Panel(GameObject* parent, const std::string& name, engine::Vector2 p
     return go;
 }
 
-// A whole-screen popup root with a dimmer that swallows taps, and its centred panel.
-GameObject* PopupRoot(const std::string& name, GameObject* parent, engine::Vector2 size, GameObject** panelOut) {
-    GameObject* root = u::Stretch(name, parent);
-    u::AddImage(u::Stretch("Dim", root), "UI/White", kDim);
-    *panelOut = Panel(root, "Panel", {0, 0}, size, kPanel);
-    return root;
-}
 
 std::shared_ptr<const engine::AnimatorController> HomePanelsController() {
     using Track = engine::AnimationTrack;
@@ -478,7 +471,7 @@ UISideMenuBottom* MakeBottomBar(GameObject* parent, const std::vector<UIBase*>& 
 static AdMoviePopup* MakeAdMoviePopup(GameObject* popups, const std::string& id, const std::string& title, const std::string& line,
                                const std::string& confirm, const std::string& cancel) {
     GameObject* panel = nullptr;
-    GameObject* root = PopupRoot(id, popups, {860, 1000}, &panel);
+    GameObject* root = u::PopupRoot(id, popups, {860, 1000}, &panel);
     auto* p = root->AddComponent<AdMoviePopup>();
     p->id = id;
     p->animType = UIPopup::EAnimType::ScaleAndPunch;
@@ -510,7 +503,7 @@ static AdMoviePopup* MakeAdMoviePopup(GameObject* popups, const std::string& id,
 void AddAccountPopups(GameObject* popups, MainScreenGroup* group, UISideMenuTop* top, UIHome* home) {
     // Options.
     GameObject* panel = nullptr;
-    GameObject* optRoot = PopupRoot("optionPopup", popups, {860, 1160}, &panel);
+    GameObject* optRoot = u::PopupRoot("optionPopup", popups, {860, 1160}, &panel);
     auto* opt = optRoot->AddComponent<OptionPopup>();
     opt->id = "optionPopup";
     opt->animType = UIPopup::EAnimType::Scale;
@@ -534,7 +527,7 @@ void AddAccountPopups(GameObject* popups, MainScreenGroup* group, UISideMenuTop*
 
     // The profile card.
     GameObject* ppanel = nullptr;
-    GameObject* proot = PopupRoot("profilePopup", popups, {900, 1400}, &ppanel);
+    GameObject* proot = u::PopupRoot("profilePopup", popups, {900, 1400}, &ppanel);
     auto* prof = proot->AddComponent<ProfilePopup>();
     prof->id = "profilePopup";
     prof->profileObj = Ref<GameObject>(ppanel);
@@ -595,7 +588,7 @@ void AddAccountPopups(GameObject* popups, MainScreenGroup* group, UISideMenuTop*
 
     // The match rewards: entry fee and prize of every match map.
     GameObject* rpanel = nullptr;
-    GameObject* rroot = PopupRoot("matchRewardPopup", popups, {900, 1180}, &rpanel);
+    GameObject* rroot = u::PopupRoot("matchRewardPopup", popups, {900, 1180}, &rpanel);
     auto* reward = rroot->AddComponent<UIPopup>();
     reward->id = "matchRewardPopup";
     Label(rpanel, "Title", "MATCH REWARDS", {0, 500}, {800, 90}, 56, kInk);

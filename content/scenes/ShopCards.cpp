@@ -23,7 +23,6 @@ const Color kGrey = Color::FromBytes(130, 140, 150);
 const Color kGreen = Color::FromBytes(46, 160, 80);
 const Color kBlue = Color::FromBytes(60, 100, 200);
 const Color kGold = Color::FromBytes(255, 220, 80);
-const Color kPanel = Color::FromBytes(250, 250, 245);
 // The free space between a tile's edge and the text in its corner.
 constexpr float kTileMargin = 12;
 
@@ -43,16 +42,6 @@ engine::Image* Picture(GameObject* parent, const std::string& name, const std::s
     img->preserveAspect = true;
     img->hideWithoutSprite = true;  // a picture still to come shows nothing, not a white block
     return img;
-}
-engine::Image* FilledBar(GameObject* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size) {
-    GameObject* frame = u::Rect(name, parent, {0.5f, 0.5f}, pos, size);
-    u::AddImage(frame, "UI/BarFrame");
-    auto* fill = u::AddImage(u::Stretch("Fill", frame), "UI/BarFill");
-    fill->type = engine::Image::Type::Filled;
-    fill->fillMethod = engine::Image::FillMethod::Horizontal;
-    fill->fillOrigin = engine::Image::Left;
-    fill->fillAmount = 0;
-    return fill;
 }
 // A price group: the currency's icon and the amount.
 GameObject* PriceGroup(GameObject* parent, const std::string& name, const std::string& icon, engine::Vector2 pos,
@@ -92,7 +81,8 @@ CommonCard* MakeCard(GameObject* parent, ShopCardPages::EKind kind, const std::s
     card->textPriceJewelry = R(t);
     GameObject* up = u::Rect("Upgrade", go, {0.5f, 0.5f}, {0, -82}, {300, 46});
     card->textLevel = R(Label(up, "Level", "1", {-125, 0}, {50, 46}, 30, kGold));
-    auto* bar = FilledBar(up, "Bar", {25, 0}, {230, 36});
+    auto* bar = u::FilledBar(up, "Bar", {25, 0}, {230, 36});
+    bar->fillAmount = 0;
     card->imageUpgradeCountBar = R(bar);
     card->textUpgradeCountBar = R(u::AddText(u::Stretch("Count", bar->GetGameObject()), "", 26));
     up->SetActive(false);
@@ -106,10 +96,8 @@ CommonCard* MakeCard(GameObject* parent, ShopCardPages::EKind kind, const std::s
 }
 
 MegaDealPopup* MakeMegaDealPopup(GameObject* parent) {
-    GameObject* root = u::Stretch("megaDealPopup", parent);
-    u::AddImage(u::Stretch("Dim", root), "UI/White", Color(0, 0, 0, 0.6f));
-    GameObject* panel = u::Rect("Panel", root, {0.5f, 0.5f}, {0, 0}, {980, 1500});
-    u::AddImage(panel, "UI/Panel", kPanel);
+    GameObject* panel = nullptr;
+    GameObject* root = u::PopupRoot("megaDealPopup", parent, {980, 1500}, &panel);
     auto* p = root->AddComponent<MegaDealPopup>();
     Label(panel, "Title", "MEGA DEAL", {0, 670}, {800, 80}, 56, kInk);
     for (int r = 0; r < 4; ++r) {

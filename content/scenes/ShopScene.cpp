@@ -24,7 +24,6 @@ using engine::Ref;
 namespace u = golf::content::ui;
 
 namespace {
-const Color kPanel = Color::FromBytes(250, 250, 245);
 const Color kInk = Color::FromBytes(40, 48, 60);
 const Color kGreen = Color::FromBytes(46, 160, 80);
 const Color kBlue = Color::FromBytes(60, 100, 200);
@@ -113,12 +112,8 @@ RewardPointBox* MakeRewardPointBox(GameObject* home) {
     GameObject* lock = u::Rect("Lock", tile, {0.5f, 0.5f}, {-180, 0}, {120, 120});
     u::AddImage(lock, "UI/Panel", Color(0, 0, 0, 0.35f));
     w->textTimer = R(Label(tile, "Timer", "", {60, 40}, {360, 50}, 34, Color::FromBytes(255, 230, 120)));
-    GameObject* frame = u::Rect("Gauge", tile, {0.5f, 0.5f}, {-25, -30}, {190, 40});
-    u::AddImage(frame, "UI/BarFrame");
-    auto* fill = u::AddImage(u::Stretch("Fill", frame), "UI/BarFill");
-    fill->type = engine::Image::Type::Filled;
-    fill->fillMethod = engine::Image::FillMethod::Horizontal;
-    fill->fillOrigin = engine::Image::Left;
+    GameObject* frame = nullptr;
+    auto* fill = u::FilledBar(tile, "Gauge", {-25, -30}, {190, 40}, &frame);
     fill->fillAmount = 0;
     GameObject* count = u::Stretch("Count", frame);
     w->textCount = R(u::AddText(count, "0/10", 30));
@@ -168,10 +163,8 @@ RewardBox* MakeSlot(GameObject* home, int index, FourRewardPopup* popup) {
 }
 
 FourRewardPopup* MakeFourRewardPopup(GameObject* parent) {
-    GameObject* root = u::Stretch("fourRewardPopup", parent);
-    u::AddImage(u::Stretch("Dim", root), "UI/White", Color(0, 0, 0, 0.6f));
-    GameObject* panel = u::Rect("Panel", root, {0.5f, 0.5f}, {0, 0}, {860, 900});
-    u::AddImage(panel, "UI/Panel", kPanel);
+    GameObject* panel = nullptr;
+    GameObject* root = u::PopupRoot("fourRewardPopup", parent, {860, 900}, &panel);
     auto* p = root->AddComponent<FourRewardPopup>();
     p->id = "fourRewardPopup";
     Label(panel, "Title", "REWARD BOX", {0, 360}, {760, 90}, 56, kInk);
@@ -232,12 +225,8 @@ RewardBoxScreen* MakeRewardBoxScreen(GameObject* groupObject) {
     u::AddImage(bar, "UI/BarFrame");
     s->countbarAmountText = R(u::AddText(u::Stretch("Count", bar), "0", 44));
     s->countbarObj = O(bar);
-    GameObject* dbar = u::Rect("DriverCountbar", info, {0.5f, 0.5f}, {0, -60}, {600, 70});
-    u::AddImage(dbar, "UI/BarFrame");
-    auto* dfill = u::AddImage(u::Stretch("Fill", dbar), "UI/BarFill");
-    dfill->type = engine::Image::Type::Filled;
-    dfill->fillMethod = engine::Image::FillMethod::Horizontal;
-    dfill->fillOrigin = engine::Image::Left;
+    GameObject* dbar = nullptr;
+    auto* dfill = u::FilledBar(info, "DriverCountbar", {0, -60}, {600, 70}, &dbar);
     s->imageDriverCountbar = R(dfill);
     s->driverCountbarAmountText = R(u::AddText(u::Stretch("Count", dbar), "0/0", 44));
     s->driverCountbarObj = O(dbar);
@@ -280,10 +269,8 @@ RewardBoxScreen* MakeRewardBoxScreen(GameObject* groupObject) {
 // The item popup; `levelUp` adds the level-up block of a driver's new level.
 template <class T>
 T* MakeItemPopup(GameObject* parent, const std::string& name, bool levelUp) {
-    GameObject* root = u::Stretch(name, parent);
-    u::AddImage(u::Stretch("Dim", root), "UI/White", Color(0, 0, 0, 0.6f));
-    GameObject* panel = u::Rect("Panel", root, {0.5f, 0.5f}, {0, 0}, {900, 1300});
-    u::AddImage(panel, "UI/Panel", kPanel);
+    GameObject* panel = nullptr;
+    GameObject* root = u::PopupRoot(name, parent, {900, 1300}, &panel);
     auto* p = root->AddComponent<T>();
     p->textTitle = R(Label(panel, "Grade", "", {0, 570}, {800, 70}, 44));
     p->textGrade = R(Label(panel, "Name", "", {0, 500}, {800, 80}, 60));
@@ -302,12 +289,8 @@ T* MakeItemPopup(GameObject* parent, const std::string& name, bool levelUp) {
     GameObject* group = u::Rect("UpgradeGroup", panel, {0.5f, 0.5f}, {0, -90}, {800, 120});
     Label(group, "LevelTitle", "LEVEL", {-330, 30}, {140, 50}, 30, kGrey);
     p->textLevel = R(Label(group, "Level", "1", {-330, -20}, {140, 60}, 48, kInk));
-    GameObject* bar = u::Rect("CountBar", group, {0.5f, 0.5f}, {80, 0}, {560, 54});
-    u::AddImage(bar, "UI/BarFrame");
-    auto* fill = u::AddImage(u::Stretch("Fill", bar), "UI/BarFill");
-    fill->type = engine::Image::Type::Filled;
-    fill->fillMethod = engine::Image::FillMethod::Horizontal;
-    fill->fillOrigin = engine::Image::Left;
+    GameObject* bar = nullptr;
+    auto* fill = u::FilledBar(group, "CountBar", {80, 0}, {560, 54}, &bar);
     p->imageUpgradeCountBar = R(fill);
     p->textUpgradeCountBar = R(u::AddText(u::Stretch("Count", bar), "", 36));
     p->gameObjectUpgradeGroup = O(group);
@@ -330,24 +313,15 @@ T* MakeItemPopup(GameObject* parent, const std::string& name, bool levelUp) {
         u::AddImage(up, "UI/Panel", Color::FromBytes(235, 245, 235));
         p->textDescLevel = R(Label(up, "NewLevel", "", {0, 110}, {600, 70}, 56, kGreen));
         p->textPreviousLevel = R(Label(up, "PreviousLevel", "", {-360, 40}, {100, 60}, 44, kInk));
-        GameObject* prev = u::Rect("PreviousBar", up, {0.5f, 0.5f}, {40, 40}, {600, 44});
-        u::AddImage(prev, "UI/BarFrame");
-        auto* pf = u::AddImage(u::Stretch("Fill", prev), "UI/BarFill");
-        pf->type = engine::Image::Type::Filled;
-        pf->fillMethod = engine::Image::FillMethod::Horizontal;
-        pf->fillOrigin = engine::Image::Left;
+        GameObject* prev = nullptr;
+        auto* pf = u::FilledBar(up, "PreviousBar", {40, 40}, {600, 44}, &prev);
         p->imagePreviousUpgradeCountBar = R(pf);
         p->textPreviousUpgradeCountBar = R(u::AddText(u::Stretch("Count", prev), "", 30));
         p->textDistanceMin = R(Label(up, "DistanceMin", "", {-260, -40}, {220, 60}, 44, kInk));
         Label(up, "Arrow", ">", {-100, -40}, {60, 60}, 44, kGrey);
         p->textDistanceMax = R(Label(up, "DistanceMax", "", {60, -40}, {220, 60}, 44, kInk));
         p->textDistanceGap = R(Label(up, "DistanceGap", "", {280, -40}, {160, 60}, 44, kGreen));
-        GameObject* gage = u::Rect("Gage", up, {0.5f, 0.5f}, {0, -110}, {700, 30});
-        u::AddImage(gage, "UI/BarFrame");
-        auto* gf = u::AddImage(u::Stretch("Fill", gage), "UI/BarFill");
-        gf->type = engine::Image::Type::Filled;
-        gf->fillMethod = engine::Image::FillMethod::Horizontal;
-        gf->fillOrigin = engine::Image::Left;
+        auto* gf = u::FilledBar(up, "Gage", {0, -110}, {700, 30});
         p->imageGageHandle = R(gf);
         for (auto* b : {p->buttonUpgradeON.Get(), p->buttonUpgradeOFF.Get(), p->buttonUse.Get(), p->buttonConfirm.Get(),
                         p->buttonDeselect.Get()})

@@ -37,13 +37,38 @@ engine::Text* AddText(GameObject* go, const std::string& text, int fontSize, Col
     return t;
 }
 
+namespace {
+const Color kBackdrop = Color(0, 0, 0, 0.6f);
+const Color kPopupPanel = Color::FromBytes(250, 250, 245);
+}  // namespace
+
 GameObject* AddBackdrop(GameObject* popup) {
     // Larger than any screen around a popup anywhere on it (canvas units of a 1080x1920 reference).
     constexpr float kSpan = 8000;
     GameObject* dim = Rect("Dim", popup, {0.5f, 0.5f}, {0, 0}, {kSpan, kSpan});
     dim->GetTransform()->SetSiblingIndex(0);
-    AddImage(dim, "UI/White", Color(0, 0, 0, 0.6f));
+    AddImage(dim, "UI/White", kBackdrop);
     return dim;
+}
+
+GameObject* PopupRoot(const std::string& name, GameObject* parent, Vector2 panelSize, GameObject** panel) {
+    GameObject* root = Stretch(name, parent);
+    AddImage(Stretch("Dim", root), "UI/White", kBackdrop);
+    GameObject* p = Rect("Panel", root, {0.5f, 0.5f}, {0, 0}, panelSize);
+    AddImage(p, "UI/Panel", kPopupPanel);
+    if (panel) *panel = p;
+    return root;
+}
+
+engine::Image* FilledBar(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, GameObject** frame) {
+    GameObject* f = Rect(name, parent, {0.5f, 0.5f}, pos, size);
+    AddImage(f, "UI/BarFrame");
+    if (frame) *frame = f;
+    engine::Image* fill = AddImage(Stretch("Fill", f), "UI/BarFill");
+    fill->type = engine::Image::Type::Filled;
+    fill->fillMethod = engine::Image::FillMethod::Horizontal;
+    fill->fillOrigin = engine::Image::Left;
+    return fill;
 }
 
 engine::Text* FitButtonLabel(engine::Button* button, float margin) {

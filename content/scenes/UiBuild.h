@@ -25,6 +25,12 @@ engine::Text* AddText(GameObject* go, const std::string& text, int fontSize, Col
 // first child of `popup`, so the popup's own content draws above it and it opens and closes with
 // the popup; `popup` may be a whole-screen root or the panel itself.
 GameObject* AddBackdrop(GameObject* popup);
+// A whole-screen popup root: the dimmer (stretched over the root) and the centred "Panel" of
+// `panelSize`, drawn in the popups' panel colour. `panel` (when given) receives the panel.
+GameObject* PopupRoot(const std::string& name, GameObject* parent, Vector2 panelSize, GameObject** panel = nullptr);
+// A horizontal gauge: the frame "name" at `pos` with its "Fill" filling from the left; the fill
+// is returned, the frame given to `frame` when asked for.
+engine::Image* FilledBar(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, GameObject** frame = nullptr);
 // A button's label kept inside the button: `margin` free at the left and right, the font drawn
 // smaller when the text would not fit on one line there.
 engine::Text* FitButtonLabel(engine::Button* button, float margin = 24);

@@ -27,21 +27,12 @@ namespace u = golf::content::ui;
 
 namespace {
 const Color kDim = Color(0, 0, 0, 0.6f);
-const Color kPanel = Color::FromBytes(250, 250, 245);
 const Color kInk = Color::FromBytes(40, 48, 60);
 const Color kGreen = Color::FromBytes(46, 160, 80);
 const Color kGrey = Color::FromBytes(130, 140, 150);
 
 void AddEventSystem() { GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>(); }
 
-// The body shared by the popups: a dimmer over the screen and a centred panel.
-GameObject* PopupPanel(const std::string& name, GameObject* parent, engine::Vector2 size) {
-    GameObject* root = u::Stretch(name, parent);
-    u::AddImage(u::Stretch("Dim", root), "UI/White", kDim);
-    GameObject* panel = u::Rect("Panel", root, {0.5f, 0.5f}, {0, 0}, size);
-    u::AddImage(panel, "UI/Panel", kPanel);
-    return root;
-}
 
 engine::Text* PopupMessage(GameObject* root, float y, float height) {
     GameObject* panel = root->GetTransform()->Find("Panel")->GetGameObject();
@@ -50,7 +41,7 @@ engine::Text* PopupMessage(GameObject* root, float y, float height) {
 }
 
 UIPopup* PlainPopup(const std::string& id, GameObject* parent, const std::string& message, bool withButton) {
-    GameObject* root = PopupPanel(id, parent, {860, 480});
+    GameObject* root = u::PopupRoot(id, parent, {860, 480});
     auto* p = root->AddComponent<UIPopup>();
     p->id = id;
     p->animType = UIPopup::EAnimType::ScaleAndPunch;
@@ -65,7 +56,7 @@ UIPopup* PlainPopup(const std::string& id, GameObject* parent, const std::string
 }
 
 NoticePopup* MakeNoticePopup(GameObject* parent) {
-    GameObject* root = PopupPanel("noticePopup", parent, {860, 360});
+    GameObject* root = u::PopupRoot("noticePopup", parent, {860, 360});
     auto* p = root->AddComponent<NoticePopup>();
     p->id = "noticePopup";
     p->animType = UIPopup::EAnimType::Scale;
@@ -75,7 +66,7 @@ NoticePopup* MakeNoticePopup(GameObject* parent) {
 }
 
 CommonErrorPopup* MakeCommonErrorPopup(GameObject* parent) {
-    GameObject* root = PopupPanel("commonErrorPopup", parent, {900, 560});
+    GameObject* root = u::PopupRoot("commonErrorPopup", parent, {900, 560});
     auto* p = root->AddComponent<CommonErrorPopup>();
     p->id = "commonErrorPopup";
     p->animType = UIPopup::EAnimType::ScaleAndPunch;
@@ -102,7 +93,7 @@ UILoading* MakeLoadingScreen(GameObject* parent) {
 }  // namespace
 
 ErrorPopup* MakeErrorPopup(GameObject* parent) {
-    GameObject* root = PopupPanel("errorPopup", parent, {900, 620});
+    GameObject* root = u::PopupRoot("errorPopup", parent, {900, 620});
     auto* p = root->AddComponent<ErrorPopup>();
     p->id = "errorPopup";
     p->animType = UIPopup::EAnimType::ScaleAndPunch;

@@ -16,6 +16,7 @@
 #include "game/shop/RewardWidgets.h"
 #include "game/shop/ShopCard.h"
 #include "game/shop/ShopRules.h"
+#include "game/shop/ShopUi.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/StockPopups.h"
 #include "game/ui/Widgets.h"
@@ -171,21 +172,9 @@ void BallPopup::OnClickBuyOK() {
     }
     const std::string currency = gj ? "GJ" : "GC";
     const int64_t price = gj ? *gj : gc ? *gc : 0;
-    engine::Ref<BallPopup> self(this);
-    auto [ok, err] = account::Tracked(
-        [self](const std::vector<engine::backend::ItemInstance>& items) {
-            if (self) self->OnCompletePurchaseItem(items);
-            else HideWaitingPopup();
-        },
-        [self](const engine::backend::BackendError& e) {
-            if (self) self->OnPurchaseItemError(e);
-            else HideWaitingPopup();
-        });
     purchaseGranted_ = false;
-    store->Client().PurchaseItem(sendPurchaseItem.ItemId, currency, price, store->BackendCatalogVersion, ok, err);
-    packetTime = engine::Time::TimeSinceStart();
+    packetTime = shop::SendPurchase(this, sendPurchaseItem.ItemId, currency, price);
     Log::Info("OnClickBuy SendPacket");
-    if (ui) ui->ShowPopup("waitingPopup", false);
 }
 
 void BallPopup::OnPurchaseItemError(const engine::backend::BackendError& e) {
@@ -196,43 +185,24 @@ void BallPopup::OnPurchaseItemError(const engine::backend::BackendError& e) {
         return;
     }
     HideWaitingPopup();
-    auto* ui = InterfaceManager::Existing();
     // The backend's verdict is shown: a shortage it found gets its notice, anything else the error's text.
-    if (e.code == 1059) {
-        if (ui) ui->ShowPopup(Price(sendPurchaseItem, "GJ") ? "jewelryNotEnoughPopup" : "coinNotEnoughPopup", false);
-    } else if (ui) {
-        if (auto* notice = ui->GetPopupComponent<NoticePopup>("noticePopup")) notice->Show(e.message.empty() ? e.name : e.message, 2.0f, false);
-    }
+    shop::ShowPurchaseRefusal(e, Price(sendPurchaseItem, "GJ") != nullptr);
 }
 
 void BallPopup::OnCompletePurchaseItem(const std::vector<engine::backend::ItemInstance>& items) {
     Log::Info("[" + std::to_string(engine::Time::TimeSinceStart() - packetTime) +
               "] OnCompletePurchaseItem : " + std::to_string(items.size()));
     purchaseGranted_ = true;
-    auto* inv = InventoryArchive::Instance();
     for (const auto& it : items) {
         if (!it.BundleContents.empty()) continue;  // the pack's own container
         const int64_t uses = it.RemainingUses.value_or(0);
         fEffectBallEndCount = static_cast<float>(uses);
         fEffectBallStartCount = static_cast<float>(uses - it.UsesIncrementedBy.value_or(0));
         Log::Info("PurchaseItem " + it.DisplayName + " " + it.ItemId + " " + std::to_string(uses));
-        inv->AddItem(it);
-        inv->AddBadge(it.ItemId);
-        if (auto* store = PlayerData::Existing()) store->UpdateBadge();
+        shop::AddGranted(it);
     }
-    auto* store = PlayerData::Existing();
-    if (!store) return;
-    engine::Ref<BallPopup> self(this);
-    auto [ok, err] = account::Tracked(
-        [self](const engine::backend::InventoryResult& r) {
-            if (self) self->OnCompleteGetUserInventory(&r);
-            else HideWaitingPopup();
-        },
-        [self](const engine::backend::BackendError& e) {
-            if (self) self->OnPurchaseItemError(e);
-            else HideWaitingPopup();
-        });
-    store->Client().GetUserInventory(ok, err);
+    if (!PlayerData::Existing()) return;
+    shop::ReadInventoryAfterPurchase(this, [](BallPopup* p, const engine::backend::BackendError& e) { p->OnPurchaseItemError(e); });
 }
 
 void BallPopup::OnCompleteGetUserInventory(const engine::backend::InventoryResult* r) {
@@ -245,9 +215,8 @@ void BallPopup::OnCompleteGetUserInventory(const engine::backend::InventoryResul
     SetEffectBallCount(true, true);
     if (onActionComplete) onActionComplete(true);
     HideWaitingPopup();
-    auto* ui = InterfaceManager::Existing();
-    if (!ui) return;
-    if (auto* notice = ui->GetPopupComponent<NoticePopup>("noticePopup")) notice->Show("Purchased", 2.0f, false);
+    if (!InterfaceManager::Existing()) return;
+    shop::ShowNotice("Purchased");
     ReloadBag();
 }
 

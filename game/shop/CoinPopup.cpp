@@ -10,21 +10,20 @@
 #include "game/shop/RewardWidgets.h"
 #include "game/shop/ShopCard.h"
 #include "game/shop/ShopRules.h"
+#include "game/shop/ShopUi.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/StockPopups.h"
 #include "game/ui/Widgets.h"
 
 namespace golf {
 
+using shop::Amount;
+
 using engine::Color;
 using engine::GameObject;
 using engine::Log;
 
 namespace {
-int64_t Amount(const std::map<std::string, int64_t>& m, const char* code) {
-    auto it = m.find(code);
-    return it == m.end() ? 0 : it->second;
-}
 std::string PriceText(const CatalogItem& b) {
     // A pack priced in both currencies is charged and shown in jewels.
     if (int64_t j = Amount(b.VirtualCurrencyPrices, "GJ")) return shop::Thousands(j) + " JEWELS";
@@ -65,48 +64,33 @@ void CoinPopup::OnClickBuyOK() {
         if (ui) ui->ShowPopup("coinNotEnoughPopup", false);
         return;
     }
-    engine::Ref<CoinPopup> self(this);
-    store->ExecuteScript("BuyShopVirtualCurrency",
-                         nlohmann::json{{"range", select_strKey}, {"bundleItemId", select_bundledItem.ItemId},
-                                        {"catalogversion", store->BackendCatalogVersion}},
-                         true, [self](const engine::backend::ExecuteScriptResult& r) {
-                             if (self) self->OnCompleteBuyShopVirtualCurrency(r);
-                             else HideWaitingPopup();
-                         });
+    shop::AskShopScript(this, "BuyShopVirtualCurrency", select_strKey, select_bundledItem.ItemId, &CoinPopup::OnCompleteBuyShopVirtualCurrency);
     Log::Info("OnClickBuy SendPacket");
     if (ui) ui->ShowPopup("waitingPopup", false);
 }
 
 void CoinPopup::OnCompleteBuyShopVirtualCurrency(const engine::backend::ExecuteScriptResult& r) {
     Log::Info("OnCompleteBuyShopVirtualCurrency : ");
-    if (r.Error) {
-        Log::Error("OnCompleteBuyShopVirtualCurrency : " + r.Error->StackTrace);
-        HideWaitingPopup();
-        return;
-    }
+    std::string verdict;
+    nlohmann::json d;
+    if (!shop::ReadShopAnswer(r, "OnCompleteBuyShopVirtualCurrency", verdict, d)) return;
     auto* ui = InterfaceManager::Existing();
     bool bought = false;
-    if (r.Text("result") == "ok") {
-        nlohmann::json d = r.Json("data");
-        const std::string verdict = d.is_object() ? d.value("result", "") : "";
-        Log::Info("result " + verdict);
-        if (verdict == "ok") {
-            if (auto* store = PlayerData::Existing())
-                for (const char* k : {"SubtractJewelryUserVirtualCurrency", "SubtractCoinUserVirtualCurrency",
-                                      "AddJewelryUserVirtualCurrency", "AddCoinUserVirtualCurrency"})
-                    store->UpdateModifyUserVirtualCurrencyResult(d.value(k, nlohmann::json()));
-            bought = true;
-        } else if (verdict == "Lack of jewelry") {
-            if (ui) ui->ShowPopup("jewelryNotEnoughPopup", false);
-        } else if (verdict == "Lack of coin") {
-            if (ui) ui->ShowPopup("coinNotEnoughPopup", false);
-        }
+    if (verdict == "ok") {
+        if (auto* store = PlayerData::Existing())
+            for (const char* k : {"SubtractJewelryUserVirtualCurrency", "SubtractCoinUserVirtualCurrency",
+                                  "AddJewelryUserVirtualCurrency", "AddCoinUserVirtualCurrency"})
+                store->UpdateModifyUserVirtualCurrencyResult(d.value(k, nlohmann::json()));
+        bought = true;
+    } else if (verdict == "Lack of jewelry") {
+        if (ui) ui->ShowPopup("jewelryNotEnoughPopup", false);
+    } else if (verdict == "Lack of coin") {
+        if (ui) ui->ShowPopup("coinNotEnoughPopup", false);
     }
     GetGameObject()->SetActive(false);
     HideWaitingPopup();
     // "Purchased" only for a purchase that happened; a shortage shows its own notice alone.
-    if (bought && ui)
-        if (auto* notice = ui->GetPopupComponent<NoticePopup>("noticePopup")) notice->Show("Purchased", 2.0f, false);
+    if (bought) shop::ShowNotice("Purchased");
 }
 
 }  // namespace golf

@@ -14,21 +14,16 @@
 #include "game/ui/StockPopups.h"
 #include "engine/core/Engine.h"
 #include "game/shop/ShopRules.h"
+#include "game/shop/ShopUi.h"
 #include "game/ui/InterfaceManager.h"
 
 namespace golf {
 
+using shop::Put;
+using shop::Toggle;
+
 using engine::Log;
 using C = ItemDefine::ECategory;
-
-namespace {
-void Put(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->text = s;
-}
-void Toggle(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-}  // namespace
 
 StatLines GetStatLines(const std::string& itemId, bool isDefaultBall) {
     static const char* kKeys[] = {"WIND", "DISTANCE", "CONCENTRATION", "COINBONUS", "TIME", "BACKSPIN", "BUNKERIGNORE"};
@@ -202,14 +197,7 @@ void CommonPopup::OnClickBuyOK() {
         if (owned->RemainingUses.value_or(0) >= shop::kMaxCount) return;
     }
     if (select_strKey.empty()) return;  // a popup opened from the bag never buys
-    engine::Ref<CommonPopup> self(this);
-    store->ExecuteScript("BuyShopEvaluateRandom",
-                         nlohmann::json{{"range", select_strKey}, {"bundleItemId", select_bundledItem.ItemId},
-                                        {"catalogversion", store->BackendCatalogVersion}},
-                         true, [self](const engine::backend::ExecuteScriptResult& r) {
-                             if (self) self->OnCompleteBuyShopEvaluateRandom(r);
-                             else HideWaitingPopup();
-                         });
+    shop::AskShopScript(this, "BuyShopEvaluateRandom", select_strKey, select_bundledItem.ItemId, &CommonPopup::OnCompleteBuyShopEvaluateRandom);
     packetTime = engine::Time::TimeSinceStart();
     Log::Info("OnClickBuy SendPacket");
     if (ui) ui->ShowPopup("waitingPopup", false);
@@ -217,59 +205,49 @@ void CommonPopup::OnClickBuyOK() {
 
 void CommonPopup::OnCompleteBuyShopEvaluateRandom(const engine::backend::ExecuteScriptResult& r) {
     Log::Info("[" + std::to_string(engine::Time::TimeSinceStart() - packetTime) + "] OnCompleteBuyShopEvaluateRandom : ");
-    if (r.Error) {
-        Log::Error("OnCompleteBuyShopEvaluateRandom : " + r.Error->StackTrace);
-        HideWaitingPopup();
-        return;
-    }
+    std::string verdict;
+    nlohmann::json d;
+    if (!shop::ReadShopAnswer(r, "OnCompleteBuyShopEvaluateRandom", verdict, d)) return;
     auto* ui = InterfaceManager::Existing();
     auto* store = PlayerData::Existing();
     bool bought = false;
     std::string notice;
-    if (r.Text("result") == "ok") {
-        nlohmann::json d = r.Json("data");
-        const std::string verdict = d.is_object() ? d.value("result", "") : "";
-        Log::Info("result " + verdict);
-        if (verdict == "ok") {
-            Log::Info("result #1");
-            auto* inv = InventoryArchive::Instance();
-            if (d.contains("ItemGrantResults") && d["ItemGrantResults"].is_array())
-                for (const auto& j : d["ItemGrantResults"]) {
-                    try {
-                        auto item = engine::backend::ParseItemInstance(j);
-                        Log::Info("Inventory " + item.DisplayName + " " + item.ItemId + " " +
-                                  std::to_string(item.RemainingUses.value_or(0)));
-                        inv->AddItem(item);
-                        inv->AddBadge(item.ItemId);
-                        if (store) store->UpdateBadge();
-                    } catch (const std::exception& e) {
-                        Log::Warning(std::string("[CommonPopup] a granted item could not be read: ") + e.what());
-                    }
+    if (verdict == "ok") {
+        Log::Info("result #1");
+        if (d.contains("ItemGrantResults") && d["ItemGrantResults"].is_array())
+            for (const auto& j : d["ItemGrantResults"]) {
+                try {
+                    auto item = engine::backend::ParseItemInstance(j);
+                    Log::Info("Inventory " + item.DisplayName + " " + item.ItemId + " " +
+                              std::to_string(item.RemainingUses.value_or(0)));
+                    shop::AddGranted(item);
+                } catch (const std::exception& e) {
+                    Log::Warning(std::string("[CommonPopup] a granted item could not be read: ") + e.what());
                 }
-            if (store) {
-                store->UpdateModifyUserVirtualCurrencyResult(d.value("SubtractJewelryUserVirtualCurrency", nlohmann::json()));
-                store->UpdateModifyUserVirtualCurrencyResult(d.value("SubtractCoinUserVirtualCurrency", nlohmann::json()));
-                store->CheckAddShopData(d.value("buyKey", ""), d.value("buyKeyValue", ""));
             }
-            ReloadBag();
-            bought = true;
-            if (onActionComplete) onActionComplete(true);
-        } else if (verdict == "not today buy") {
-            Log::Info("result #2");
-            notice = "This offer is no longer on sale.";
-        } else if (verdict == "Lack of jewelry") {
-            Log::Info("result #3");
-            if (ui) ui->ShowPopup("jewelryNotEnoughPopup", false);
-        } else if (verdict == "Lack of coin") {
-            Log::Info("result #4");
-            if (ui) ui->ShowPopup("coinNotEnoughPopup", false);
-        } else if (verdict == "have an avatar item") {
-            Log::Info("result #5");
-            notice = "You already own this avatar.";
-        } else if (verdict == "count 9999") {
-            Log::Info("result #6");
-            notice = "You cannot hold more of this item.";
+        if (store) {
+            store->UpdateModifyUserVirtualCurrencyResult(d.value("SubtractJewelryUserVirtualCurrency", nlohmann::json()));
+            store->UpdateModifyUserVirtualCurrencyResult(d.value("SubtractCoinUserVirtualCurrency", nlohmann::json()));
+            store->CheckAddShopData(d.value("buyKey", ""), d.value("buyKeyValue", ""));
         }
+        ReloadBag();
+        bought = true;
+        if (onActionComplete) onActionComplete(true);
+    } else if (verdict == "not today buy") {
+        Log::Info("result #2");
+        notice = "This offer is no longer on sale.";
+    } else if (verdict == "Lack of jewelry") {
+        Log::Info("result #3");
+        if (ui) ui->ShowPopup("jewelryNotEnoughPopup", false);
+    } else if (verdict == "Lack of coin") {
+        Log::Info("result #4");
+        if (ui) ui->ShowPopup("coinNotEnoughPopup", false);
+    } else if (verdict == "have an avatar item") {
+        Log::Info("result #5");
+        notice = "You already own this avatar.";
+    } else if (verdict == "count 9999") {
+        Log::Info("result #6");
+        notice = "You cannot hold more of this item.";
     }
     GetGameObject()->SetActive(false);
     HideWaitingPopup();
@@ -277,8 +255,7 @@ void CommonPopup::OnCompleteBuyShopEvaluateRandom(const engine::backend::Execute
     // own notice alone.
     if (bought) Toggle(gameObjectCloseEffect, true);
     if (bought) notice = "Purchased";
-    if (!notice.empty() && ui)
-        if (auto* n = ui->GetPopupComponent<NoticePopup>("noticePopup")) n->Show(notice, 2.0f, false);
+    if (!notice.empty()) shop::ShowNotice(notice);
 }
 
 void CommonPopup::ReloadBag() {

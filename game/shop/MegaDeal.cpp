@@ -12,6 +12,7 @@
 #include "game/shop/RewardWidgets.h"
 #include "game/shop/ShopCard.h"
 #include "game/shop/ShopRules.h"
+#include "game/shop/ShopUi.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/StockPopups.h"
 
@@ -20,13 +21,10 @@ namespace golf {
 using engine::Log;
 using C = ItemDefine::ECategory;
 
+using shop::Put;
+using shop::Toggle;
+
 namespace {
-void Put(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->text = s;
-}
-void Toggle(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
 // The icon of a content: the bundle's own picture, else its content item's, else the one drawn
 // for a currency; none leaves the icon as it was.
 std::shared_ptr<engine::Sprite> ContentIcon(const CatalogItem& bundle, const MegaDealContent& c) {
@@ -244,19 +242,7 @@ void MegaDealCard::OnClickBuyOK() {
     const auto& p = deal->VirtualCurrencyPrices;
     const std::string currency = p.count("GJ") ? "GJ" : "GC";
     const int64_t price = p.count(currency) ? p.at(currency) : 0;
-    engine::Ref<MegaDealCard> self(this);
-    auto [ok, err] = account::Tracked(
-        [self](const std::vector<engine::backend::ItemInstance>& items) {
-            if (self) self->OnCompletePurchaseItem(items);
-            else HideWaitingPopup();
-        },
-        [self](const engine::backend::BackendError& e) {
-            if (self) self->OnPurchaseItemError(e);
-            else HideWaitingPopup();
-        });
-    store->Client().PurchaseItem(deal->ItemId, currency, price, store->BackendCatalogVersion, ok, err);
-    packetTime = engine::Time::TimeSinceStart();
-    if (auto* ui = InterfaceManager::Existing()) ui->ShowPopup("waitingPopup", false);
+    packetTime = shop::SendPurchase(this, deal->ItemId, currency, price);
 }
 
 void MegaDealCard::OnPurchaseItemError(const engine::backend::BackendError& e) {
@@ -264,49 +250,31 @@ void MegaDealCard::OnPurchaseItemError(const engine::backend::BackendError& e) {
     HideWaitingPopup();
     Log::Info("OnPurchaseItemError : " + e.name);
     // The backend's verdict is shown: a shortage gets its notice, anything else its text.
-    auto* ui = InterfaceManager::Existing();
-    if (!ui) return;
-    if (e.code == 1059) {
-        const CatalogItem* deal = Deal();
-        ui->ShowPopup(deal && deal->VirtualCurrencyPrices.count("GJ") ? "jewelryNotEnoughPopup" : "coinNotEnoughPopup", false);
-    } else if (auto* notice = ui->GetPopupComponent<NoticePopup>("noticePopup")) {
-        notice->Show(e.message.empty() ? e.name : e.message, 2.0f, false);
-    }
+    const CatalogItem* deal = Deal();
+    shop::ShowPurchaseRefusal(e, deal && deal->VirtualCurrencyPrices.count("GJ"));
 }
 
 void MegaDealCard::OnCompletePurchaseItem(const std::vector<engine::backend::ItemInstance>& items) {
     Log::Info("[" + std::to_string(engine::Time::TimeSinceStart() - packetTime) + "] OnCompletePurchaseItem : " +
               std::to_string(items.size()));
-    auto* inv = InventoryArchive::Instance();
     auto* store = PlayerData::Existing();
     for (const auto& it : items) {
         Log::Info("PurchaseItem " + it.DisplayName + " " + it.ItemId + " " + std::to_string(it.RemainingUses.value_or(0)));
-        inv->AddItem(it);
-        inv->AddBadge(it.ItemId);
-        if (store) store->UpdateBadge();
+        shop::AddGranted(it);
     }
     if (!store) return HideWaitingPopup();
-    engine::Ref<MegaDealCard> self(this);
-    auto [ok, err] = account::Tracked(
-        [self](const engine::backend::InventoryResult& r) {
-            if (self) self->OnCompleteGetUserInventory(&r);
-            else HideWaitingPopup();
-        },
-        [self](const engine::backend::BackendError& e) {
-            // The purchase stands; only the fresh read failed.
-            Log::Error("GetUserInventory : " + e.Report());
-            if (self) self->OnCompleteGetUserInventory(nullptr);
-            else HideWaitingPopup();
-        });
-    store->Client().GetUserInventory(ok, err);
+    shop::ReadInventoryAfterPurchase(this, [](MegaDealCard* card, const engine::backend::BackendError& e) {
+        // The purchase stands; only the fresh read failed.
+        Log::Error("GetUserInventory : " + e.Report());
+        card->OnCompleteGetUserInventory(nullptr);
+    });
 }
 
 void MegaDealCard::OnCompleteGetUserInventory(const engine::backend::InventoryResult* r) {
     if (r)
         if (auto* store = PlayerData::Existing()) store->OnCompleteGetUserInventory(*r);
     HideWaitingPopup();
-    if (auto* ui = InterfaceManager::Existing())
-        if (auto* notice = ui->GetPopupComponent<NoticePopup>("noticePopup")) notice->Show("Purchased", 2.0f, false);
+    shop::ShowNotice("Purchased");
 }
 
 }  // namespace golf

@@ -11,6 +11,7 @@
 #include "game/account/InventoryArchive.h"
 #include "game/account/PlayerData.h"
 #include "game/shop/ShopRules.h"
+#include "game/shop/ShopUi.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/Widgets.h"
 
@@ -18,13 +19,10 @@ namespace golf {
 
 using engine::Log;
 
+using shop::Put;
+
 namespace {
-void Show(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-void Put(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->text = s;
-}
+void Show(const engine::Ref<engine::GameObject>& go, bool on) { shop::Toggle(go, on); }
 void ShowImage(const engine::Ref<engine::Image>& i, bool on) {
     if (i) i->GetGameObject()->SetActive(on);
 }

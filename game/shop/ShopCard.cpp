@@ -12,25 +12,17 @@
 #include "game/shop/MegaDeal.h"
 #include "game/shop/RewardBoxScreen.h"
 #include "game/shop/ShopRules.h"
+#include "game/shop/ShopUi.h"
 
 namespace golf {
+
+using shop::Put;
+using shop::Toggle;
+using shop::Amount;
 
 using engine::GameObject;
 using engine::Log;
 using C = ItemDefine::ECategory;
-
-namespace {
-void Put(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->text = s;
-}
-void Toggle(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-int64_t Amount(const std::map<std::string, int64_t>& m, const char* code) {
-    auto it = m.find(code);
-    return it == m.end() ? 0 : it->second;
-}
-}  // namespace
 
 namespace shop {
 
