@@ -157,7 +157,10 @@ TEST_F(SheetManagerRun, WithoutRegisteredOperationsTheSpreadsheetsStayPending) {
     ServeVersions(200, 300);
     SheetManager* manager = MakeManager(false);
     engine::LogCapture log;
-    EXPECT_FALSE(RunToEnd(manager));
+    // The run's last step saves the version file; a second later the check is still not complete.
+    ASSERT_TRUE(PumpUntil(engine, [&] { return log.Contains("OnCompleteVersionFileSave"); }, 30.0));
+    for (int frame = 0; frame < 60; ++frame) engine.Step(1.0f / 60.0f);
+    EXPECT_FALSE(manager->Completed());
     EXPECT_TRUE(log.Contains("OnCompleteVersionFileSave Verion 1"));
     EXPECT_FALSE(log.Contains("OnCompleteAll"));
     EXPECT_EQ(manager->PendingList(), (std::vector<std::string>{"Shop", "Item"}));
