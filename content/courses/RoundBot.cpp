@@ -298,11 +298,12 @@ RoundBot::Outcome RoundBot::Run(engine::Engine& engine, float secondsLimit, cons
                 }
                 if (plan.result) {
                     // The rest as given, reported the way the host reports a ball's rest.
+                    const auto [distance, surface] = *plan.result;
                     gm->UpdateAfterShooting(EBallFlightType::None, false);
-                    emit_(json{{"event", "shot"}, {"turn", turn}, {"result", {{"distance", plan.result->first},
-                                                                            {"surface", static_cast<int>(plan.result->second)}}}}
+                    emit_(json{{"event", "shot"}, {"turn", turn}, {"result", {{"distance", distance},
+                                                                            {"surface", static_cast<int>(surface)}}}}
                               .dump());
-                    gm->RpcSetupNextTurn(plan.result->first, plan.result->second);
+                    gm->RpcSetupNextTurn(distance, surface);
                     phase = Phase::WaitEnd;
                     break;
                 }

@@ -76,7 +76,7 @@ UsedItemData CleanPeerItems(UsedItemData d) {
     d._driverLevel = CleanPeerText(d._driverLevel, 8);
     if (d._driverLevel.empty() ||
         !std::all_of(d._driverLevel.begin(), d._driverLevel.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        d._driverLevel = "1";
+        d._driverLevel = std::string("1");
     if (d._ballItemIds) {
         if (d._ballItemIds->size() > kMaxBalls) d._ballItemIds->resize(kMaxBalls);
         for (auto& id : *d._ballItemIds) id = CleanPeerText(id, kIdBytes);
