@@ -111,6 +111,9 @@ inline ClientRun RunClient(const std::vector<std::string>& args, const std::stri
 
 namespace golf::account::test {
 
+// A step line of the scripted driver that succeeded.
+inline bool Ok(const nlohmann::json& j) { return j.is_object() && j.value("ok", false); }
+
 // `golf --headless --ui-script -` with its standard input and output on pipes: the test sends one
 // command at a time and reads its JSON line, so it can act between commands (restart the backend,
 // write into a mailbox).
@@ -162,6 +165,14 @@ public:
         }
         return nullptr;
     }
+    // Sends the commands one after the other; the first that fails fails the test, and the rest
+    // are not sent.
+    void RunAll(const std::vector<std::string>& commands) {
+        for (const auto& c : commands) {
+            auto j = Run(c);
+            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
+        }
+    }
     // Closes the input and returns the exit code.
     int Finish() {
         close(to_);
@@ -188,8 +199,6 @@ std::optional<T> Await(Start start) {
     return value;
 }
 
-// A step line of the scripted driver that succeeded.
-inline bool Ok(const nlohmann::json& j) { return j.is_object() && j.value("ok", false); }
 
 // A PNG of the full frame with more than a blank frame's bytes.
 inline void ExpectPicture(const std::filesystem::path& p) {

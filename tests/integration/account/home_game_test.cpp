@@ -19,12 +19,7 @@ TEST(HomeGame, MapCardsPlayRoundsOnTheirCoursesAndComeBackHome) {
     ScriptedClient guest({"--backend", b.Address(), "--data-dir", (dir / "guest").string(), "--login", "guest",
                           "--shots-dir", dir.string(), "--timeout", "240"});
     const std::string g = "MainScreenGroup/";
-    auto run = [&](const std::vector<std::string>& cmds) {
-        for (auto& c : cmds) {
-            auto j = guest.Run(c);
-            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
-        }
-    };
+    auto run = [&](const std::vector<std::string>& cmds) { guest.RunAll(cmds); };
     run({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
          "tap " + g + "home/SinglePlayButton"});
     // The warm-up range first, then the desert highway: each card's course, its round, home again.
@@ -79,12 +74,7 @@ TEST(HomeGame, TheBackKeyLeavesTheTutorialAndASinglePlayGameForHome) {
     ScriptedClient guest({"--backend", b.Address(), "--data-dir", (dir / "guest").string(), "--login", "guest",
                           "--shots-dir", dir.string(), "--timeout", "120"});
     const std::string g = "MainScreenGroup/";
-    auto run = [&](const std::vector<std::string>& cmds) {
-        for (auto& c : cmds) {
-            auto j = guest.Run(c);
-            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
-        }
-    };
+    auto run = [&](const std::vector<std::string>& cmds) { guest.RunAll(cmds); };
     const std::vector<std::string> leave = {"wait-until GameScreenGroup/gameInfo active 20", "wait-until GameScreenGroup/loading inactive 20",
                                             "wait 2", "back", "wait-until GameScreenGroup/gameInfo inactive 2",
                                             "wait-until " + g + "home active 2", "expect-active " + g + "SideMenuTop"};
@@ -121,12 +111,7 @@ TEST(HomeGame, AfterAGameTheMaintenanceCheckThenPresenceAndMailbox) {
                           "--social-user", "robin", "--social-friends", "kim", "--shots-dir", dir.string(), "--timeout", "120"},
                          "pw-robin");
     const std::string g = "MainScreenGroup/";
-    auto run = [&](const std::vector<std::string>& cmds) {
-        for (auto& c : cmds) {
-            auto j = robin.Run(c);
-            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
-        }
-    };
+    auto run = [&](const std::vector<std::string>& cmds) { robin.RunAll(cmds); };
     run({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20"});
 
     // Kim watches Robin's presence and writes into Robin's mailbox.

@@ -26,13 +26,9 @@ TEST(UiScript, HomeMenusAndPopupsThroughTheRealEventSystem) {
                           "--social-user", "robin", "--social-friends", "kim", "--shots-dir", dir.string(), "--timeout", "60"},
                          "pw-robin");
     const std::string g = "MainScreenGroup/";
-    for (const std::string& cmd : std::vector<std::string>{"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
-                                  "expect-text " + g + "SideMenuTop/Coins 3000", "expect-text " + g + "SideMenuTop/Jewels 50",
-                                  "expect-text " + g + "SideMenuTop/Profile/Name robin", std::string("shot home"), std::string("dump home")})
-    {
-        auto j = robin.Run(cmd);
-        ASSERT_TRUE(Ok(j)) << cmd << " -> " << j.dump();
-    }
+    ASSERT_NO_FATAL_FAILURE(robin.RunAll({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
+                                          "expect-text " + g + "SideMenuTop/Coins 3000", "expect-text " + g + "SideMenuTop/Jewels 50",
+                                          "expect-text " + g + "SideMenuTop/Profile/Name robin", "shot home", "dump home"}));
     std::string texts = DumpTexts(dir / "home.json");
     for (const char* t : {"3000", "50", "robin", "REWARD BOXES", "SINGLE PLAY", "1 VS 1"}) EXPECT_NE(texts.find(t), std::string::npos) << t;
 
@@ -43,12 +39,7 @@ TEST(UiScript, HomeMenusAndPopupsThroughTheRealEventSystem) {
     ASSERT_TRUE(Ok(robin.Run("dump maps")));
     texts = DumpTexts(dir / "maps.json");
     for (const char* t : {"Quick Match", "Rookie", "Pro", "1200 +", "LONG HIT"}) EXPECT_NE(texts.find(t), std::string::npos) << t;
-    auto run = [&](const std::vector<std::string>& cmds) {
-        for (auto& c : cmds) {
-            auto j = robin.Run(c);
-            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
-        }
-    };
+    auto run = [&](const std::vector<std::string>& cmds) { robin.RunAll(cmds); };
     // The home tab closes the map panels.
     run({"tap " + g + "SideMenuBottom/HomeTab", "wait-until " + g + "home/MatchMapPanel inactive 1"});
     // Swipes: a flick to the shop, a slow drag to the leaderboard, a short drag that moves nothing,

@@ -44,12 +44,7 @@ protected:
         }
         return guest;
     }
-    void Run(const std::vector<std::string>& cmds) {
-        for (auto& c : cmds) {
-            auto j = client->Run(c);
-            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
-        }
-    }
+    void Run(const std::vector<std::string>& cmds) { client->RunAll(cmds); }
     std::string Texts(const std::string& name) {
         Run({"dump " + name});
         return DumpTexts(dir / (name + ".json"));

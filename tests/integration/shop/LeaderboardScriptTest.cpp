@@ -62,12 +62,7 @@ TEST(LeaderboardScript, SeparatorRowAbove150PlayersAProfileAndTheFriendsBoard) {
                          "pw-robin");
     const std::string g = "MainScreenGroup/";
     const std::string rows = g + "leaderboard/GradeContents/BoardScroll/Content/";
-    auto run = [&](const std::vector<std::string>& cmds) {
-        for (auto& c : cmds) {
-            auto j = robin.Run(c);
-            ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
-        }
-    };
+    auto run = [&](const std::vector<std::string>& cmds) { robin.RunAll(cmds); };
     run({"wait-until " + g + "SideMenuTop active 10", "wait-until " + g + "LogoScreen inactive 20",
          "tap " + g + "SideMenuBottom/LeaderboardTab", "wait 0.5",
          // The top ten, the separator naming the first rank around Robin, and the bars from it on.

@@ -8,8 +8,6 @@ using namespace golf::account::test;
 
 namespace {
 
-bool Ok(const nlohmann::json& j) { return j.is_object() && j.value("ok", false); }
-
 TEST(ShopScript, FreeBoxClaimLandsTheBoxAndATapRevealsACard) {
     auto dir = TestDir("shop-script");
     Backend b((dir / "b.db").string());
@@ -31,10 +29,7 @@ TEST(ShopScript, FreeBoxClaimLandsTheBoxAndATapRevealsACard) {
         "shot box-card",
         "expect-active " + g + "rewardBox/ItemCard",
     };
-    for (auto& c : cmds) {
-        auto j = guest.Run(c);
-        ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
-    }
+    guest.RunAll(cmds);
 }
 
 }  // namespace
@@ -74,10 +69,7 @@ TEST(ShopScript, TheMatchMenuListsTheChosenMenuAndACellShowsTheMatchScreen) {
         "wait-until MainScreenGroup/match active 3",
         "shot menu-match",
     };
-    for (auto& c : cmds) {
-        auto j = guest.Run(c);
-        ASSERT_TRUE(Ok(j)) << c << " -> " << j.dump();
-    }
+    guest.RunAll(cmds);
 }
 
 }  // namespace
