@@ -9,7 +9,8 @@
 // On the result screen the bot presses back (--bot-end rematch: rematch, plays the rematch when
 // both asked for one, then back). Without --headless the match shows in a window; --match-shots
 // saves pictures of the matchmaking screen, the round (each side's turn with its driver banner,
-// the opponent's ball list while it picks) and the result screen.
+// the opponent's ball list while it picks, the own list the bot opens for --match-ball) and the
+// result screen.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,6 +61,7 @@ struct MatchOptions {
     std::string leave;  // connect: back once the opponent is shown; pause: the app pauses in turn 2
     std::string end = "back";
     std::string shots;  // pictures of the match screens, by the renderer the run has
+    std::string ball;   // the ball picked from the in-match list before each own shot
 };
 MatchOptions g_match;
 
@@ -91,11 +93,14 @@ void AddMatchOptions(CLI::App& app) {
             "", "choice"));
     app.add_option("--match-shots", g_match.shots, "PNGs of the matchmaking, round and result screens into DIR")
         ->type_name("DIR");
+    app.add_option("--match-ball", g_match.ball,
+                   "the ball the bot picks from the in-match list before each own shot while it has it")
+        ->type_name("ITEMID");
 }
 
 int MatchUsage(const std::string& what) {
     std::fprintf(stderr, "golf: %s\nusage: golf --headless --match quick|map:NAME [--relay HOST:PORT] [--events] "
-                         "[--match-plan PLAN] [--bot-end back|rematch] [--match-shots DIR] [--seconds LIMIT]\n",
+                         "[--match-plan PLAN] [--bot-end back|rematch] [--match-shots DIR] [--match-ball ITEMID] [--seconds LIMIT]\n",
                  what.c_str());
     return 2;
 }
@@ -203,6 +208,58 @@ public:
 
 private:
     std::chrono::steady_clock::time_point start_, pace_;
+};
+
+// Picks a ball from the in-match list on each own turn through taps: the list's button, then the
+// ball's card once the panel is up. True once the turn may be played; the opponent's turns reset it.
+class BallPicker {
+public:
+    explicit BallPicker(std::string itemId) : itemId_(std::move(itemId)) {}
+    std::function<void()> onListOpen;  // the list is up, before the card is tapped
+    template <class Emit>
+    bool Frame(float dt, Emit& emit) {
+        GameManager* gm = GameManager::Instance();
+        UIBallList* list = engine::FindObjectOfType<UIBallList>();
+        if (!gm || !gm->IsMyTurn() || !list || !list->myScroller) {
+            step_ = 0;
+            return true;
+        }
+        BallScroller* own = list->myScroller.Get();
+        if (step_ == 0) {
+            if (!own->Find(itemId_) || own->SelectedBallId == itemId_) return true;
+            engine::Vector2 at;
+            if (!ScreenCentre(FindChild(list->GetGameObject(), "ShowButton"), at)) return true;
+            engine::Input::InjectTap(at);
+            step_ = 1;
+            waited_ = 0;
+            return false;
+        }
+        waited_ += dt;
+        if (step_ == 1 && waited_ >= 0.5f) {
+            engine::Vector2 at;
+            if (!list->Displayed() || !ScreenCentre(FindChild(own->GetGameObject(), "Card_" + itemId_), at)) {
+                emit({{"event", "stuck"}, {"where", "the ball list did not open"}, {"itemId", itemId_}});
+                step_ = 3;
+                return true;
+            }
+            if (onListOpen) onListOpen();
+            engine::Input::InjectTap(at);
+            step_ = 2;
+            waited_ = 0;
+            return false;
+        }
+        // The pick closes the list; the shot waits until it has slid away.
+        if (step_ == 2 && waited_ >= 0.5f) {
+            step_ = 3;
+            return true;
+        }
+        return step_ == 3;
+    }
+
+private:
+    std::string itemId_;
+    int step_ = 0;
+    float waited_ = 0;
 };
 
 int RunMatch(const AppOptions& o) {
@@ -336,6 +393,12 @@ int RunMatch(const AppOptions& o) {
               {"driver", items._driverId},
               {"driverLevel", items._driverLevel},
               {"balls", items._ballItemIds.value_or(std::vector<std::string>{})}});
+    };
+    nm->matchObservers.onBallUse = [&](const std::string& itemId, int64_t left) {
+        emit({{"event", "ballUse"}, {"itemId", itemId}, {"remainingUses", left}});
+    };
+    nm->matchObservers.onBallRemoved = [&](int playerId, const std::string& itemId) {
+        emit({{"event", "ballRemoved"}, {"playerId", playerId}, {"itemId", itemId}});
     };
     nm->matchObservers.onPresence = [&](EPresence state) {
         emit({{"event", "presence"}, {"state", static_cast<int>(state)}});
@@ -495,6 +558,11 @@ int RunMatch(const AppOptions& o) {
     bool paused = false;
     // Once this machine leaves, no turn of its own follows.
     settings.finished = [&] { return home || (nmRef && nmRef->IsLeaving()); };
+    // --match-ball: before each own shot the list opens with a tap on its button and the ball's
+    // card is tapped, as a person picks it; a ball no longer listed (used up) is not looked for.
+    BallPicker picker(g_match.ball);
+    picker.onListOpen = [&] { shoot("ball-list"); };
+    if (!g_match.ball.empty()) settings.mayPull = [&] { return picker.Frame(frame, emit); };
     // The result screen, once shown: after a game it runs its stages; once its buttons show the
     // bot reads it and presses back, or (--bot-end rematch, after the first game) rematch.
     auto resultScreen = []() -> UIRewardScreen* {

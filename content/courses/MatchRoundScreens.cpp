@@ -250,9 +250,11 @@ BallScroller* MakeBallPanel(GameObject* parent, const char* name, const char* ti
     u::AddImage(panel, "UI/Panel", Color::FromBytes(250, 250, 245, 240));
     auto* s = panel->AddComponent<BallScroller>();
     s->backgroundRectTr = Ref<engine::RectTransform>(rt);
-    MatchLabel(panel, "Title", title, {0, 330}, {800, 70}, 44, Color::FromBytes(40, 48, 60));
-    GameObject* content = u::Rect("Content", panel, {0.5f, 1}, {0, -120}, {1000, 600});
-    // Hung from its top edge, so the rows start below the title inside the panel.
+    // The title along the panel's top edge and the rows hung downward from under it, whatever
+    // the panel's height for its rows.
+    auto* label = MatchLabel(panel, "Title", title, {0, -60}, {800, 70}, 44, Color::FromBytes(40, 48, 60));
+    if (auto* lr = label->GetGameObject()->GetComponent<engine::RectTransform>()) lr->anchorMin = lr->anchorMax = {0.5f, 1};
+    GameObject* content = u::Rect("Content", panel, {0.5f, 1}, {0, -110}, {1000, 0});
     content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1.0f};
     s->content = Ref<GameObject>(content);
     s->normalSprite = engine::SpriteLibrary::Find("UI/Panel");
@@ -265,10 +267,16 @@ UIBallList* MakeBallList(GameObject* group) {
     GameObject* screen = u::Stretch("ballList", group);
     auto* list = screen->AddComponent<UIBallList>();
     list->id = UIBallList::kId;
-    list->myScroller = Ref<BallScroller>(MakeBallPanel(screen, "MyBalls", "YOUR BALLS"));
-    list->otherScroller = Ref<BallScroller>(MakeBallPanel(screen, "OtherBalls", "OPPONENT'S BALLS"));
-    auto* close = u::MakeButton("CloseButton", list->myScroller->GetGameObject(), "CLOSE", {380, 330}, {220, 90},
+    // A panel parks with its centre moveY below the screen's foot and the panel is half its
+    // height plus the base lip (half the base height less the base slide) taller: the panels
+    // stand on a foot that lip below the screen, so a parked panel is out of sight.
+    GameObject* foot = u::Stretch("BallPanels", screen);
+    foot->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -(BallScroller::kBasePanelHeight * 0.5f - BallScroller::kBaseMoveY)};
+    list->myScroller = Ref<BallScroller>(MakeBallPanel(foot, "MyBalls", "YOUR BALLS"));
+    list->otherScroller = Ref<BallScroller>(MakeBallPanel(foot, "OtherBalls", "OPPONENT'S BALLS"));
+    auto* close = u::MakeButton("CloseButton", list->myScroller->GetGameObject(), "CLOSE", {-150, -60}, {220, 90},
                                 Color::FromBytes(130, 140, 150), [list] { list->OnCloseButtonClick(); });
+    if (auto* cr = close->GetComponent<engine::RectTransform>()) cr->anchorMin = cr->anchorMax = {1, 1};
     list->closeButton = Ref<GameObject>(close->GetGameObject());
     GameObject* show = u::Rect("ShowButton", screen, {1, 0}, {-110, 330}, {160, 160});
     auto* img = u::AddImage(show, "Match/Ball1");
@@ -413,8 +421,9 @@ void LinkBallUse(UIBallList::Links& links) {
 
 void AddMatchRoundScreens(ScreenGroup* screens, GameObject* group) {
     RegisterMatchSprites();
-    UIBallList* ballList = MakeBallList(group);
+    // The open ball list covers the emoticon button beneath it.
     UIEmoticon* emoticon = MakeEmoticonPanel(group);
+    UIBallList* ballList = MakeBallList(group);
     screens->arrScreen.emplace_back(ballList);
     screens->arrScreen.emplace_back(emoticon);
     screens->arrScreen.emplace_back(MakeResultScreen(group));

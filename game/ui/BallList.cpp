@@ -187,6 +187,11 @@ void UIBallList::Initialize() {
     for (BallScroller* s : {myScroller.Get(), otherScroller.Get()})
         if (s) s->ballList = engine::Ref<UIBallList>(this);
     if (links.isUsableItem && links.isUsableItem()) {
+        // The default ball is the choice until another is picked.
+        if (myScroller && myScroller->SelectedBallId.empty() && !myScroller->defaultBallId.empty()) {
+            myScroller->SelectedBallId = myScroller->defaultBallId;
+            if (links.setSyncBall) links.setSyncBall(myScroller->defaultBallId);
+        }
         if (myScroller && links.myBalls) myScroller->Load(links.myBalls());
     } else if (showButtonRectTr) {
         // Equipment does not apply here: the button is never there and the own list never loads.

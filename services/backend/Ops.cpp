@@ -681,6 +681,22 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
                 return Reply{200, {{"data", json::object()}}};
             });
         }
+        // Items (balls, drivers, avatars) given to a player as a grant gives them, so that client
+        // tests start with a known inventory.
+        if (op == "GrantItem") {
+            CheckKeys(a, {"BackendId", "ItemId", "Count"});
+            std::string id = ArgStr(a, "BackendId", true, 128);
+            std::string itemId = ArgStr(a, "ItemId", true, 128);
+            int64_t count = ArgInt(a, "Count");
+            if (count < 1 || count > options_.economy.stackLimit)
+                Fail(kInvalidArguments, "Count must be 1 to " + std::to_string(options_.economy.stackLimit));
+            const CatalogItem* item = catalog_.Find(itemId);
+            if (!item || item->isBundle || item->itemClass == "currency") Fail(kItemNotFound, "no such item to grant", 404);
+            return Submit("Admin/" + op, [&, this] {
+                if (!AccountExists(id)) Fail(kAccountNotFound, "no such account", 404);
+                return Reply{200, {{"data", {{"Item", GrantItem(id, *item, count, clock_.Now())}}}}};
+            });
+        }
         // Every player with balances and owned items, for tests that start the client as a new
         // guest and have to find its account.
         if (op == "Players") {

@@ -284,6 +284,9 @@ TEST_F(BallUseTest, UsesWaitingForTheirAnswerAndAnswersOfNoOwnedBallChangeNothin
 
 TEST_F(BallUseTest, EachTurnsSetUpSwitchesTheListAndTheCloseButton) {
     Own("Ball-E", "e1", 2);
+    list->Initialize();
+    EXPECT_EQ(list->GetCurrentItemId(), kDefault) << "the default ball is the choice until another is picked";
+    EXPECT_EQ(synced, std::vector<std::string>{kDefault});
     PickOnOwnTurn("Ball-E");
     list->SetupOtherPlayerTemplate({"Ball-X", "Ball-Y"});
     auto* close = list->closeButton->GetComponent<Button>();

@@ -81,10 +81,11 @@ protected:
     // Two clients of one kind of match played to their homes: "first" makes the room, "second"
     // joins it; their event lines.
     void PlayPair(const std::string& match, const std::string& firstPlan, const std::string& secondPlan,
-                  std::vector<json>& a, std::vector<json>& b) {
-        ChildProcess& first = Client("first", match, firstPlan);
+                  std::vector<json>& a, std::vector<json>& b, const std::vector<std::string>& firstExtra = {},
+                  const std::vector<std::string>& secondExtra = {}) {
+        ChildProcess& first = Client("first", match, firstPlan, firstExtra);
         ASSERT_NE(first.WaitLine("\"created\"", 30), "") << "the first client made no room";
-        ChildProcess& second = Client("second", match, secondPlan);
+        ChildProcess& second = Client("second", match, secondPlan, secondExtra);
         ASSERT_NE(first.WaitLine("\"home\"", 140), "") << "the first client did not get home" << Tail(first);
         ASSERT_NE(second.WaitLine("\"home\"", 90), "") << "the second client did not get home" << Tail(second);
         a = Events(first);
@@ -132,10 +133,12 @@ protected:
     }
 
     // The account of client `name` as the backend keeps it, read by signing in again from that
-    // client's data folder (`golf --until home`): its coins and score.
-    json AccountAtHome(const std::string& name) {
+    // client's data folder (`golf --until home`): its coins and score. `--login guest` as
+    // `options` signs a new folder in as a new guest.
+    json AccountAtHome(const std::string& name, const std::string& options = "") {
         CommandRun run = RunCommand(std::string(GOLF_CLIENT_BIN) + " --headless --until home --backend 127.0.0.1:" +
-                                    std::to_string(backendPort) + " --data-dir " + root + "/" + name);
+                                    std::to_string(backendPort) + " --data-dir " + root + "/" + name +
+                                    (options.empty() ? "" : " " + options));
         EXPECT_EQ(run.code, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
         auto j = json::parse(run.out, nullptr, false);
         return j.is_discarded() ? json::object() : j;

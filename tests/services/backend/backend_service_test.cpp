@@ -751,5 +751,37 @@ TEST_F(BackendFixture, FirstSchemaPasswordsAreRehashedAndPlainHashedSessionsEnd)
     EXPECT_EQ(ErrorCode(signIn("fresh-password")), kInvalidIdentity);
 }
 
+// A ball granted by the test administration is used one at a time: each use answers the uses
+// left, the last one takes the ball away, and a use of a ball that is gone is refused.
+TEST_F(BackendFixture, AGrantedBallCountsDownOneUseAtATimeAndIsGoneAtZero) {
+    Player p = NewPlayer("ball-user");
+    struct Bad {
+        json body;
+        int http;
+    } bad[] = {
+        {{{"BackendId", p.id}, {"ItemId", "Ball-T2-0010000"}, {"Count", 0}}, 400},
+        {{{"BackendId", p.id}, {"ItemId", "Ball-T2-0010000"}, {"Count", economy.stackLimit + 1}}, 400},
+        {{{"BackendId", p.id}, {"ItemId", "Ball-Nope"}, {"Count", 1}}, 404},
+        {{{"BackendId", p.id}, {"ItemId", "Bundle-Ball-T2-0010000-10-0000200"}, {"Count", 1}}, 404},
+        {{{"BackendId", "nobody"}, {"ItemId", "Ball-T2-0010000"}, {"Count", 1}}, 404},
+        {{{"BackendId", p.id}, {"ItemId", "Ball-T2-0010000"}}, 400},
+    };
+    for (const auto& b : bad) EXPECT_EQ(backend->HandleAdmin("GrantItem", b.body.dump()).http, b.http) << b.body.dump();
+    Reply granted = backend->HandleAdmin("GrantItem", json{{"BackendId", p.id}, {"ItemId", "Ball-T2-0010000"}, {"Count", 2}}.dump());
+    ASSERT_EQ(granted.http, 200) << granted.body.dump();
+    const std::string instance = granted.body["data"]["Item"]["ItemInstanceId"];
+    EXPECT_EQ(granted.body["data"]["Item"]["RemainingUses"], 2);
+    auto use = [&] { return Raw("ConsumeItem", {{"ItemInstanceId", instance}, {"ConsumeCount", 1}}, p.ticket); };
+    for (int64_t left : {1, 0}) {
+        Reply r = use();
+        ASSERT_EQ(r.http, 200) << r.body.dump();
+        EXPECT_EQ(r.body["data"]["RemainingUses"], left);
+        EXPECT_EQ(r.body["data"]["ItemInstanceId"], instance);
+    }
+    EXPECT_EQ(ErrorCode(use()), kItemNotFound) << "the used-up ball is gone";
+    for (const auto& i : Ok("GetUserInventory", json::object(), p.ticket)["Inventory"])
+        EXPECT_NE(i["ItemId"], "Ball-T2-0010000");
+}
+
 }  // namespace
 }  // namespace golf::backend::test
