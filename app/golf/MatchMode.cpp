@@ -681,6 +681,12 @@ int RunMatch(const AppOptions& o) {
                 continue;
             }
             emit({{"event", "rematchDeclined"}, {"peerLost", peerLost}});
+            if (peerLost) {
+                // A moment for the screen to say so, and its picture.
+                const double seeAt = wall.Seconds() + 0.5;
+                while (timeLeft() && !home && wall.Seconds() < seeAt) step();
+                shoot("result-left");
+            }
         } else {
             // Back comes after reading the result for a moment (a rematch wish of the other
             // player's is seen first).

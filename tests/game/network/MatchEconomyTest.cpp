@@ -168,5 +168,27 @@ TEST_F(MatchEconomyTest, ARepliesOfAnEarlierMatchChangeNothingOfTheNextOne) {
     EXPECT_EQ(economy.MapName(), "Champion");
 }
 
+TEST_F(MatchEconomyTest, ARematchIsAMatchOfItsOwnRecordedPaidAndClaimedAgain) {
+    using O = MatchEconomy::EOutcome;
+    bank.answers["record"] = Values{{"coin", 200}, {"pot", 400}};
+    Pair("Rookie");
+    economy.PayEntryFee();
+    EXPECT_TRUE(economy.Settle(O::Win, nullptr));
+    EXPECT_FALSE(economy.Settle(O::Win, nullptr)) << "one claim per game";
+    EXPECT_EQ(economy.MatchesBegun(), 1);
+    // The rematch: the same opponent recorded again, a fee and a claim of its own, each once.
+    Pair("Rookie");
+    EXPECT_EQ(economy.MatchesBegun(), 2);
+    EXPECT_TRUE(economy.InMatch());
+    EXPECT_FALSE(economy.LastSettlement()) << "the first game's result is not the rematch's";
+    economy.PayEntryFee();
+    economy.PayEntryFee();
+    EXPECT_TRUE(economy.Settle(O::Loss, nullptr));
+    EXPECT_FALSE(economy.Settle(O::Loss, nullptr));
+    economy.Leave();  // back on the rematch's result: nothing more is owed
+    EXPECT_EQ(bank.calls, (std::vector<std::string>{"record B 990 Rookie", "fee Rookie", "win Rookie",
+                                                    "record B 990 Rookie", "fee Rookie", "loss Rookie"}));
+}
+
 }  // namespace
 }  // namespace golf

@@ -117,31 +117,40 @@ TEST_F(Rematch, BothAskedSoASecondGameIsPlayedPaidAndSettledOnItsOwn) {
     EXPECT_EQ(homeB["score"], OfGame(b, "reward", 2)[0]["score"]);
 }
 
-// The second asks for the rematch, the first goes back: the one who asked is told the other left,
-// goes home too, and pays no second fee.
-TEST_F(Rematch, OnlyOneAskedSoNoSecondGameAndNoSecondFee) {
-    std::vector<json> a, b;
-    Play(kLong, "back", kShort, "rematch", a, b);
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(OfKind(b, "rematch").size(), 1u) << "the second asked before the first went back";
-    auto declined = OfKind(b, "rematchDeclined");
-    ASSERT_EQ(declined.size(), 1u);
-    EXPECT_TRUE(declined[0]["peerLost"].get<bool>());
-    EXPECT_TRUE(OfKind(a, "rematch").empty());
-    for (auto* events : {&a, &b}) {
-        EXPECT_EQ(OfKind(*events, "gameEnd").size(), 1u);
-        EXPECT_EQ(OfKind(*events, "result").size(), 1u);
-        EXPECT_TRUE(OfKind(*events, "rematchStart").empty());
-        // Nothing of a second game reached the backend.
-        const std::map<std::string, int> once{{"claim", 1}, {"fee", 1}, {"record", 1}};
-        EXPECT_EQ(MoneyByGame(*events), (std::map<int, std::map<std::string, int>>{{1, once}}));
+// One asks for the rematch, the other goes back: the one who asked is told the other left, goes
+// home too, and pays no second fee. The host asking is the case where the lost seat is gone from
+// the host's list; the joiner asking, the case where the host itself went.
+class OneAsks : public Rematch {
+protected:
+    void Check(bool hostAsks) {
+        std::vector<json> a, b;
+        Play(kLong, hostAsks ? "rematch" : "back", kShort, hostAsks ? "back" : "rematch", a, b);
+        if (HasFatalFailure()) return;
+        const std::vector<json>& asker = hostAsks ? a : b;
+        const std::vector<json>& leaver = hostAsks ? b : a;
+        ASSERT_EQ(OfKind(asker, "rematch").size(), 1u) << "the one asking asked before the other went back";
+        auto declined = OfKind(asker, "rematchDeclined");
+        ASSERT_EQ(declined.size(), 1u);
+        EXPECT_TRUE(declined[0]["peerLost"].get<bool>());
+        EXPECT_TRUE(OfKind(leaver, "rematch").empty());
+        for (auto* events : {&a, &b}) {
+            EXPECT_EQ(OfKind(*events, "gameEnd").size(), 1u);
+            EXPECT_EQ(OfKind(*events, "result").size(), 1u);
+            EXPECT_TRUE(OfKind(*events, "rematchStart").empty());
+            // Nothing of a second game reached the backend.
+            const std::map<std::string, int> once{{"claim", 1}, {"fee", 1}, {"record", 1}};
+            EXPECT_EQ(MoneyByGame(*events), (std::map<int, std::map<std::string, int>>{{1, once}}));
+        }
+        EXPECT_EQ(OfKind(a, "home")[0]["coin"], 3200);
+        EXPECT_EQ(OfKind(b, "home")[0]["coin"], 2800);
+        clients.clear();
+        EXPECT_EQ(AccountAtHome("first")["coin"], 3200);
+        EXPECT_EQ(AccountAtHome("second")["coin"], 2800);
     }
-    EXPECT_EQ(OfKind(a, "home")[0]["coin"], 3200);
-    EXPECT_EQ(OfKind(b, "home")[0]["coin"], 2800);
-    clients.clear();
-    EXPECT_EQ(AccountAtHome("first")["coin"], 3200);
-    EXPECT_EQ(AccountAtHome("second")["coin"], 2800);
-}
+};
+
+TEST_F(OneAsks, TheHostAsksTheJoinerGoesBack) { Check(true); }
+TEST_F(OneAsks, TheJoinerAsksTheHostGoesBack) { Check(false); }
 
 }  // namespace
 }  // namespace golf::test
