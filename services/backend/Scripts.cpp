@@ -690,8 +690,18 @@ void Backend::SettleMatch(int64_t id, const std::string& outcome, const std::str
     int64_t deltaA = 0, deltaB = 0;
     if (outcome == "win") {
         bool aWins = winner == pa;
-        if (aWins && m.paidA) deltaA = m.pot;
-        if (!aWins && m.paidB && !aiB) deltaB = m.pot;
+        // The pot is both stakes (the computer's counts as paid): with one fee missing (its
+        // payer could not pay, a rematch among them) nobody wins the other's coins, and a paid
+        // fee only comes back.
+        const bool bothPaid = m.paidA && (m.paidB || aiB);
+        if (!bothPaid) {
+            if (m.paidA) deltaA = m.fee;
+            if (m.paidB && !aiB) deltaB = m.fee;
+        } else if (aWins) {
+            deltaA = m.pot;
+        } else if (!aiB) {
+            deltaB = m.pot;
+        }
         int64_t sa = Score(pa), sb = aiB ? aiScore : Score(pb);
         int64_t na = ScoreAfterMatch(aWins, sa, sb), nb = ScoreAfterMatch(!aWins, sb, sa);
         SetScore(pa, na, now);

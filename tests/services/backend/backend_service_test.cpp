@@ -251,6 +251,36 @@ TEST_F(BackendFixture, AMatchSettlesOnBothClaimsOnceAndTellsEveryPayee) {
               kUnknownMap);
 }
 
+TEST_F(BackendFixture, AMatchWithAFeeUnpaidPaysNoPotAndGivesThePaidFeeBack) {
+    // B keeps fewer coins than "Pro"'s fee of 500 (a loser who plays a rematch it cannot pay):
+    // its fee is refused, and whoever wins, A only gets its own fee back.
+    struct Case {
+        const char* claimA;
+        const char* claimB;
+    } cases[] = {{"win", "loss"}, {"loss", "win"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.claimA);
+        Player a = NewPlayer("unpaid-a-" + std::to_string(n)), b = NewPlayer("unpaid-b-" + std::to_string(n));
+        ++n;
+        ASSERT_EQ(backend->HandleAdmin("SetBalance", json{{"BackendId", b.id}, {"Code", "GC"}, {"Amount", 100}}.dump()).http,
+                  200);
+        for (auto [me, other] : {std::pair{a, b}, std::pair{b, a}})
+            Script(me, "UpdateOtherPlayInfo", {{"OtherBackendId", other.id}, {"OtherPlayerScore", 5}, {"MapName", "Pro"}});
+        EXPECT_EQ(Script(a, "PayToEntryFee", {{"MapName", "Pro"}})["coin"], -500);
+        json refused = Script(b, "PayToEntryFee", {{"MapName", "Pro"}});
+        EXPECT_EQ(refused["result"], "Lack of coin");
+        EXPECT_EQ(refused["coin"], 0);
+        Script(a, "GetRewardCoin", {{"Win", std::string(c.claimA) == "win"}, {"MapName", "Pro"}});
+        json settled = Script(b, "GetRewardCoin", {{"Win", std::string(c.claimB) == "win"}, {"MapName", "Pro"}});
+        EXPECT_EQ(settled["outcome"], "win");
+        EXPECT_EQ(settled["coin"], 0);
+        EXPECT_EQ(Script(a, "GetRewardCoin", {{"Win", std::string(c.claimA) == "win"}, {"MapName", "Pro"}})["coin"], 500);
+        EXPECT_EQ(Balance(a, "GC"), 3000);
+        EXPECT_EQ(Balance(b, "GC"), 100);
+    }
+}
+
 TEST_F(BackendFixture, LeavingAStartedMatchForfeitsItAndLeavingBeforeTheStartRefunds) {
     // Who paid before A left (DisconnectReward), what B claimed after (or "" for nothing), and
     // where both balances end. Both start at 3000 and "Pro" costs 500 with a pot of 1000.
