@@ -247,7 +247,7 @@ BallScroller* MakeBallPanel(GameObject* parent, const char* name, const char* ti
     auto* rt = panel->GetComponent<engine::RectTransform>();
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 0};
-    u::AddImage(panel, "UI/Panel", Color::FromBytes(250, 250, 245, 240));
+    u::AddImage(panel, "UI/Panel", Color::FromBytes(250, 250, 245));  // opaque: nothing beneath shows through
     auto* s = panel->AddComponent<BallScroller>();
     s->backgroundRectTr = Ref<engine::RectTransform>(rt);
     // The title along the panel's top edge and the rows hung downward from under it, whatever
