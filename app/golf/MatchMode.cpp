@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -62,6 +63,7 @@ struct MatchOptions {
     std::string end = "back";
     std::string shots;  // pictures of the match screens, by the renderer the run has
     std::string ball;   // the ball picked from the in-match list before each own shot
+    std::string sync;   // the round-data resync this machine asks for in turn 2
 };
 MatchOptions g_match;
 
@@ -90,6 +92,13 @@ void AddMatchOptions(CLI::App& app) {
         ->type_name("back|rematch")
         ->check(CLI::Validator(
             [](std::string& v) { return v == "back" || v == "rematch" ? std::string() : "'" + v + "' is not back or rematch"; },
+            "", "choice"));
+    app.add_option("--match-sync", g_match.sync, "ask for the round-data resync once, in the second turn")
+        ->type_name("play|pause|end")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                return v == "play" || v == "pause" || v == "end" ? std::string() : "'" + v + "' is not play, pause or end";
+            },
             "", "choice"));
     app.add_option("--match-shots", g_match.shots, "PNGs of the matchmaking, round and result screens into DIR")
         ->type_name("DIR");
@@ -400,6 +409,14 @@ int RunMatch(const AppOptions& o) {
     nm->matchObservers.onBallRemoved = [&](int playerId, const std::string& itemId) {
         emit({{"event", "ballRemoved"}, {"playerId", playerId}, {"itemId", itemId}});
     };
+    // The resync's steps, with what the round's dictionary holds at each.
+    nm->matchObservers.onResync = [&](const std::string& what) {
+        nlohmann::json j{{"event", "resync"}, {"what", what}};
+        if (GameManager* gm = GameManager::Instance())
+            for (const char* key : {"GameState", "Timer", "RoundCount", "GolferID", "CameraPosition", "BallPosition"})
+                if (const std::string* v = gm->SyncData().Find(key)) j[key] = *v;
+        emit(j);
+    };
     nm->matchObservers.onPresence = [&](EPresence state) {
         emit({{"event", "presence"}, {"state", static_cast<int>(state)}});
     };
@@ -554,6 +571,8 @@ int RunMatch(const AppOptions& o) {
     }
     // Pausing in the second turn: the app goes to the background for a second and comes back.
     int pauseFrames = -1;
+    // The resync asked for once, on the first frame after the second turn starts.
+    bool syncDue = false, syncAsked = false;
     bool emoticonSent = false;
     bool paused = false;
     // Once this machine leaves, no turn of its own follows.
@@ -598,6 +617,7 @@ int RunMatch(const AppOptions& o) {
             if (j.is_discarded()) return;
             const std::string ev = j.value("event", "");
             if (ev == "turnStart" && j.value("turn", 0) == 2 && g_match.leave == "pause" && pauseFrames < 0) pauseFrames = 0;
+            if (ev == "turnStart" && j.value("turn", 0) == 2 && !g_match.sync.empty() && !syncAsked) syncDue = true;
             // One emoticon, at the start of this machine's first own turn.
             if (ev == "turnStart" && !emoticonSent && !j.contains("mine")) {
                 emoticonSent = true;
@@ -609,6 +629,13 @@ int RunMatch(const AppOptions& o) {
         });
         const float botLimit = static_cast<float>(limit - wall.Seconds());
         const auto outcome = bot.Run(engine, botLimit, [&] {
+            if (syncDue) {
+                syncDue = false;
+                syncAsked = true;
+                static const std::map<std::string, std::string> kStates{{"play", "Play"}, {"pause", "Pause"}, {"end", "End"}};
+                if (NetworkManager* live = NetworkManager::Instance())
+                    if (Player* own = live->GetOwnerPlayer()) own->SyncDataRequest(kStates.at(g_match.sync));
+            }
             if (pauseFrames >= 0) {
                 if (pauseFrames == 0) {
                     emit({{"event", "pause"}});
@@ -622,9 +649,11 @@ int RunMatch(const AppOptions& o) {
             wall.Pace(frames, frame);
             watchRound();
         });
-        if (outcome == content::RoundBot::Outcome::Ended && nmRef && nmRef->IsLeaving() && g_match.leave == "pause") {
-            // This machine left the match (it paused): it comes back, is told and goes home, without
-            // a result of its own.
+        const bool leftBySync = g_match.sync == "pause" || g_match.sync == "end";
+        if (outcome == content::RoundBot::Outcome::Ended && nmRef && nmRef->IsLeaving() &&
+            (g_match.leave == "pause" || leftBySync)) {
+            // This machine left the match (it paused, or its resync request sent it home): it
+            // comes back, is told and goes home, without a result of its own.
             while (timeLeft() && !home) {
                 if (paused && ++pauseFrames >= 50) {
                     emit({{"event", "resume"}});

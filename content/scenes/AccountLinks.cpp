@@ -73,6 +73,13 @@ public:
     void UpdateSyncData(const std::string& json, std::function<void()> stored) override {
         if (auto* s = PlayerData::Existing()) s->UpdateSyncData(json, std::move(stored));
     }
+    void LoadSyncData(const std::string& otherBackendId) override {
+        if (auto* s = PlayerData::Existing()) s->GetSyncData(otherBackendId);
+    }
+    void ReportMatchState(const std::string& state) override {
+        auto* s = PlayerData::Existing();
+        if (s && s->LoadCompleted()) s->UpdateBackendState(state);
+    }
     bool CanEnterMap(const std::string& teeName, int eloScore) const override {
         auto* s = PlayerData::Existing();
         if (!s) return ISeatServices::CanEnterMap(teeName, eloScore);
@@ -228,6 +235,12 @@ void InstallAccountLinks() {
     AccountLinks::Current().joinFriendMatch = [](const std::string& inviterId) {
         if (auto* nm = NetworkManager::Instance()) nm->OnJoinedFriendMatch(inviterId);
         else engine::Log::Warning("[PlayerData] no network manager in this scene: the friend match is not joined");
+    };
+    // The other player's round data, read back from the backend, goes to the own seat's resync.
+    AccountLinks::Current().setSyncData = [](const std::map<std::string, std::string>& data) {
+        auto* nm = NetworkManager::Instance();
+        if (Player* own = nm ? nm->GetOwnerPlayer() : nullptr) own->OnRoundDataLoaded(data);
+        else engine::Log::Warning("[PlayerData] round data arrived without a match; dropped");
     };
     AccountLinks::Current().isAtMain = [] {
         auto* nm = NetworkManager::Instance();

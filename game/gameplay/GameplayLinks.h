@@ -67,6 +67,9 @@ public:
     virtual void UpdateAfterShooting(EBallFlightType /*flightType*/, bool /*isPerfect*/) {}
     // The current mode's path drawer, when it has one.
     virtual DrawBallPath* ModeDrawPath() const { return nullptr; }
+    // The other machine stored its round data and asks this one to load it (the resync chain
+    // decides whether this machine asked for it).
+    virtual void LoadOtherRoundData() {}
 
     // The computer opponent's driver, when the other seat is a computer player.
     virtual std::optional<OpponentDriver> OtherComputerDriver() const { return std::nullopt; }

@@ -12,6 +12,7 @@
 #include "game/gameplay/CameraController.h"
 #include "game/gameplay/Golfer.h"
 #include "game/gameplay/GolfBall.h"
+#include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/RoundServices.h"
 #include "game/gameplay/ShotController.h"
 #include "game/network/MessageIds.h"
@@ -286,12 +287,25 @@ void InputControl::RpcCameraRotate(float d) {
     if (!FiniteOrLog(std::isfinite(d), "RpcCameraRotate")) return;
     CameraRotateFromClient(d);
 }
-// The saved round data of the other seat lives in the player store; with none installed there is
-// nothing to load.
-void InputControl::CmdSetLoadBackendSyncData() { Log::Info("[InputEvent] no player store to load round data from"); }
+// The other machine has stored its round data: this one loads it from the backend, when its
+// resync chain asked for it (the round decides). Only the other seat's golfer may ask.
+void InputControl::CallRpcSetLoadBackendSyncData() {
+    SendRpc(Ids::kRpcRpcSetLoadBackendSyncData, "RpcSetLoadBackendSyncData");
+}
+void InputControl::CallCmdSetLoadBackendSyncData() {
+    SendCommand(Ids::kCmdCmdSetLoadBackendSyncData, "CmdSetLoadBackendSyncData", &InputControl::CmdSetLoadBackendSyncData);
+}
+void InputControl::CmdSetLoadBackendSyncData() {
+    if (hasAuthority()) return;  // the host's own golfer asks through the client call
+    IRoundLink::Current().LoadOtherRoundData();
+}
 void InputControl::RpcSetLoadBackendSyncData() {
-    if (ServerActive()) return;
-    Log::Info("[InputEvent] no player store to load round data from");
+    if (ServerActive()) return;  // the host's own request, met again on the host
+    if (hasAuthority()) {
+        Log::Warning("[InputEvent] a load request on this machine's own golfer was dropped");
+        return;
+    }
+    IRoundLink::Current().LoadOtherRoundData();
 }
 
 bool InputControl::OnSerialize(engine::NetworkWriter& w, bool) {

@@ -70,6 +70,10 @@ public:
     void RpcOnAfterShooting(bool bShooting, engine::Vector3 angle);
     void CmdCameraRotate(float distance);
     void RpcCameraRotate(float distance);
+    // Asks the other machine to load the round data this one has stored: the host's client call,
+    // a client's command (neither runs the load here).
+    void CallRpcSetLoadBackendSyncData();
+    void CallCmdSetLoadBackendSyncData();
     void CmdSetLoadBackendSyncData();
     void RpcSetLoadBackendSyncData();
 

@@ -94,6 +94,8 @@ public:
         std::function<void(EPresence)> onPresence;
         // this machine started to leave the match (back, pause, quit)
         std::function<void()> onLeaving;
+        // a step of the round-data resync: "request", "arrived", "stored", "load", "applied"
+        std::function<void(const std::string& what)> onResync;
         // a seat's equipment record was sent (true) or arrived (false)
         std::function<void(bool sent, int playerId)> onEquip;
         // an emoticon bubble shows: playerIndex 0 this machine's, 1 the opponent's

@@ -31,6 +31,7 @@ void Player::RegisterClass() {
     RegisterMatchMessages();
     RegisterItemMessages();
     RegisterResultMessages();
+    RegisterSyncMessages();
 }
 
 void Player::OnStartClient() {

@@ -2,12 +2,14 @@
 // The networked object of one seat: its barrier flags (ready, rematch, scene loaded), its number
 // and profile; it asks the host for its golfer when a course scene is entered and carries the
 // seat's messages. It survives scene loads.
+#include <map>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "game/gameplay/Golfer.h"
 #include "game/network/MatchRecords.h"
+#include "game/network/PlayerSync.h"
 
 namespace golf {
 
@@ -116,6 +118,20 @@ public:
     void CmdOnCoinEmpty();
     void RpcOnCoinEmpty();
     static void RegisterResultMessages();
+    // ---- round-data resync (PlayerSync.cpp) ----
+    // On this machine's own seat: "Play" asks the other machine for its round data; "Pause"
+    // settles the leave and goes home; "End" and "Main" go home; other states do nothing.
+    void SyncDataRequest(const std::string& state);
+    void CallRpcSetSyncData();
+    void CallCmdSetSyncData();
+    void CmdSetSyncData();
+    void RpcSetSyncData();
+    // On the own seat: the other machine stored its round data and asks this one to load it; the
+    // data read back from the backend.
+    void OnLoadRoundDataAsked();
+    void OnRoundDataLoaded(const std::map<std::string, std::string>& data);
+    const SyncChain& RoundSync() const { return sync_; }
+    static void RegisterSyncMessages();
 
     void DeclareSyncVars(engine::SyncVarList& v) override {
         v.Bool(isReady_);
@@ -135,6 +151,10 @@ protected:
     }
 
 private:
+    bool IsPairedPeerSeat(bool isCommand) const;
+    void OnSetSyncDataArrived();
+    engine::Routine WaitForReadyToSync();
+    SyncChain sync_;
     engine::GameObject* SpawnBallObject(engine::Transform* respawn);
     engine::Routine WaitForSendItemId();
     engine::Routine WaitForSetupBallList(UsedItemData itemInfo);

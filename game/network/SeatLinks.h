@@ -3,6 +3,7 @@
 // the maintenance gate and matchmaking that later work installs. With none installed a game
 // takes the test-play path: no profile, no gate, a local host.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,13 @@ public:
     virtual EGameState SeatRoundState() const = 0;
     // The other machine was lost after the round started: the stayer wins.
     virtual void DropOtherPlayer() = 0;
+    // The round-data resync: whether the current ball has come down, the upload of the round's
+    // dictionary (`stored` runs once the backend kept it), the apply of the other machine's
+    // dictionary as read back from the backend, and the way home through the round controller.
+    virtual bool CurrentBallLanded() const { return false; }
+    virtual void UploadRoundData(std::function<void()> stored) { (void)stored; }
+    virtual void ApplyRoundData(const std::map<std::string, std::string>& data) { (void)data; }
+    virtual void ReturnHome() {}
 };
 
 inline ISeatRound* SeatRound() { return FindCached<ISeatRound>(); }
@@ -40,6 +48,10 @@ public:
     // Stores the round's resync text on the backend; `stored` runs once it is kept. Without a
     // player store nothing is stored and `stored` does not run.
     virtual void UpdateSyncData(const std::string& /*json*/, std::function<void()> /*stored*/) {}
+    // Reads back the round data the other player stored (it arrives through the own seat's
+    // Player::OnRoundDataLoaded), and tells the backend the match state ("Play", "Main", "End").
+    virtual void LoadSyncData(const std::string& /*otherBackendId*/) {}
+    virtual void ReportMatchState(const std::string& /*state*/) {}
 
     // ---- what matchmaking asks of the player store (test-play defaults: the warm-up course) ----
     virtual std::string BackendId() const { return ""; }

@@ -78,6 +78,11 @@ public:
         GameHUD* hud = gm_->HUD();
         return hud && hud->Avatar() ? hud->Avatar()->OtherAvatarID() : "";
     }
+    void LoadOtherRoundData() override {
+        NetworkManager* nm = NM();
+        if (Player* own = nm ? nm->GetOwnerPlayer() : nullptr) own->OnLoadRoundDataAsked();
+        else Log::Warning("[GameManager] no own seat to load the other player's round data");
+    }
 
 private:
     GameManager* gm_;
@@ -165,8 +170,10 @@ void GameManager::SetSyncData(const sync::Dictionary& newDic) {
     SoundManager::Instance()->StopSound(false, 1);
     if (const std::string* s = text("GameState")) {
         EGameState st;
-        if (StateFromName(*s, st)) ChangeGameState(st);
-        else bad("GameState", *s);
+        // The state is stored as the replicated variable is (it has no change hook): the same
+        // state again starts nothing; a jump into Ready opens the turn as ChangeGameState does.
+        if (!StateFromName(*s, st)) bad("GameState", *s);
+        else if (st != gameState_) ChangeGameState(st);
     }
     if (const std::string* s = text("Timer")) {
         if (auto t = sync::ParseFloat(*s)) SetTimer(*t);
@@ -271,10 +278,23 @@ void GameManager::SetSyncData(const sync::Dictionary& newDic) {
     };
     pips("MyBallCountStatus", GetOtherGolfer(), 1, false);
     pips("YourBallCountStatus", GetOwnerGolfer(), 0, true);
+    SeatServices().ReportMatchState("Play");
     if (InterfaceManager* im = InterfaceManager::Existing()) {
         if (auto* loading = im->GetUIComponent<UILoading>("loading")) loading->Hide();
     }
     Log::Info("Sync Game Data Complete !!!!");
+}
+
+void GameManager::ApplyRoundData(const std::map<std::string, std::string>& data) {
+    // The other player's text, read back from the backend: only the dictionary's own keys, each
+    // value capped, are applied (SetSyncData logs and skips what does not read).
+    SetSyncData(sync::Dictionary::FromPeer(data));
+}
+
+bool GameManager::CurrentBallLanded() const {
+    const GolfBall* ball = CurrentBall();
+    return ball && (ball->ballState == EBallState::Land || ball->ballState == EBallState::Water ||
+                    ball->ballState == EBallState::Stop);
 }
 
 std::string GameManager::UpdateBackendSyncData(std::function<void()> resultCallback) {

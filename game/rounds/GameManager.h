@@ -63,6 +63,10 @@ public:
     void OnTimeOut() override;
     EGameState SeatRoundState() const override { return gameState_; }
     void DropOtherPlayer() override { OnDropOtherPlayer(); }
+    bool CurrentBallLanded() const override;
+    void UploadRoundData(std::function<void()> stored) override { UpdateBackendSyncData(std::move(stored)); }
+    void ApplyRoundData(const std::map<std::string, std::string>& data) override;
+    void ReturnHome() override { ReturnToMainScene(); }
 
     // The index the start-up's client call carries for seats with these profile scores: the seat
     // after it plays first (the strictly highest score, the first seat on a tie). -1 with none.

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
+
 namespace golf::sync {
 
 Dictionary Dictionary::Fresh() {
@@ -50,6 +52,30 @@ std::optional<Dictionary> Dictionary::FromJson(const std::string& text) {
         if (!keys[i].is_string() || !values[i].is_string()) return std::nullopt;
         d.entries.emplace_back(keys[i].get<std::string>(), values[i].get<std::string>());
     }
+    return d;
+}
+
+Dictionary Dictionary::FromPeer(const std::map<std::string, std::string>& data) {
+    Dictionary d;
+    size_t used = 0;
+    for (const char* k : kKeys) {
+        auto it = data.find(k);
+        if (it == data.end()) continue;
+        ++used;
+        const std::string& v = it->second;
+        bool clean = v.size() <= kMaxPeerValueBytes;
+        for (unsigned char c : v)
+            if (c < 0x20 || c == 0x7f) clean = false;
+        if (!clean) {
+            engine::Log::Warning(std::string("[GameManager] the other player's ") + k + " (" + std::to_string(v.size()) +
+                                 " bytes) is too long or holds control characters; left out");
+            continue;
+        }
+        d.entries.emplace_back(k, v);
+    }
+    if (used < data.size())
+        engine::Log::Warning("[GameManager] " + std::to_string(data.size() - used) +
+                             " unknown keys in the other player's round data were ignored");
     return d;
 }
 

@@ -26,7 +26,13 @@ struct Dictionary {
     const std::string* Find(const std::string& key) const;
     std::string ToJson() const;
     static std::optional<Dictionary> FromJson(const std::string& text);
+    // The other player's dictionary as read back from the backend: only the 18 keys, in their
+    // order. A key outside them is ignored; a value longer than kMaxPeerValueBytes or holding a
+    // control character is left out (the applying machine keeps its own); each with a log line.
+    static Dictionary FromPeer(const std::map<std::string, std::string>& data);
 };
+
+inline constexpr size_t kMaxPeerValueBytes = 256;
 
 std::string FloatText(float v);
 std::string VectorText(const engine::Vector3& v);
