@@ -85,7 +85,9 @@ TEST_F(SinglePopupLooks, EachPopupDimsTheWholeRoundBehindIt) {
             }
         }
         // The time-out popup fades the round's screens out as it opens; the others leave them under the dimmer.
-        if (root->Name() != "shotOutResultPopup") EXPECT_TRUE(hudBelow);
+        if (root->Name() != "shotOutResultPopup") {
+            EXPECT_TRUE(hudBelow);
+        }
         EXPECT_TRUE(titleAbove);
         bool panelAbove = false;
         for (size_t i = dim + 1; i < items.size(); ++i)
