@@ -2,7 +2,9 @@
 // Starts a program as a child process with its stdout on a pipe, for tests that run the real
 // servers. Lines are read without blocking. The child leads a process group of its own, and
 // signals go to the whole group: what a shell or wrapper started (a virtual display under
-// xvfb-run) goes with it. The group is killed when the object goes.
+// xvfb-run) goes with it. The group is killed when the object goes. The child's temporary folder
+// (TMPDIR) is the test program's own scratch folder, so what a killed wrapper leaves there is
+// removed with it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,8 +15,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/common/ScratchDir.h"
 
 namespace golf::test {
 
@@ -23,16 +28,25 @@ public:
     explicit ChildProcess(const std::vector<std::string>& argv) {
         int fds[2];
         if (pipe(fds) != 0) return;
+        // Everything the child needs is made before the fork: it only rearranges and execs.
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+        const std::string tmp = ProcessScratchDir("golf-test").string();
+        if (!tmp.empty()) env.push_back("TMPDIR=" + tmp);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             setpgid(0, 0);
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
-            std::vector<char*> args;
-            for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
+            execve(args[0], args.data(), envp.data());
             _exit(127);
         }
         if (pid_ > 0) setpgid(pid_, pid_);  // as the child does, whichever runs first
