@@ -674,6 +674,8 @@ int RunMatch(const AppOptions& o) {
         auto* mode = gm ? dynamic_cast<MultiplayMode*>(gm->GameMode()) : nullptr;
         if (outcome != content::RoundBot::Outcome::Ended || !mode || !mode->Ended()) {
             if (home && played > 1) break;  // the other player went before the rematch was played
+            // A machine that lost its own link to the relay goes home without a result.
+            if (peerLost && nmRef && nmRef->NetworkState() == NetworkManager::ENetworkState::Main) break;
             emit({{"event", "stuck"}, {"where", "in the round"}, {"state", StateName(nm->NetworkState())}});
             return 1;
         }
