@@ -297,9 +297,9 @@ int RunMatch(const AppOptions& o) {
     WallPacer wall;
     // The events of one game carry its number: 1, and 2 for a rematch (each game is a match of
     // its own for the backend).
-    static const std::set<std::string> kGameEvents = {"turnStart", "shot",   "turnEnd", "gameEnd",      "reward",
-                                                      "result",    "money",  "rematch", "rematchStart", "rematchDeclined",
-                                                      "emoticon",  "ballPick"};
+    static const std::set<std::string> kGameEvents = {"turnStart", "shot",     "turnEnd", "gameEnd",      "reward",
+                                                      "result",    "money",    "rematch", "rematchStart", "rematchDeclined",
+                                                      "emoticon",  "ballPick", "ballUse", "ballRemoved"};
     auto emit = [&](nlohmann::json j) {
         if (!g_match.events) return;
         if (kGameEvents.count(j.value("event", ""))) j["game"] = std::max(1, MatchEconomy::Of().MatchesBegun());
