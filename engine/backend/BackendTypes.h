@@ -26,6 +26,8 @@ enum class ErrorCodes : int {
     AccountNotFound = 1001,
     LinkedAccountAlreadyClaimed = 1012,
     InsufficientFunds = 1059,
+    ItemNotFound = 1104,
+    NotEnoughUses = 1111,
     SharedGroupIdInUse = 1088,
     SharedGroupNotFound = 1106,
     AccountDeleted = 1322,

@@ -164,7 +164,18 @@ void InventoryArchive::OnCompleteConsumeItem(const engine::backend::ConsumeItemR
     }
 }
 
-void InventoryArchive::OnFailedConsumeItem(const std::string& instanceId) {
+void InventoryArchive::OnFailedConsumeItem(const std::string& instanceId, int errorCode) {
+    using engine::backend::ErrorCodes;
+    const Item* ball = nullptr;
+    for (const auto& b : listBalls)
+        if (b.ItemInstanceId == instanceId) ball = &b;
+    const bool gone = ball && (errorCode == static_cast<int>(ErrorCodes::ItemNotFound) ||
+                               (errorCode == static_cast<int>(ErrorCodes::NotEnoughUses) && ball->RemainingUses));
+    if (gone && dicConsumeItems.count(instanceId)) {
+        engine::Log::Warning("[InventoryArchive] the backend holds no use of " + instanceId + " any more: it is used up");
+        OnCompleteConsumeItem({instanceId, 0});
+        return;
+    }
     if (dicConsumeItems.erase(instanceId))
         engine::Log::Warning("[InventoryArchive] consumption of " + instanceId + " failed; the ball can be used again");
 }

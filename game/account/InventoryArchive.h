@@ -47,8 +47,10 @@ public:
     // still waiting for its answer.
     bool UseBall(const std::string& strItemId, std::function<void(const std::string&)> cb);
     void OnCompleteConsumeItem(const engine::backend::ConsumeItemResult& result);
-    // A failed consumption: its pending entry goes, so the ball can be used again.
-    void OnFailedConsumeItem(const std::string& instanceId);
+    // A failed consumption. When the backend's refusal says the ball is gone (no such instance,
+    // or no uses left of a ball with a count) it is taken as used up, as a reply of 0 uses would
+    // be; otherwise (a lost request, ...) its pending entry goes, so the ball can be used again.
+    void OnFailedConsumeItem(const std::string& instanceId, int errorCode = 0);
 
     void AddBadge(const std::string& itemId);
     bool RemoveBadge(const std::string& itemId);

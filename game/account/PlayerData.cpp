@@ -184,7 +184,7 @@ void PlayerData::Awake() {
             },
             [this, instanceId](const BackendError& e) {
                 OnBackendError(e);
-                if (auto* i = InventoryArchive::Existing()) i->OnFailedConsumeItem(instanceId);
+                if (auto* i = InventoryArchive::Existing()) i->OnFailedConsumeItem(instanceId, e.code);
             });
         Client().ConsumeItem(instanceId, count, ok, err);
     };

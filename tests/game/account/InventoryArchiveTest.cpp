@@ -77,3 +77,41 @@ TEST_F(InventoryTest, BallConsumptionOnePendingAtATimeAndAFailureFreesIt) {
     EXPECT_EQ(inv->GetBallCount(), 0);
     EXPECT_FALSE(inv->IsBadge("Ball-X"));
 }
+
+TEST_F(InventoryTest, ARefusalThatSaysTheBallIsGoneUsesItUpAndAnyOtherFreesIt) {
+    using engine::backend::ErrorCodes;
+    struct Case {
+        int code;
+        std::optional<int64_t> uses;
+        bool usedUp;
+    } cases[] = {
+        {static_cast<int>(ErrorCodes::ItemNotFound), 3, true},
+        {static_cast<int>(ErrorCodes::NotEnoughUses), 1, true},
+        {static_cast<int>(ErrorCodes::NotEnoughUses), std::nullopt, false},  // a ball without a count is never used up
+        {0, 2, false},                                                       // no answer (time-out, lost link)
+        {static_cast<int>(ErrorCodes::AccountNotFound), 2, false},
+    };
+    for (const auto& c : cases) {
+        inv->ClearAll();
+        inv->dicConsumeItems.clear();
+        Item ball = Make("Ball-Y", "y1", "ball");
+        ball.RemainingUses = c.uses;
+        inv->AddItem(ball);
+        inv->AddBadge("Ball-Y");
+        std::vector<std::string> sent, done;
+        inv->consumeSender = [&](const std::string& id, int) { sent.push_back(id); };
+        ASSERT_TRUE(inv->ConsumeItemBall("Ball-Y", 1, [&](const std::string& id) { done.push_back(id); }));
+        inv->OnFailedConsumeItem("y1", c.code);
+        const std::string what = std::to_string(c.code) + (c.uses ? " with a count" : " without a count");
+        if (c.usedUp) {
+            EXPECT_EQ(done, std::vector<std::string>{"Ball-Y"}) << what << ": the caller hears of it as of a last use";
+            EXPECT_EQ(inv->GetBallCount(), 0) << what;
+            EXPECT_FALSE(inv->IsBadge("Ball-Y")) << what;
+        } else {
+            EXPECT_TRUE(done.empty()) << what;
+            EXPECT_EQ(inv->GetBallCount(), 1) << what;
+            EXPECT_TRUE(inv->ConsumeItemBall("Ball-Y", 1, nullptr)) << what << ": the ball can be used again";
+            EXPECT_EQ(sent.size(), 2u) << what;
+        }
+    }
+}
