@@ -93,11 +93,17 @@ void AddMatchOptions(CLI::App& app) {
         ->check(CLI::Validator(
             [](std::string& v) { return v == "back" || v == "rematch" ? std::string() : "'" + v + "' is not back or rematch"; },
             "", "choice"));
-    app.add_option("--match-sync", g_match.sync, "ask for the round-data resync once, in the second turn")
-        ->type_name("play|pause|end")
+    app.add_option("--match-sync", g_match.sync,
+                   "ask once for the round-data resync (play, pause or end) as turn TURN starts (default 2)")
+        ->type_name("KIND[:TURN]")
         ->check(CLI::Validator(
             [](std::string& v) {
-                return v == "play" || v == "pause" || v == "end" ? std::string() : "'" + v + "' is not play, pause or end";
+                const std::string kind = v.substr(0, v.find(':'));
+                const std::string turn = v.find(':') == std::string::npos ? "2" : v.substr(v.find(':') + 1);
+                const bool turnOk = turn.size() == 1 && turn[0] >= '1' && turn[0] <= '4';
+                return (kind == "play" || kind == "pause" || kind == "end") && turnOk
+                           ? std::string()
+                           : "'" + v + "' is not play, pause or end with a turn from 1 to 4";
             },
             "", "choice"));
     app.add_option("--match-shots", g_match.shots, "PNGs of the matchmaking, round and result screens into DIR")
@@ -571,8 +577,10 @@ int RunMatch(const AppOptions& o) {
     }
     // Pausing in the second turn: the app goes to the background for a second and comes back.
     int pauseFrames = -1;
-    // The resync asked for once, on the first frame after the second turn starts.
+    // The resync asked for once, on the first frame after its turn starts.
     bool syncDue = false, syncAsked = false;
+    const std::string syncKind = g_match.sync.substr(0, g_match.sync.find(':'));
+    const int syncTurn = g_match.sync.find(':') == std::string::npos ? 2 : g_match.sync.back() - '0';
     bool emoticonSent = false;
     bool paused = false;
     // Once this machine leaves, no turn of its own follows.
@@ -617,7 +625,7 @@ int RunMatch(const AppOptions& o) {
             if (j.is_discarded()) return;
             const std::string ev = j.value("event", "");
             if (ev == "turnStart" && j.value("turn", 0) == 2 && g_match.leave == "pause" && pauseFrames < 0) pauseFrames = 0;
-            if (ev == "turnStart" && j.value("turn", 0) == 2 && !g_match.sync.empty() && !syncAsked) syncDue = true;
+            if (ev == "turnStart" && j.value("turn", 0) == syncTurn && !g_match.sync.empty() && !syncAsked) syncDue = true;
             // One emoticon, at the start of this machine's first own turn.
             if (ev == "turnStart" && !emoticonSent && !j.contains("mine")) {
                 emoticonSent = true;
@@ -634,7 +642,7 @@ int RunMatch(const AppOptions& o) {
                 syncAsked = true;
                 static const std::map<std::string, std::string> kStates{{"play", "Play"}, {"pause", "Pause"}, {"end", "End"}};
                 if (NetworkManager* live = NetworkManager::Instance())
-                    if (Player* own = live->GetOwnerPlayer()) own->SyncDataRequest(kStates.at(g_match.sync));
+                    if (Player* own = live->GetOwnerPlayer()) own->SyncDataRequest(kStates.at(syncKind));
             }
             if (pauseFrames >= 0) {
                 if (pauseFrames == 0) {
@@ -649,7 +657,7 @@ int RunMatch(const AppOptions& o) {
             wall.Pace(frames, frame);
             watchRound();
         });
-        const bool leftBySync = g_match.sync == "pause" || g_match.sync == "end";
+        const bool leftBySync = syncKind == "pause" || syncKind == "end";
         if (outcome == content::RoundBot::Outcome::Ended && nmRef && nmRef->IsLeaving() &&
             (g_match.leave == "pause" || leftBySync)) {
             // This machine left the match (it paused, or its resync request sent it home): it

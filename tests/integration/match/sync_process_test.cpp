@@ -25,9 +25,11 @@ json Step(const std::vector<json>& events, const std::string& what) {
 
 class ResyncProcess : public MatchProcess {
 protected:
-    // Plays a map match in which the host (or the client) asks for the resync in turn 2.
+    // Plays a map match in which the host (or the client) asks for the resync.
     void PlayWithResync(bool hostAsks) {
-        const std::vector<std::string> ask{"--match-sync", "play"};
+        // The client asks in the host's turn (2), the host in the client's (3): the asker's jump
+        // to the other's round data never falls into a pull of its own.
+        const std::vector<std::string> ask{"--match-sync", hostAsks ? "play:3" : "play"};
         ChildProcess& first = Client("first", "map:Rookie", "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0",
                                      hostAsks ? ask : std::vector<std::string>{});
         ASSERT_NE(first.WaitLine("\"created\"", 30), "") << "the first client made no room";
@@ -46,7 +48,7 @@ protected:
         for (const char* key : {"Timer", "CameraPosition", "BallPosition", "RoundCount", "GolferID", "GameState"})
             EXPECT_EQ(applied[key], stored[key]) << key;
         EXPECT_NE(stored["Timer"], "") << "the upload carried no timer";
-        EXPECT_EQ(stored["RoundCount"], "1") << "the upload was not made in the second turn";
+        EXPECT_EQ(stored["RoundCount"], hostAsks ? "2" : "1") << "the upload was not made in the turn asked";
         // The match went on to its end: both saw the same four turns and mirrored results, and
         // each was paid once.
         ExpectMirroredRound(a, b);
