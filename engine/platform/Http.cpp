@@ -35,6 +35,7 @@ struct Request {
     HttpUrl url;
     Clock::time_point deadline;
     Http::Callback onDone;
+    size_t maxBytes = 0;  // 0: any length
     std::shared_ptr<TaskQueue> queue;  // of the engine that asked
     std::atomic<bool> ended{false};
     httplib::Client* client = nullptr;  // while a worker runs it; guarded by the pool's mutex
@@ -54,7 +55,7 @@ HttpResponse TimedOut() {
     return r;
 }
 
-HttpResponse FromResult(const httplib::Result& result) {
+HttpResponse FromResult(const httplib::Result& result, std::string body) {
     HttpResponse out;
     if (!result) {
         out.end = HttpResponse::End::Error;
@@ -62,7 +63,7 @@ HttpResponse FromResult(const httplib::Result& result) {
         return out;
     }
     out.status = result->status;
-    out.text = result->body;
+    out.text = std::move(body);
     if (result->status >= 400 || result->status < 200) {
         out.end = HttpResponse::End::Error;
         out.error = "HTTP status " + std::to_string(result->status);
@@ -70,7 +71,7 @@ HttpResponse FromResult(const httplib::Result& result) {
         out.end = HttpResponse::End::Error;
         out.error = "unfollowed redirect, HTTP status " + std::to_string(result->status);
     } else {
-        out.end = result->body.empty() ? HttpResponse::End::Empty : HttpResponse::End::Answer;
+        out.end = out.text.empty() ? HttpResponse::End::Empty : HttpResponse::End::Answer;
     }
     return out;
 }
@@ -214,11 +215,34 @@ private:
             request->client = &client;
         }
         const auto deadline = request->deadline;
-        httplib::Result result = client.Get(url.target, [&](uint64_t, uint64_t) {
-            return !request->ended.load() && Clock::now() < deadline;
-        });
-        HttpResponse response = FromResult(result);
-        if (response.end == HttpResponse::End::Error && Clock::now() >= deadline) response = TimedOut();
+        const size_t cap = request->maxBytes;
+        bool tooLong = false;
+        std::string body;
+        auto going = [&] { return !request->ended.load() && Clock::now() < deadline; };
+        httplib::Result result = client.Get(
+            url.target,
+            [&](const char* data, size_t length) {
+                if (cap > 0 && body.size() + length > cap) {
+                    tooLong = true;
+                    return false;
+                }
+                body.append(data, length);
+                return going();
+            },
+            [&](uint64_t, uint64_t total) {
+                if (cap > 0 && total > cap) {
+                    tooLong = true;  // announced longer: not read at all
+                    return false;
+                }
+                return going();
+            });
+        HttpResponse response = FromResult(result, std::move(body));
+        if (tooLong) {
+            response = HttpResponse{};
+            response.error = "the answer is longer than " + std::to_string(cap) + " bytes";
+        } else if (response.end == HttpResponse::End::Error && Clock::now() >= deadline) {
+            response = TimedOut();
+        }
         {
             std::lock_guard lock(mutex_);
             request->client = nullptr;
@@ -326,9 +350,10 @@ bool HttpUrl::Parse(const std::string& url, HttpUrl& out) {
     return true;
 }
 
-void Http::Get(const std::string& url, float timeoutSeconds, Callback onDone) {
+void Http::Get(const std::string& url, float timeoutSeconds, Callback onDone, size_t maxBytes) {
     auto request = std::make_shared<Request>();
     request->onDone = std::move(onDone);
+    request->maxBytes = maxBytes;
     request->queue = MainThreadQueue::Current();
     if (Engine* e = Engine::Current()) {
         auto& downloads = e->Services().Get<EngineDownloads>();

@@ -41,8 +41,10 @@ public:
     using Callback = std::function<void(const HttpResponse&)>;
 
     // Starts a GET of `url`; `onDone` runs exactly once on the main thread, at the latest
-    // about `timeoutSeconds` after the call (a time-out of 0 or less means 30 s).
-    static void Get(const std::string& url, float timeoutSeconds, Callback onDone);
+    // about `timeoutSeconds` after the call (a time-out of 0 or less means 30 s). With `maxBytes`
+    // above 0 a longer answer (announced or as it arrives) is cut off and ends in an Error
+    // without its body.
+    static void Get(const std::string& url, float timeoutSeconds, Callback onDone, size_t maxBytes = 0);
 
     // Requests not yet ended on the workers: waiting for one or running (their answers may not
     // be posted yet).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -206,6 +207,47 @@ TEST(HttpEngines, AnEndingEngineEndsItsOwnDownloadsAndTheLastOneEndsTheWorkers) 
     EXPECT_EQ(aCalls, 0);
     b.reset();
     EXPECT_EQ(ThreadsOfThisProcess(), idle);  // no worker outlives the last engine
+}
+
+TEST(HttpLimits, AnAnswerLongerThanTheCapEndsInAnErrorWithoutItsBody) {
+    Engine engine;
+    httplib::Server server;
+    const std::string body(100000, 'x');
+    server.Get("/sized", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+    // No length announced: the cap holds as the bytes arrive.
+    server.Get("/streamed", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= body.size()) {
+                sink.done();
+                return true;
+            }
+            sink.write(body.data() + offset, std::min<size_t>(4096, body.size() - offset));
+            return true;
+        });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    struct Case {
+        const char* path;
+        size_t cap;
+        End end;
+    } cases[] = {{"/sized", 0, End::Answer},      {"/sized", 200000, End::Answer}, {"/sized", 100000, End::Answer},
+                 {"/sized", 99999, End::Error},   {"/sized", 1000, End::Error},    {"/streamed", 200000, End::Answer},
+                 {"/streamed", 20000, End::Error}};
+    for (const auto& c : cases) {
+        HttpResponse answer;
+        int calls = 0;
+        Http::Get("http://127.0.0.1:" + std::to_string(port) + c.path, 10.0f,
+                  [&](const HttpResponse& r) { answer = r, ++calls; }, c.cap);
+        ASSERT_TRUE(Pump(engine, [&] { return calls > 0; }, 10.0)) << c.path << " " << c.cap;
+        EXPECT_EQ(answer.end, c.end) << c.path << " " << c.cap;
+        if (c.end == End::Answer) EXPECT_EQ(answer.text.size(), body.size()) << c.path << " " << c.cap;
+        else EXPECT_TRUE(answer.text.empty()) << c.path << " " << c.cap;
+    }
+    Http::Shutdown();
+    server.stop();
+    thread.join();
 }
 
 }  // namespace
