@@ -80,6 +80,10 @@ void AddAccountOptions(CLI::App& app) {
            "the social user's friends")
         ->type_name("A,B");
     app.add_option_function<std::string>(
+           "--social-graph", [](const std::string& v) { engine::SignInSettings::Current().socialGraph = v; },
+           "the social network's address, where its users' pictures are (default https://graph.social.local/v3.2/)")
+        ->type_name("URL");
+    app.add_option_function<std::string>(
            "--platform-user", [](const std::string& v) { engine::SignInSettings::Current().platformUser = v; },
            "the game platform's user (default: the social user)")
         ->type_name("NAME");

@@ -7,6 +7,7 @@
 
 #include "content/scenes/MatchArt.h"
 #include "content/scenes/MatchScreenScene.h"
+#include "content/scenes/OpponentPicture.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Sprite.h"
@@ -18,6 +19,7 @@
 #include "game/network/MatchEconomy.h"
 #include "game/network/MatchItemLinks.h"
 #include "game/network/NetworkManager.h"
+#include "game/ui/GameHUD.h"
 #include "game/network/Player.h"
 #include "game/rounds/GameManager.h"
 #include "game/rounds/MultiplayMode.h"
@@ -45,7 +47,7 @@ UIRewardScreen::PlayerUIProp MakePanel(GameObject* screen, const char* name, flo
     u::AddImage(root, "UI/Panel", Color::FromBytes(18, 40, 26, 230))->raycastTarget = false;
     p.root = Ref<GameObject>(root);
     p.pictureFX = Ref<GameObject>(MatchPicture(root, "Glow", "Round/Disc", {0, 190}, {330, 330}, Color(1.0f, 0.85f, 0.2f, 0.55f))->GetGameObject());
-    p.pictureImage = Ref<engine::Image>(MatchPicture(root, "Picture", "Account/Portrait0", {0, 190}, {240, 240}));
+    p.pictureImage = Ref<engine::Image>(MatchRoundPicture(root, "Picture", "Account/Portrait0", {0, 190}, {240, 240}));
     p.pictureFrame = Ref<engine::Image>(MatchPicture(root, "Frame", "Account/Frame0", {0, 190}, {280, 280}));
     p.nameText = Ref<engine::Text>(MatchLabel(root, "Name", "", {0, 10}, {460, 70}, 46, Color::white()));
     p.trophyImage = Ref<engine::Image>(MatchPicture(root, "Trophy", "", {-120, -90}, {100, 100}));
@@ -71,8 +73,7 @@ UIRewardScreen::Game GameOfRound() {
         Golfer* golfer = gm ? (s.own ? gm->GetOwnerGolfer() : gm->GetOtherGolfer()) : nullptr;
         s.distance = golfer ? golfer->GetTurnInfo().TotalDistance() : 0;
         if (store) {
-            s.picture = s.own ? store->playerInfoData.picture
-                              : (store->defualtProfilePictures.size() > 1 ? store->defualtProfilePictures[1] : nullptr);
+            s.picture = s.own ? store->playerInfoData.picture : OpponentPicture(p->Info().pictureURL);
             s.frame = store->GetPictureFrame(p->Info().gradeRankNumber);
             s.trophy = store->GetRankImage(s.prevScore);
         }
@@ -392,6 +393,21 @@ UIEmoticon* MakeEmoticonPanel(GameObject* group) {
 
 // The ball's use at the shot: the inventory counts it down through the backend, the seat tells
 // the opponent when it is used up.
+void ShowSeatPicture(GameHUD& hud, int panel, bool own) {
+    PlayerData* store = PlayerData::Existing();
+    if (own) {
+        hud.SetProfilePicture(panel, store ? store->playerInfoData.picture : nullptr, store ? store->GetMyPictureFrame() : nullptr);
+        return;
+    }
+    NetworkManager* nm = NetworkManager::Instance();
+    const ProfileSnapshot other = nm ? nm->OpponentProfile() : ProfileSnapshot{};
+    hud.SetProfilePicture(panel, OpponentPicture(other.pictureURL), store ? store->GetPictureFrame(other.gradeRankNumber) : nullptr);
+    engine::Ref<GameHUD> shown(&hud);
+    FetchOpponentPicture(other.pictureURL, [shown, panel](std::shared_ptr<engine::Sprite> picture) {
+        if (shown) shown->SetProfilePicture(panel, picture, nullptr);
+    });
+}
+
 void LinkBallUse(UIBallList::Links& links) {
     links.gameType = [] {
         NetworkManager* nm = NetworkManager::Instance();

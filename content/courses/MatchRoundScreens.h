@@ -5,6 +5,7 @@
 #include "game/ui/BallList.h"
 
 namespace golf {
+class GameHUD;
 class ScreenGroup;
 }
 namespace engine {
@@ -18,5 +19,8 @@ void AddMatchRoundScreens(ScreenGroup* screens, engine::GameObject* group);
 // inventory's owned balls and their use through the backend, the opponent told through this
 // machine's seat, the use reported to the match's observers.
 void LinkBallUse(UIBallList::Links& links);
+// The HUD panel's picture and frame of a seat's player: this machine's own from the player store,
+// the opponent's from its profile (its downloaded picture, shown when it comes if not yet here).
+void ShowSeatPicture(GameHUD& hud, int panel, bool own);
 
 }  // namespace golf::content

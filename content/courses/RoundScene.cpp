@@ -7,6 +7,7 @@
 
 #include "content/courses/HudEquipment.h"
 #include "content/courses/SinglePopups.h"
+#include "content/scenes/MatchArt.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -155,20 +156,26 @@ GameHUD* BuildHud(GameObject* group) {
         p.textDistanceValue1 = Ref<engine::Text>(u::AddText(u::Rect("Value1", frame, {0.5f, 0.5f}, {-80, 10}, {200, 60}), "0", 48, ink));
         p.textDistance2 = Ref<engine::Text>(u::AddText(u::Rect("Label2", frame, {0.5f, 0.5f}, {80, 60}, {200, 50}), "TOTAL", 34, ink));
         p.textDistanceValue2 = Ref<engine::Text>(u::AddText(u::Rect("Value2", frame, {0.5f, 0.5f}, {80, 10}, {200, 60}), "0", 48, ink));
-        GameObject* timer = u::Rect("Timer", frame, {0.5f, 0.5f}, {-190, 20}, {100, 100});
+        // The player's picture in its grade frame; the turn timer runs as a ring round it, its
+        // seconds under it.
+        GameObject* timer = u::Rect("Timer", frame, {0.5f, 0.5f}, {-180, 25}, {136, 136});
         auto* ring = u::AddImage(timer, "Round/Disc", Color{0.3f, 0.8f, 1.0f, 0.9f});
         ring->type = engine::Image::Type::Filled;
         ring->fillMethod = engine::Image::FillMethod::Radial360;
         p.timerImage = Ref<engine::Image>(ring);
-        p.timerText = Ref<engine::Text>(u::AddText(u::Rect("TimerText", frame, {0.5f, 0.5f}, {-190, 20}, {100, 100}), "", 52, ink));
+        p.pictureImage = Ref<engine::Image>(MatchRoundPicture(frame, "Picture", "", {-180, 25}, {100, 100}));
+        p.pictureFrame = Ref<engine::Image>(MatchPicture(frame, "PictureFrame", "", {-180, 25}, {120, 120}));
+        p.timerText = Ref<engine::Text>(u::AddText(u::Rect("TimerText", frame, {0.5f, 0.5f}, {-180, -75}, {130, 50}), "", 44, ink));
         for (int k = 0; k < 4; ++k) {
             GameObject* pip = u::Rect("Pip" + std::to_string(k), frame, {0.5f, 0.5f}, {-90.0f + 60.0f * k, -65}, {44, 44});
             p.ballCountImages.emplace_back(u::AddImage(pip, "Round/Disc", hud->countColors[0]));
         }
     }
+    hud->showProfilePicture = ShowSeatPicture;
     for (size_t i = 0; i < 4; ++i) hud->countColorImage[i] = engine::SpriteLibrary::Find("Round/Disc");
     auto* wind = screen->AddComponent<UIWind>();
-    GameObject* windBox = u::Rect("Wind", screen, {1, 1}, {-170, -130}, {260, 220});
+    // Under the opponent's panel, not over it.
+    GameObject* windBox = u::Rect("Wind", screen, {1, 1}, {-170, -370}, {260, 220});
     u::AddImage(windBox, "Round/Panel");
     u::AddText(u::Rect("WindLabel", windBox, {0.5f, 1}, {0, -25}, {240, 40}), "WIND", 30, ink);
     GameObject* arrow = u::Rect("WindArrow", windBox, {0.5f, 0.5f}, {-55, -15}, {110, 110});

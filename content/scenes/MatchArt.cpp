@@ -6,6 +6,7 @@
 
 #include "content/scenes/PaintMath.h"
 #include "content/scenes/UiBuild.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Sprite.h"
 
 namespace golf::content {
@@ -38,6 +39,15 @@ engine::Image* MatchPicture(engine::GameObject* parent, const char* name, const 
     img->raycastTarget = false;
     img->hideWithoutSprite = true;  // a picture still to come shows nothing, not a white block
     return img;
+}
+
+engine::Image* MatchRoundPicture(engine::GameObject* parent, const char* name, const std::string& sprite, engine::Vector2 pos,
+                                 engine::Vector2 size) {
+    engine::GameObject* holder = ui::Rect(std::string(name) + "Mask", parent, {0.5f, 0.5f}, pos, size);
+    auto* mask = holder->AddComponent<engine::Mask>();
+    mask->showMaskGraphic = false;
+    mask->shape = engine::Mask::Shape::Ellipse;
+    return MatchPicture(holder, name, sprite, {0, 0}, size);
 }
 
 std::string MatchPortraitName(int i) { return "Match/Portrait" + std::to_string(i); }

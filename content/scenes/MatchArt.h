@@ -16,6 +16,11 @@ engine::Text* MatchLabel(engine::GameObject* parent, const char* name, const std
 engine::Image* MatchPicture(engine::GameObject* parent, const char* name, const std::string& sprite, engine::Vector2 pos,
                             engine::Vector2 size, engine::Color color = engine::Color::white());
 
+// A profile picture shown round, as its round frame holds it (a downloaded one is square): the
+// picture inside a round mask of its size, named `name` + "Mask".
+engine::Image* MatchRoundPicture(engine::GameObject* parent, const char* name, const std::string& sprite, engine::Vector2 pos,
+                                 engine::Vector2 size);
+
 void RegisterMatchSprites();
 
 constexpr int kMatchPortraitCount = 6;

@@ -4,6 +4,7 @@
 #include "content/scenes/MatchScreenScene.h"
 
 #include "content/scenes/MatchArt.h"
+#include "content/scenes/OpponentPicture.h"
 #include "content/scenes/UiBuild.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Sprite.h"
@@ -44,8 +45,8 @@ MatchProfileView OpponentView(const ProfileSnapshot& p) {
     MatchProfileView v;
     v.name = p.name;
     v.score = p.score;
+    v.picture = OpponentPicture(p.pictureURL);
     if (auto* s = PlayerData::Existing()) {
-        v.picture = s->defualtProfilePictures.size() > 1 ? s->defualtProfilePictures[1] : nullptr;
         v.frame = s->GetPictureFrame(p.gradeRankNumber);
         v.rank = s->GetRankImage(p.score);
     }
@@ -63,6 +64,11 @@ public:
     Ref<UIMatch> screen;
 
     void OnOpponentFound(const ProfileSnapshot& other, std::function<void()> enterScene) override {
+        // The opponent's own picture is asked for now (the HUD and the result screen show it too);
+        // the roulette takes it if it comes while the screen shows.
+        FetchOpponentPicture(other.pictureURL, [shown = screen](std::shared_ptr<engine::Sprite> picture) {
+            if (UIMatch* s = shown.Get(); s && s->GetGameObject()->ActiveInHierarchy()) s->SetOtherPlayerPicture(picture);
+        });
         UIMatch* s = screen.Get();
         auto* ui = InterfaceManager::Existing();
         if (!s || !ui || ui->IsNotMainScreen()) {
@@ -97,7 +103,7 @@ UIMatch::Profile MakeProfile(GameObject* screen, const char* name, float x, bool
             m->pictureImages.emplace_back(img);
         }
     } else {
-        p.pictureImage = Ref<engine::Image>(MatchPicture(root, "Picture", "Account/Portrait0", {0, 120}, {kSlot - 20, kSlot - 20}));
+        p.pictureImage = Ref<engine::Image>(MatchRoundPicture(root, "Picture", "Account/Portrait0", {0, 120}, {kSlot - 20, kSlot - 20}));
     }
     p.pictureFrame = Ref<engine::Image>(MatchPicture(root, "Frame", "Account/Frame0", {0, 120}, {kSlot + 40, kSlot + 40}));
     auto* nameText = MatchLabel(root, "Name", "", {0, -90}, {420, 70}, 46, Color::white());

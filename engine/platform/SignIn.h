@@ -20,6 +20,7 @@ struct SignInSettings {
     std::string socialUser;                  // --social-user
     std::vector<std::string> socialFriends;  // --social-friends
     std::string platformUser;                // --platform-user (default: the social user)
+    std::string socialGraph;                 // --social-graph: the social network's address ("": the built-in one)
     static SignInSettings& Current();
     // The password from GOLF_SIGNIN_PASSWORD, or "" when it is not set.
     static std::string Password();

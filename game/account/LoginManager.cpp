@@ -298,7 +298,8 @@ void LoginManager::GetSocialProfile() {
                      // none, so the default picture is used.
                      if (!(r.textureWidth >= 64 && r.textureHeight >= 64) && !store.defualtProfilePictures.empty())
                          store.SetPlayerPicture(store.defualtProfilePictures[0]);
-                     std::string url = socialGraphAddress + engine::SocialSdk::Get().UserId() +
+                     const std::string& graph = engine::SignInSettings::Current().socialGraph;
+                     std::string url = (graph.empty() ? socialGraphAddress : graph) + engine::SocialSdk::Get().UserId() +
                                        "/picture?type=square&height=64&width=64";
                      UpdateBackendAvatarUrl(url);
                      store.playerInfoData.pictureURL = url;

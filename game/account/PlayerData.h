@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Sprite.h"
 #include "game/account/AccountRules.h"
+#include "game/account/PortraitDownloads.h"
 #include "game/core/GameTypes.h"
 #include "game/core/ItemDefine.h"
 #include "game/core/Singleton.h"
@@ -143,6 +144,8 @@ public:
     MapSpriteData selectMapSpriteData;
     std::string BackendID, MatchVersion, BackendCatalogVersion;
     std::map<std::string, std::shared_ptr<engine::Sprite>> dicPortraits;
+    // Other players' pictures by their addresses, downloaded once (leaderboards, match opponents).
+    PortraitDownloads portraits;
     std::map<BackendPacket, bool> dicCompleteBackendData;
     std::map<BackendPacket, int> dicRetryBackendData;
     std::map<ItemDefine::ECategory, std::string> selectItemIds;

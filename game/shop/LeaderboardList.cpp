@@ -4,8 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/Http.h"
-#include "engine/render/Png.h"
 #include "engine/ui/Selectable.h"
 #include "game/account/PlayerData.h"
 #include "game/ui/Widgets.h"
@@ -86,14 +84,11 @@ void LeaderBoardScroller::StartPortrait(size_t row) {
     const int index = static_cast<int>(row);
     ++downloads_;
     engine::Ref<LeaderBoardScroller> self(this);
-    engine::Http::Get(url, portraitTimeout, [self, id, index, generation, url](const engine::HttpResponse& r) {
-        if (!self) return;
-        if (!r.Ok()) {
-            // The bar keeps the picture it has.
-            Log::Info("[LeaderBoardScroller] no portrait for " + id + " from " + url + ": " + r.error);
-            return;
-        }
-        self->OnCompleteGetPictures(id, index, generation, engine::DecodeImageSprite(r.text, "Portrait/" + id));
+    auto* store = PlayerData::Existing();
+    if (!store) return;
+    store->portraits.Fetch(url, [self, id, index, generation](std::shared_ptr<engine::Sprite> picture) {
+        // Without a picture the bar keeps the one it has (the download logged why).
+        if (self && picture) self->OnCompleteGetPictures(id, index, generation, std::move(picture));
     });
 }
 

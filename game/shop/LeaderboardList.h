@@ -23,7 +23,6 @@ public:
     // Run with the row index and the row when a player's bar is tapped (a separator has none).
     std::function<void(int, const LeaderBoardRow&)> selectAction;
     float barHeight = 150, separatorHeight = 90;
-    float portraitTimeout = 10;  // seconds a portrait download may take
 
     void AddData(const std::vector<engine::backend::LeaderboardEntry>& entries, LeaderBoardType type, bool bClear,
                  bool bAddPosition);

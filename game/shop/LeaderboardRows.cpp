@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "game/account/PortraitDownloads.h"
 #include "game/shop/ShopRules.h"
 
 namespace golf {
 
-bool PortraitUsable(const engine::Sprite* texture) { return texture && texture->width >= 64 && texture->height >= 64; }
+bool PortraitUsable(const engine::Sprite* texture) { return PortraitDownloads::Usable(texture); }
 
 void AddLeaderBoardRows(std::vector<LeaderBoardRow>& rows, const std::vector<engine::backend::LeaderboardEntry>& entries,
                         LeaderBoardType type, bool clear, bool addPosition, const std::string& ownBackendId) {

@@ -158,7 +158,17 @@ void GameHUD::Reset() {
 
 void GameHUD::SetupProfileUI(const std::vector<bool>& ownSeats) {
     if (ownSeats.size() <= 1 && profileList[1].profileFrame) profileList[1].profileFrame->SetActive(false);
+    if (showProfilePicture)
+        for (bool own : ownSeats) showProfilePicture(*this, own ? 0 : 1, own);
     SetPip(drawIndex, 0, ECountColor::Yellow);
+}
+
+void GameHUD::SetProfilePicture(int panel, const std::shared_ptr<engine::Sprite>& picture,
+                                const std::shared_ptr<engine::Sprite>& frame) {
+    if (panel < 0 || panel > 1) return;
+    auto& p = profileList[static_cast<size_t>(panel)];
+    if (p.pictureImage) p.pictureImage->sprite = picture;
+    if (p.pictureFrame && frame) p.pictureFrame->sprite = frame;
 }
 
 float GameHUD::SetCurrentTurnProfile(bool isAuthority) {

@@ -60,6 +60,7 @@ public:
     enum class ECountColor { Gray = 0, Red = 1, Yellow = 2, Green = 3 };
     struct ProfileAttribute {
         engine::Ref<engine::GameObject> profileFrame;
+        engine::Ref<engine::Image> pictureFrame, pictureImage;  // the player's grade frame and picture
         engine::Ref<engine::Text> textDistance1, textDistanceValue1, textDistance2, textDistanceValue2;
         engine::Ref<engine::Image> timerImage;
         engine::Ref<engine::Text> timerText;
@@ -119,6 +120,12 @@ public:
     void Reset();
     // `ownSeats`: for each connected seat, whether this machine has authority over it.
     void SetupProfileUI(const std::vector<bool>& ownSeats);
+    // Shows the picture of a seat's player on its panel: this machine's own player or the
+    // opponent (set by the scene, which reads the profiles).
+    std::function<void(GameHUD& hud, int panel, bool own)> showProfilePicture;
+    // A panel's picture and frame; a null frame keeps the one shown.
+    void SetProfilePicture(int panel, const std::shared_ptr<engine::Sprite>& picture,
+                           const std::shared_ptr<engine::Sprite>& frame);
     float SetCurrentTurnProfile(bool isAuthority);
     void OnUpdateTimer(float currentTime);
     void HideTimer();

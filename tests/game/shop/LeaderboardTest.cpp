@@ -2,11 +2,8 @@
 // the bars they were asked for, and another player's profile from its user data.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "content/scenes/UiScenes.h"
@@ -22,6 +19,7 @@
 #include "game/shop/LeaderboardList.h"
 #include "game/shop/LeaderboardScreen.h"
 #include "game/ui/InterfaceManager.h"
+#include "tests/common/PictureServer.h"
 #include "tests/game/shop/MainSceneFixture.h"
 
 using namespace engine;
@@ -98,38 +96,17 @@ TEST_F(LeaderboardTest, PortraitsByAddressCacheAndSizeAndLateOnesDropped) {
 
 // Pictures served over HTTP on this machine: a 128 x 128 one, a 48 x 64 one, and an address that
 // answers 404.
-class PortraitServer {
+class PortraitServer : public golf::test::PictureServer {
 public:
-    explicit PortraitServer(const std::filesystem::path& dir) {
-        server_.Get("/big.png", [b = Png(dir, 128, 128)](const httplib::Request&, httplib::Response& r) { r.set_content(b, "image/png"); });
-        server_.Get("/small.png", [b = Png(dir, 48, 64)](const httplib::Request&, httplib::Response& r) { r.set_content(b, "image/png"); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    PortraitServer() {
+        Picture("/big.png", 128, 128);
+        Picture("/small.png", 48, 64);
     }
-    ~PortraitServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + name; }
-
-private:
-    static std::string Png(const std::filesystem::path& dir, int w, int h) {
-        RenderImage img;
-        img.Resize(w, h);
-        std::fill(img.pixels.begin(), img.pixels.end(), 0xff3366ccu);
-        const auto path = dir / ("p" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-        SavePng(img, path.string());
-        std::ifstream f(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    }
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    std::string Url(const std::string& name) const { return PictureServer::Url("/" + name); }
 };
 
 TEST_F(LeaderboardTest, PortraitsDownloadedOnceAndSmallOrMissingOnesGiveTheDefault) {
-    PortraitServer server(dir);
+    PortraitServer server;
     const int before = list->DownloadsStarted();
     list->AddData({Player(1, server.Url("big.png")), Player(2, server.Url("small.png")), Player(3, server.Url("missing.png"))},
                   LeaderBoardType::rookie, true, false);

@@ -1,17 +1,22 @@
 // The match screens on a real match: a client in a window under a virtual display and a headless
-// one meet through golf-relay; the window's pictures of the matchmaking screen (roulette, pot)
-// and of the result screen are taken, and the result both screens show agree.
+// one meet through golf-relay; the window's pictures of the matchmaking screen (roulette, pot),
+// the HUD and the result screen are taken, and the result both screens show agree. The headless
+// player signs in with the social network, whose pictures this test serves: the window downloads
+// the opponent's picture once and shows it on all three screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/render/Png.h"
+#include "tests/common/PictureServer.h"
 #include "tests/integration/match/MatchFixture.h"
 
 namespace {
@@ -24,6 +29,28 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 bool HaveVirtualDisplay() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// The opponent's picture as served: magenta.
+constexpr uint32_t kServedPicture = 0xffff00ffu;
+// Pixels of that colour inside a rectangle of the screen's picture.
+int Served(const engine::Sprite& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) {
+            const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            n += p[0] > 235 && p[1] < 25 && p[2] > 235;
+        }
+    return n;
+}
+
+// The lines of a log file that contain `tag`.
+std::string LogLines(const std::string& file, const std::string& tag) {
+    std::ifstream in(file);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find(tag) != std::string::npos) out += "\n  " + line.substr(0, 240);
+    return out;
+}
 
 // Distinct colours in a sparse sample of the picture: a drawn screen has many, a blank one one.
 size_t Colours(const engine::Sprite& img) {
@@ -42,8 +69,10 @@ protected:
                 "127.0.0.1:" + std::to_string(backendPort), "--data-dir", root + "/" + name, "--events",
                 "--match-plan", plan, "--seconds", seconds, "--bot-end", end};
     }
-    ChildProcess& Headless(const std::vector<std::string>& args) {
+    // `password`: signs in with the social network (its password only in the environment).
+    ChildProcess& Headless(const std::vector<std::string>& args, const std::string& password = "") {
         std::vector<std::string> argv{GOLF_CLIENT_BIN, "--headless"};
+        if (!password.empty()) argv.insert(argv.begin(), {"/usr/bin/env", "GOLF_SIGNIN_PASSWORD=" + password});
         argv.insert(argv.end(), args.begin(), args.end());
         clients.push_back(std::make_unique<ChildProcess>(argv));
         return *clients.back();
@@ -63,12 +92,16 @@ TEST_F(MatchScreens, AWindowShowsTheRouletteThePotAndTheResult) {
     const std::string shots = root + "/shots";
     fs::create_directories(shots);
     auto args = Args("window", "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", "back", "150");
-    args.insert(args.end(), {"--match-shots", shots});
+    args.insert(args.end(), {"--match-shots", shots, "--log"});
     ChildProcess& window = Windowed(args);
     ASSERT_NE(window.WaitLine("\"created\"", 40), "") << "the window client made no room";
     // A moment of searching, for the roulette's picture.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    ChildProcess& other = Headless(Args("headless", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0", "back", "150"));
+    golf::test::PictureServer pictures;
+    pictures.Picture(R"(/v3\.2/[^/]+/picture)", 64, 64, kServedPicture);
+    auto headless = Args("headless", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0", "back", "150");
+    headless.insert(headless.end(), {"--login", "social", "--social-user", "pat", "--social-graph", pictures.Url("/v3.2/")});
+    ChildProcess& other = Headless(headless, "pw-pat");
     ASSERT_NE(window.WaitLine("\"home\"", 150), "") << "the window client did not get home";
     ASSERT_NE(other.WaitLine("\"home\"", 30), "") << "the headless client did not get home";
     auto a = Events(window), b = Events(other);
@@ -85,8 +118,13 @@ TEST_F(MatchScreens, AWindowShowsTheRouletteThePotAndTheResult) {
     EXPECT_EQ(ra[0]["pot"], rb[0]["pot"]);
     EXPECT_EQ(ra[0]["pot"].get<int>(), 2 * paired[0]["fee"].get<int>());
     EXPECT_TRUE(ra[0]["rematchShown"].get<bool>());
+    // The window downloaded the opponent's picture once, for all the screens that show it (the
+    // other one may download its own, for its leaderboard bar).
+    const std::string downloads = LogLines(root + "/window.log", "[PortraitDownloads] downloading");
+    EXPECT_EQ(std::count(downloads.begin(), downloads.end(), '\n'), 1) << downloads << pictures.Report();
+    EXPECT_GE(pictures.Requests(), 1);
     // The pictures: the window really showed the screens (a blank frame has one colour).
-    for (const char* name : {"match-search", "match-pot", "result"}) {
+    for (const char* name : {"match-search", "match-pot", "turn-own", "turn-other", "result"}) {
         const std::string file = shots + "/" + name + ".png";
         ASSERT_TRUE(fs::exists(file)) << name;
         auto img = engine::LoadPngSprite(file, name);
@@ -94,6 +132,15 @@ TEST_F(MatchScreens, AWindowShowsTheRouletteThePotAndTheResult) {
         EXPECT_EQ(img->width, 360) << name;
         EXPECT_EQ(img->height, 640) << name;
         EXPECT_GE(Colours(*img), 8u) << name;
+        // The opponent's picture: not while searching; in the roulette's window (right half, upper
+        // third), on the HUD's opponent panel (right half, top) and on the result screen.
+        const std::string n = name;
+        const int right = Served(*img, 180, 0, 360, 640), left = Served(*img, 0, 0, 180, 640);
+        if (n == "match-search") EXPECT_EQ(right + left, 0) << name;
+        if (n == "match-pot") EXPECT_GT(Served(*img, 200, 150, 340, 310), 2000) << name;
+        if (n.rfind("turn-", 0) == 0) EXPECT_GT(Served(*img, 180, 0, 360, 120), 300) << name;
+        if (n == "result") EXPECT_GT(right, 1000) << name;
+        if (n != "match-search") EXPECT_EQ(left, 0) << "the own side keeps the own picture: " << name;
         if (const char* keep = std::getenv("GOLF_KEEP_SHOTS")) fs::copy_file(file, std::string(keep) + "/" + name + ".png",
                                                                              fs::copy_options::overwrite_existing);
     }
