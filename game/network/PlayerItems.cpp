@@ -190,13 +190,17 @@ void Player::RpcHideBallList() {
     if (IMatchItemsView* view = MatchItemsView()) view->HideBallList(hasAuthority());
 }
 
+// A ball pick has one judge, the host: it applies a pick the moment it takes it and sends it to
+// the other machine. A client applies its own pick only when the host sends it back, so a pick
+// the host drops (the round not ready, not that seat's turn, a ball it never announced) changes
+// the ball on neither machine.
 void Player::CallSetBallAbility(const std::string& itemId) {
     if (ServerActive()) {
+        SetBallAbility(itemId);
         SendRpc(Ids::kRpcRpcSetBallAbility, "RpcSetBallAbility", itemId);
         return;
     }
     SendCommand(Ids::kCmdCmdSetBallAbility, "CmdSetBallAbility", &Player::CmdSetBallAbility, itemId);
-    SetBallAbility(itemId);
 }
 
 void Player::CmdSetBallAbility(std::string itemId) {
@@ -208,16 +212,17 @@ void Player::CmdSetBallAbility(std::string itemId) {
         return;
     }
     SetBallAbility(itemId);
+    SendRpc(Ids::kRpcRpcSetBallAbility, "RpcSetBallAbility", itemId);
 }
 
 void Player::RpcSetBallAbility(std::string itemId) {
-    if (!hasAuthority()) {
-        // The host's pick, read on the client: the same checks as the host makes.
-        itemId = CleanPeerText(itemId, kItemIdBytes);
-        if (!MayUseBallList("a ball pick") || !IsAnnouncedBall(itemId)) {
-            Log::Warning("[Player] the host's ball pick of '" + itemId + "' was dropped");
-            return;
-        }
+    if (ServerActive()) return;  // the host applied the pick as it took it
+    itemId = CleanPeerText(itemId, kItemIdBytes);
+    // The host's answer is the ball the seat plays: the own pick it took, or the host's (or the
+    // computer's) pick. Only a ball the seat never announced is refused.
+    if (!IsAnnouncedBall(itemId)) {
+        Log::Warning("[Player] the host's ball pick of '" + itemId + "', which that seat never announced, was dropped");
+        return;
     }
     SetBallAbility(itemId);
 }

@@ -168,9 +168,9 @@ void BallScroller::Hide() {
 }
 
 void BallScroller::OnSelected(const std::string& itemId) {
-    if (!ballList) return;
-    SelectedBallId = itemId;
-    ballList->SetSelectedBallCard(itemId);
+    // The card is marked when the pick comes back from the seat (SetSelectedCard), not here: a
+    // pick the host drops leaves the list on the ball both machines play.
+    if (ballList) ballList->SetSelectedBallCard(itemId);
 }
 
 void BallScroller::SetSelectedCard(const std::string& itemId) {
@@ -252,13 +252,14 @@ void UIBallList::SetSelectedBallCard(const std::string& itemId) {
         return;
     }
     if (links.sendAbility) links.sendAbility(itemId);
-    if (links.setSyncBall) links.setSyncBall(itemId);
     OnCloseButtonClick();
 }
 
 void UIBallList::SetSelectedCard(bool own, const std::string& itemId) {
+    // The seat's pick as the host took it, on every machine; the own pick is the round's ball.
     SelectedItemID = itemId;
     if (BallScroller* s = (own ? myScroller : otherScroller).Get()) s->SetSelectedCard(itemId);
+    if (own && links.isMyTurn && links.isMyTurn() && links.setSyncBall) links.setSyncBall(itemId);
 }
 
 void UIBallList::OnCloseButtonClick() {

@@ -99,7 +99,7 @@ public:
         std::function<std::vector<BallScroller::Ball>(const std::vector<std::string>& ids)> ballsOf;
         std::function<bool()> isMyTurn, isPlayReady;
         std::function<void()> sendShow, sendHide;        // the list opens or closes on both machines
-        std::function<void(const std::string&)> sendAbility;  // the picked ball, to both machines
+        std::function<void(const std::string&)> sendAbility;  // the picked ball, to the host to judge
         std::function<void(const std::string&)> setSyncBall;  // the round's "BallItemID"
         std::function<void(bool)> setControl;
 

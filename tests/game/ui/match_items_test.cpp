@@ -161,12 +161,14 @@ protected:
         i.RemainingUses = left;
         inv->AddItem(i);
     }
-    // The own turn of a match, with `id` picked from the own list.
+    // The own turn of a match, with `id` picked from the own list and taken by the host (its
+    // answer comes back through the seat).
     void PickOnOwnTurn(const std::string& id) {
         myTurn = true;
         list->Initialize();
         list->OnUpdateTemplate(true);
         list->myScroller->OnSelected(id);
+        list->SetSelectedCard(true, id);
     }
     const InventoryArchive::Item* Owned(const std::string& id) const {
         return inv->GetItem(golf::ItemDefine::ECategory::ball, id);
@@ -280,6 +282,61 @@ TEST_F(BallUseTest, UsesWaitingForTheirAnswerAndAnswersOfNoOwnedBallChangeNothin
     EXPECT_TRUE(uses.empty());
     EXPECT_TRUE(removed.empty());
     EXPECT_EQ(CountShown("Ball-D"), "X4");
+}
+
+// A client's pick goes to the host, which judges it; the list, the round's "BallItemID" and the
+// ball the shot uses change only with the host's answer, so a pick the host drops (the round not
+// ready, not this seat's turn, a ball it never announced) leaves this machine on the ball the
+// host kept for the seat.
+TEST_F(BallUseTest, APickTakesEffectOnlyAsTheHostSendsItBack) {
+    struct Pick {
+        const char* id;
+        bool taken;  // the host sends it back; false: the host dropped it
+    };
+    struct Case {
+        const char* what;
+        std::vector<Pick> picks;
+        const char* ball;      // the ball this machine then plays
+        const char* instance;  // the owned ball the shot then uses ("" none: the default ball)
+    } cases[] = {
+        {"taken", {{"Ball-A", true}}, "Ball-A", "a1"},
+        {"dropped first", {{"Ball-A", false}}, kDefault, ""},
+        {"dropped after one taken", {{"Ball-A", true}, {"Ball-B", false}}, "Ball-A", "a1"},
+        {"taken after one dropped", {{"Ball-B", false}, {"Ball-A", true}}, "Ball-A", "a1"},
+        {"the default ball taken back", {{"Ball-B", true}, {kDefault, true}}, kDefault, ""},
+    };
+    for (const auto& c : cases) {
+        inv->ClearAll();
+        inv->dicConsumeItems.clear();
+        sent.clear();
+        picked.clear();
+        Own("Ball-A", "a1", 3);
+        Own("Ball-B", "b1", 3);
+        myTurn = true;
+        list->myScroller->SelectedBallId.clear();  // a new round's list, on the default ball
+        list->Initialize();
+        list->OnUpdateTemplate(true);
+        synced.clear();
+        std::vector<std::string> taken;
+        for (const auto& p : c.picks) {
+            list->myScroller->OnSelected(p.id);
+            // What the host answers, through the seat, on this machine.
+            if (p.taken) {
+                list->SetSelectedCard(true, p.id);
+                taken.push_back(p.id);
+            }
+        }
+        std::vector<std::string> asked;
+        for (const auto& p : c.picks) asked.push_back(p.id);
+        EXPECT_EQ(picked, asked) << c.what << ": every pick is sent to the host";
+        EXPECT_EQ(list->myScroller->SelectedBallId, c.ball) << c.what;
+        EXPECT_EQ(list->GetCurrentItemId(), c.ball) << c.what;
+        EXPECT_EQ(synced, taken) << c.what << ": the round's ball follows the host's answers only";
+        list->UseBallItem();
+        if (*c.instance) EXPECT_EQ(sent, (std::vector<std::pair<std::string, int>>{{c.instance, 1}})) << c.what;
+        else EXPECT_TRUE(sent.empty()) << c.what << ": the default ball is never used up";
+        EXPECT_EQ(Owned("Ball-B")->RemainingUses, 3) << c.what << ": a dropped pick is never used";
+    }
 }
 
 TEST_F(BallUseTest, EachTurnsSetUpSwitchesTheListAndTheCloseButton) {
