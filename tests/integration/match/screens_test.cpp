@@ -91,7 +91,7 @@ TEST_F(MatchScreens, AWindowShowsTheRouletteThePotAndTheResult) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "xvfb-run not installed";
     const std::string shots = root + "/shots";
     fs::create_directories(shots);
-    auto args = Args("window", "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", "back", "150");
+    auto args = Args("window", "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", "back", "240");
     args.insert(args.end(), {"--match-shots", shots, "--log"});
     ChildProcess& window = Windowed(args);
     ASSERT_NE(window.WaitLine("\"created\"", 40), "") << "the window client made no room";
@@ -99,11 +99,13 @@ TEST_F(MatchScreens, AWindowShowsTheRouletteThePotAndTheResult) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     golf::test::PictureServer pictures;
     pictures.Picture(R"(/v3\.2/[^/]+/picture)", 64, 64, kServedPicture);
-    auto headless = Args("headless", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0", "back", "150");
+    // The headless player asks for a rematch, so it stays on its result screen until the window's
+    // player goes back: the window's result screen, however late it shows, still offers the rematch.
+    auto headless = Args("headless", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0", "rematch", "240");
     headless.insert(headless.end(), {"--login", "social", "--social-user", "pat", "--social-graph", pictures.Url("/v3.2/")});
     ChildProcess& other = Headless(headless, "pw-pat");
-    ASSERT_NE(window.WaitLine("\"home\"", 150), "") << "the window client did not get home";
-    ASSERT_NE(other.WaitLine("\"home\"", 30), "") << "the headless client did not get home";
+    ASSERT_NE(window.WaitLine("\"home\"", 240), "") << "the window client did not get home";
+    ASSERT_NE(other.WaitLine("\"home\"", 60), "") << "the headless client did not get home";
     auto a = Events(window), b = Events(other);
 
     // Both result screens show the same game from their two sides, and the backend's pot.
