@@ -485,8 +485,8 @@ int RunMatch(const AppOptions& o) {
         }
         if (m->CountingPot() && m->updateCoinElapsedTime > 0.5f * m->updateCoinDuration) shoot("match-pot");
     };
-    // The round's pictures, once what they show has come in: each side's first turn with its
-    // driver banner, and the opponent's ball list opened by the opponent.
+    // The round's pictures, once what they show has come in: each side's first turn and the last
+    // turn with its driver banner, and the opponent's ball list opened by the opponent.
     double bannerSince = -1, listSince = -1;
     auto watchRound = [&] {
         GameManager* gm = GameManager::Instance();
@@ -494,7 +494,12 @@ int RunMatch(const AppOptions& o) {
         if (g_match.shots.empty() || !hud) return;
         const double now = wall.Seconds();
         bannerSince = hud->DriverBannerShown() ? (bannerSince < 0 ? now : bannerSince) : -1;
-        if (bannerSince >= 0 && now - bannerSince > 0.5) shoot(gm->IsMyTurn() ? "turn-own" : "turn-other");
+        if (bannerSince >= 0 && now - bannerSince > 0.5) {
+            shoot(gm->IsMyTurn() ? "turn-own" : "turn-other");
+            // The last turn, with three turns' pips on the panels.
+            if (Mode* mode = gm->GameMode(); mode && mode->CurrentTurnCount() + 1 == mode->MaxRoundCount())
+                shoot("turn-last");
+        }
         auto* ui = InterfaceManager::Existing();
         ScreenGroup* group = ui ? ui->GetScreenGroup() : nullptr;
         auto* list = group && group->GetUI(UIBallList::kId) ? ui->GetUIComponent<UIBallList>(UIBallList::kId) : nullptr;

@@ -87,10 +87,19 @@ void MultiplayMode::OnTurnEnd(Golfer* golfer, float ballDist, EFieldType fieldTy
     Mode::OnTurnEnd(golfer, ballDist, fieldType, false);
     currentGolfer = engine::Ref<Golfer>(golfer);
     const bool inField = IsFieldIn(fieldType);
-    if (GameHUD* hud = gameHUD.Get()) hud->DrawBallCount(inField);
+    if (GameHUD* hud = gameHUD.Get(); hud && golfer) DrawTurnEndPip(*hud, golfer->GetTurnInfo().IsFields);
     if (GameManager* gm = gameManager.Get()) gm->SetBallCountStatus(inField);
     if (currentTurnCount < maxTurnCount) StartRoutine(SetupNextTurn(waitNextTurnTime));
     else GameEnd();
+}
+
+void MultiplayMode::DrawTurnEndPip(GameHUD& hud, const std::vector<bool>& isFields) {
+    if (isFields.empty()) return;
+    hud.DrawBallCount(isFields.back(), static_cast<int>(isFields.size()) - 1, false);
+}
+
+void MultiplayMode::DrawTurnStartPips(GameHUD& hud, const std::vector<bool>& isFields) {
+    hud.DrawBallCount(isFields, true);
 }
 
 engine::Routine MultiplayMode::SetupNextTurn(float waitTime) {
@@ -103,8 +112,10 @@ engine::Routine MultiplayMode::SetupNextTurn(float waitTime) {
     co_await Mode::SetupNextTurn(waitTime);
     GameManager* gm = gameManager.Get();
     if (!gm || ended_) co_return;
-    if (GameHUD* hud = gameHUD.Get())
+    if (GameHUD* hud = gameHUD.Get()) {
         if (UIAvatar* a = hud->Avatar()) a->OnUpdate(EBallFlightType::None, false);
+        if (Golfer* next = gm->CurrentGolfer()) DrawTurnStartPips(*hud, next->GetTurnInfo().IsFields);
+    }
     ShowTurnPlayerName();
     gm->SetGameReady();
 }

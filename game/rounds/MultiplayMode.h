@@ -28,6 +28,12 @@ public:
     static bool IsMyWin(float my, float other, bool isDrop) { return isDrop || my > other; }
     // "{0}'s turn" with the player's name.
     static std::string TurnText(const std::string& name) { return name + "'s turn"; }
+    // The pips of a match: each player's row follows that player's own turns. At a turn's end
+    // the golfer's pip for it (its turns so far, less one) shows the result, on the panel of the
+    // player whose turn it was; as a turn starts, the new golfer's row is drawn from its turns and
+    // its next pip marked.
+    static void DrawTurnEndPip(GameHUD& hud, const std::vector<bool>& isFields);
+    static void DrawTurnStartPips(GameHUD& hud, const std::vector<bool>& isFields);
 
     void Initialize(GameManager* newGameManager, GameHUD* newGameInfo) override;
     void Reset() override;

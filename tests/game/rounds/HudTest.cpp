@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "game/rounds/MultiplayMode.h"
 #include "game/ui/GameHUD.h"
 
 namespace golf {
@@ -105,6 +106,50 @@ TEST_F(HudTest, SinglePlayerPipsColourEachShotAndMarkTheNext) {
     hud->Reset();
     EXPECT_EQ(hud->PipColors(0), (std::vector<C>(4, C::Gray)));
     EXPECT_EQ(hud->profileList[0].textDistanceValue1->GetText(), "0");
+}
+
+// A match's turns alternate between the two players; each player's row of pips follows its own
+// turns: its first turn is its first pip, whatever the round's turn number.
+TEST_F(HudTest, MatchPipsFollowEachPlayersOwnTurns) {
+    using C = GameHUD::ECountColor;
+    struct Turn {
+        bool own;  // whose turn it is
+        bool inField;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Turn> turns;
+        std::vector<C> own, other;  // the rows as the next turn starts (after the last, as it ended)
+    } cases[] = {
+        {"the own player first", {{true, true}, {false, false}, {true, false}},
+         {C::Green, C::Red, C::Gray, C::Gray}, {C::Red, C::Yellow, C::Gray, C::Gray}},
+        {"the opponent first", {{false, true}, {true, true}, {false, true}},
+         {C::Green, C::Yellow, C::Gray, C::Gray}, {C::Green, C::Green, C::Gray, C::Gray}},
+        {"a whole match", {{true, false}, {false, true}, {true, true}, {false, false}},
+         {C::Red, C::Green, C::Gray, C::Gray}, {C::Green, C::Red, C::Gray, C::Gray}},
+        {"one turn", {{false, false}}, {C::Yellow, C::Gray, C::Gray, C::Gray}, {C::Red, C::Gray, C::Gray, C::Gray}},
+    };
+    for (const auto& c : cases) {
+        hud->Reset();
+        std::vector<bool> fields[2];  // the own golfer's and the opponent's recorded turns
+        for (size_t i = 0; i < c.turns.size(); ++i) {
+            const Turn& t = c.turns[i];
+            // The turn starts (the round controller's turn change), then its pips are drawn.
+            hud->SetCurrentTurnProfile(t.own);
+            MultiplayMode::DrawTurnStartPips(*hud, fields[t.own ? 0 : 1]);
+            auto& mine = fields[t.own ? 0 : 1];
+            mine.push_back(t.inField);
+            MultiplayMode::DrawTurnEndPip(*hud, mine);
+        }
+        // The next turn is the other player's.
+        if (c.turns.size() < 4) {
+            const bool next = !c.turns.back().own;
+            hud->SetCurrentTurnProfile(next);
+            MultiplayMode::DrawTurnStartPips(*hud, fields[next ? 0 : 1]);
+        }
+        EXPECT_EQ(hud->PipColors(0), c.own) << c.what;
+        EXPECT_EQ(hud->PipColors(1), c.other) << c.what;
+    }
 }
 
 }  // namespace
