@@ -348,6 +348,12 @@ Golfer* GameManager::GetGolferByID(int id) const {
 
 Player* GameManager::GetCurrentPlayer() const {
     NetworkManager* nm = NM();
+    // Between two machines the golfer whose turn it is names its seat: the golfers' order (as they
+    // registered) need not be the seats' order on the host. The computer's golfer is owned by the
+    // human's seat, so a game against it keeps to the order.
+    if (nm && !nm->IsAIPlay())
+        if (Golfer* g = CurrentGolfer())
+            if (auto* p = dynamic_cast<Player*>(g->OwnerPlayer())) return p;
     return nm ? nm->GetPlayerByID(currentGolferIndex_) : nullptr;
 }
 

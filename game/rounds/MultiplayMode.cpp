@@ -72,7 +72,9 @@ void MultiplayMode::ShowTurnPlayerName() {
     GameManager* gm = gameManager.Get();
     Player* p = gm ? gm->GetCurrentPlayer() : nullptr;
     if (!p || !currentTunrPlayerPopup) return;
-    currentTunrPlayerPopup->ShowAndHide(playerNamePopupDuration, TurnText(p->Info().name), true, true);
+    const std::string text = TurnText(p->Info().name);
+    engine::Log::Info("[MultiplayMode] turn banner: " + text);
+    currentTunrPlayerPopup->ShowAndHide(playerNamePopupDuration, text, true, true);
 }
 
 void MultiplayMode::ShowFieldTypeEffect(EFieldType type) {

@@ -120,6 +120,19 @@ TEST_F(MatchScreens, AWindowShowsTheRouletteThePotAndTheResult) {
     EXPECT_EQ(ra[0]["pot"], rb[0]["pot"]);
     EXPECT_EQ(ra[0]["pot"].get<int>(), 2 * paired[0]["fee"].get<int>());
     EXPECT_TRUE(ra[0]["rematchShown"].get<bool>());
+    // Each turn's banner names the player whose turn it is, on the host's screen too.
+    {
+        auto own = OfKind(b, "paired"), turns = OfKind(a, "turnStart");
+        ASSERT_EQ(own.size(), 1u);
+        std::vector<std::string> expected, shown;
+        for (const auto& t : turns)
+            expected.push_back((t.contains("mine") ? paired[0]["name"] : own[0]["name"]).get<std::string>() + "'s turn");
+        std::ifstream log(root + "/window.log");
+        const std::string tag = "[MultiplayMode] turn banner: ";
+        for (std::string line; std::getline(log, line);)
+            if (auto at = line.find(tag); at != std::string::npos) shown.push_back(line.substr(at + tag.size()));
+        EXPECT_EQ(shown, expected);
+    }
     // The window downloaded the opponent's picture once, for all the screens that show it (the
     // other one may download its own, for its leaderboard bar).
     const std::string downloads = LogLines(root + "/window.log", "[PortraitDownloads] downloading");
@@ -138,11 +151,11 @@ TEST_F(MatchScreens, AWindowShowsTheRouletteThePotAndTheResult) {
         // third), on the HUD's opponent panel (right half, top) and on the result screen.
         const std::string n = name;
         const int right = Served(*img, 180, 0, 360, 640), left = Served(*img, 0, 0, 180, 640);
-        if (n == "match-search") EXPECT_EQ(right + left, 0) << name;
-        if (n == "match-pot") EXPECT_GT(Served(*img, 200, 150, 340, 310), 2000) << name;
-        if (n.rfind("turn-", 0) == 0) EXPECT_GT(Served(*img, 180, 0, 360, 120), 300) << name;
-        if (n == "result") EXPECT_GT(right, 1000) << name;
-        if (n != "match-search") EXPECT_EQ(left, 0) << "the own side keeps the own picture: " << name;
+        if (n == "match-search") { EXPECT_EQ(right + left, 0) << name; }
+        if (n == "match-pot") { EXPECT_GT(Served(*img, 200, 150, 340, 310), 2000) << name; }
+        if (n.rfind("turn-", 0) == 0) { EXPECT_GT(Served(*img, 180, 0, 360, 120), 300) << name; }
+        if (n == "result") { EXPECT_GT(right, 1000) << name; }
+        if (n != "match-search") { EXPECT_EQ(left, 0) << "the own side keeps the own picture: " << name; }
         if (const char* keep = std::getenv("GOLF_KEEP_SHOTS")) fs::copy_file(file, std::string(keep) + "/" + name + ".png",
                                                                              fs::copy_options::overwrite_existing);
     }
