@@ -19,6 +19,7 @@
 #include "game/network/NetworkManager.h"
 #include "game/network/Player.h"
 #include "game/rounds/Mode.h"
+#include "game/ui/BallList.h"
 #include "game/ui/GameHUD.h"
 #include "game/ui/InterfaceManager.h"
 #include "game/ui/MatchResultScreen.h"
@@ -183,6 +184,7 @@ void GameManager::SetSyncData(const sync::Dictionary& newDic) {
         GolfTeeManager::Instance()->ResetGolfTee();
         if (GameHUD* hud = HUD()) hud->SetCurrentTurnProfile(IsMyTurn());
     }
+    if (UIBallList* list = FindCached<UIBallList>()) ApplyBallChoices(*list, newDic);
     if (const std::string* s = text("RoundCount")) {
         if (auto r = sync::ParseInt(*s)) {
             if (*r != roundCount_) {
@@ -285,6 +287,35 @@ void GameManager::SetSyncData(const sync::Dictionary& newDic) {
     Log::Info("Sync Game Data Complete !!!!");
 }
 
+void GameManager::ApplyBallChoices(UIBallList& list, const sync::Dictionary& newDic) {
+    // The other machine's "BallItemID" is its own ball, shown on this machine's copy of its list;
+    // its "YourBallItemID" is what it showed for this machine's player. A ball the list could not
+    // hold is refused.
+    bool changed = false;
+    const std::string* other = newDic.Find("BallItemID");
+    if (other && !other->empty()) {
+        if (list.IsOtherBall(*other)) {
+            list.SetForceOtherPlayerBallId(*other);
+            changed = true;
+        } else {
+            Log::Warning("[GameManager] resync ball " + *other + " is not in the opponent's list; ignored");
+        }
+    }
+    const std::string* mine = newDic.Find("YourBallItemID");
+    if (mine && !mine->empty()) {
+        if (list.IsOwnBall(*mine)) {
+            if (BallScroller* own = list.MyScroller()) own->SelectedBallId = *mine;
+            changed = true;
+        } else {
+            Log::Warning("[GameManager] resync ball " + *mine + " is not one of the own balls; ignored");
+        }
+    }
+    if (changed) list.UpdateMyList();
+    // The dictionary took the other machine's keys: "BallItemID" is again this machine's ball.
+    if (BallScroller* own = list.MyScroller())
+        if (!own->SelectedBallId.empty()) dicSyncData_.Set("BallItemID", own->SelectedBallId);
+}
+
 void GameManager::ApplyRoundData(const std::map<std::string, std::string>& data) {
     // The other player's text, read back from the backend: only the dictionary's own keys, each
     // value capped, are applied (SetSyncData logs and skips what does not read).
@@ -309,6 +340,8 @@ std::string GameManager::UpdateBackendSyncData(std::function<void()> resultCallb
             dicSyncData_.Set("CameraEulerY", sync::FloatText(cam->GetEulerAngleY()));
             dicSyncData_.Set("CameraPosition", sync::VectorText(cam->GetTransform()->Position()));
         }
+    if (UIBallList* list = FindCached<UIBallList>())
+        if (list->otherScroller) dicSyncData_.Set("YourBallItemID", list->otherScroller->SelectedBallId);
     const std::string text = dicSyncData_.ToJson();
     SeatServices().UpdateSyncData(text, std::move(resultCallback));
     return text;

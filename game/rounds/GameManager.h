@@ -22,6 +22,7 @@ class GolfBall;
 class Mode;
 class Player;
 class ScreenGroup;
+class UIBallList;
 
 class GameManager : public engine::NetworkBehaviour, public IGolferRound, public ISeatRound {
 public:
@@ -151,6 +152,8 @@ private:
     void ResetRound();
     void SyncTimer(float value);
     void SyncWindDirect(const engine::Vector3& value);
+    // The resync's ball choices: the opponent's into its list, the own into the own list.
+    void ApplyBallChoices(UIBallList& list, const sync::Dictionary& newDic);
 
     class Link;
     std::unique_ptr<Link> link_;

@@ -321,4 +321,26 @@ void UIBallList::OnUpdateBallList(const std::string& itemId) {
     if (ball.remainingUses) own->SetCount(itemId, static_cast<int>(*ball.remainingUses));
 }
 
+void UIBallList::SetForceOtherPlayerBallId(const std::string& id) {
+    if (otherScroller) otherScroller->SelectedBallId = id;
+}
+
+void UIBallList::UpdateMyList() {
+    if (myScroller && links.myBalls) myScroller->Load(links.myBalls());
+}
+
+bool UIBallList::IsOwnBall(const std::string& id) const {
+    if (id.empty()) return false;
+    if (myScroller && id == myScroller->defaultBallId) return true;
+    if (!links.ownedBall) return false;
+    const Links::OwnedBall ball = links.ownedBall(id);
+    return ball.owned && !(ball.remainingUses && *ball.remainingUses <= 0);
+}
+
+bool UIBallList::IsOtherBall(const std::string& id) const {
+    if (id.empty()) return false;
+    if (otherScroller && id == otherScroller->defaultBallId) return true;
+    return std::find(listOtherItemId.begin(), listOtherItemId.end(), id) != listOtherItemId.end();
+}
+
 }  // namespace golf

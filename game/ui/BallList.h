@@ -149,6 +149,18 @@ public:
     bool Displayed() const { return displayed_; }
     BallScroller* Current() const { return currentScroller_.Get(); }
 
+    // ---- the round-data resync
+    BallScroller* MyScroller() const { return myScroller.Get(); }
+    const std::vector<std::string>& GetListOtherItemId() const { return listOtherItemId; }
+    // The opponent's choice as its machine reported it: the selection only, no card marked.
+    void SetForceOtherPlayerBallId(const std::string& id);
+    // Reloads the own list from the inventory (its selection marked).
+    void UpdateMyList();
+    // The default ball or a ball of the inventory with uses left.
+    bool IsOwnBall(const std::string& id) const;
+    // The default ball or a ball of the opponent's announced list.
+    bool IsOtherBall(const std::string& id) const;
+
 private:
     engine::Ref<BallScroller> currentScroller_;
     bool displayed_ = false;
