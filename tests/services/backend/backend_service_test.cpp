@@ -809,8 +809,8 @@ TEST_F(BackendFixture, AGrantedBallCountsDownOneUseAtATimeAndIsGoneAtZero) {
         EXPECT_EQ(r.body["data"]["ItemInstanceId"], instance);
     }
     EXPECT_EQ(ErrorCode(use()), kItemNotFound) << "the used-up ball is gone";
-    for (const auto& i : Ok("GetUserInventory", json::object(), p.ticket)["Inventory"])
-        EXPECT_NE(i["ItemId"], "Ball-T2-0010000");
+    const json inventory = Ok("GetUserInventory", json::object(), p.ticket);
+    for (const auto& i : inventory["Inventory"]) EXPECT_NE(i["ItemId"], "Ball-T2-0010000");
 }
 
 }  // namespace
