@@ -48,7 +48,7 @@ NetworkClient::~NetworkClient() { Shutdown(); }
 bool NetworkClient::Connect(const std::string& address, uint16_t port, const TransportSettings& settings) {
     Shutdown();
     std::string error;
-    transport_ = CreateEnetClientTransport(address, port, settings, &error);
+    transport_.Set(CreateEnetClientTransport(address, port, settings, &error));
     if (!transport_) {
         Log::Error("[NetworkClient] cannot connect: " + error);
         return false;
@@ -63,7 +63,7 @@ bool NetworkClient::ConnectRelay(std::shared_ptr<RelayMatchmaker> matchmaker, co
         Log::Error("[NetworkClient] cannot join on the relay without a matchmaker");
         return false;
     }
-    transport_ = CreateRelayClientTransport(std::move(matchmaker), match);
+    transport_.Set(CreateRelayClientTransport(std::move(matchmaker), match));
     Start();
     return true;
 }
@@ -127,8 +127,7 @@ void NetworkClient::Shutdown() {
     if (transport_) {
         transport_->Flush();
         transport_->Shutdown();
-        if (polling_) retired_.push_back(std::move(transport_));
-        transport_.reset();
+        transport_.Retire();
     }
     if (localServer_) {
         NetworkServer* s = localServer_;
@@ -217,13 +216,7 @@ void NetworkClient::Pump() {
             HandleBatch(batch.data(), batch.size());
         }
     } else if (transport_) {
-        events_.clear();
-        Transport* polled = transport_.get();
-        polling_ = true;
-        polled->Poll(events_);
-        polling_ = false;
-        retired_.clear();
-        if (transport_.get() != polled) events_.clear();
+        transport_.Poll(events_);
         for (TransportEvent& e : events_) {
             if (!active_) break;
             switch (e.type) {

@@ -100,17 +100,13 @@ private:
     bool active_ = false;
     bool connected_ = false;
     bool ready_ = false;
-    std::unique_ptr<Transport> transport_;
+    PolledTransport transport_;
     std::unique_ptr<NetworkConnection> connection_;
     NetworkServer* localServer_ = nullptr;
     std::deque<std::vector<uint8_t>> localInbox_;
     std::map<uint32_t, Ref<NetworkIdentity>> objects_;
     std::map<uint32_t, int16_t> pendingOwner_;  // Owner messages for objects not spawned yet
     std::vector<TransportEvent> events_;
-    // A transport stopped from inside its own poll (a callback that ends the session) lives on
-    // until that poll has returned.
-    bool polling_ = false;
-    std::vector<std::unique_ptr<Transport>> retired_;
     Stats stats_;
 };
 

@@ -35,7 +35,7 @@ bool NetworkServer::StartLocal() {
 bool NetworkServer::Listen(const std::string& bindAddress, uint16_t port, const TransportSettings& settings) {
     if (active_) Shutdown();
     std::string error;
-    transport_ = CreateEnetServerTransport(bindAddress, port, settings, &port_, &error);
+    transport_.Set(CreateEnetServerTransport(bindAddress, port, settings, &port_, &error));
     if (!transport_) {
         Log::Error("[NetworkServer] cannot listen: " + error);
         return false;
@@ -50,7 +50,7 @@ bool NetworkServer::ListenRelay(std::shared_ptr<RelayMatchmaker> matchmaker, con
         Log::Error("[NetworkServer] cannot host on the relay without a matchmaker");
         return false;
     }
-    transport_ = CreateRelayHostTransport(std::move(matchmaker), match);
+    transport_.Set(CreateRelayHostTransport(std::move(matchmaker), match));
     active_ = true;
     return true;
 }
@@ -68,8 +68,7 @@ void NetworkServer::Shutdown() {
     if (transport_) {
         for (auto& [link, r] : remotes_) r.conn->Flush();
         transport_->Shutdown();
-        if (polling_) retired_.push_back(std::move(transport_));
-        transport_.reset();
+        transport_.Retire();
     }
     remotes_.clear();
     // The session's objects go with it; objects of the scene stay, unspawned.
@@ -155,14 +154,7 @@ NetworkConnection* NetworkServer::FindConnection(int connectionId) const {
 
 void NetworkServer::Pump() {
     if (transport_) {
-        events_.clear();
-        Transport* polled = transport_.get();
-        polling_ = true;
-        polled->Poll(events_);
-        polling_ = false;
-        retired_.clear();
-        // Stopped or restarted from inside the poll: what it gathered belongs to the old session.
-        if (transport_.get() != polled) events_.clear();
+        transport_.Poll(events_);
         for (TransportEvent& e : events_) {
             switch (e.type) {
                 case TransportEvent::Type::Connected:

@@ -129,7 +129,7 @@ private:
     Callbacks callbacks_;
     bool active_ = false;
     uint16_t port_ = 0;
-    std::unique_ptr<Transport> transport_;
+    PolledTransport transport_;
     std::map<uint32_t, Remote> remotes_;  // by transport link
     std::unique_ptr<NetworkConnection> localConnectionOwner_;
     NetworkConnection* localConnection_ = nullptr;
@@ -138,10 +138,6 @@ private:
     uint32_t nextNetId_ = 1;
     std::map<uint32_t, Ref<NetworkIdentity>> objects_;
     std::vector<TransportEvent> events_;
-    // A transport stopped from inside its own poll (a callback that ends the session) lives on
-    // until that poll has returned.
-    bool polling_ = false;
-    std::vector<std::unique_ptr<Transport>> retired_;
     Stats stats_;
 };
 

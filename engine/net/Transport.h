@@ -39,6 +39,42 @@ public:
     virtual std::string Describe(uint32_t link) const = 0;
 };
 
+// The transport of one session, polled by its owner. A callback run from inside the poll may end
+// the session: the transport it stops lives on until that poll has returned, and what the poll
+// gathered is dropped, since it belongs to the old session.
+class PolledTransport {
+public:
+    explicit operator bool() const { return live_ != nullptr; }
+    Transport* get() const { return live_.get(); }
+    Transport* operator->() const { return live_.get(); }
+    void Set(std::unique_ptr<Transport> t) {
+        Retire();
+        live_ = std::move(t);
+    }
+    // Lets go of the live transport (kept until the running poll returns).
+    void Retire() {
+        if (!live_) return;
+        if (polling_) retired_.push_back(std::move(live_));
+        live_.reset();
+    }
+    // Replaces `events` with what the live transport has.
+    void Poll(std::vector<TransportEvent>& events) {
+        events.clear();
+        Transport* polled = live_.get();
+        if (!polled) return;
+        polling_ = true;
+        polled->Poll(events);
+        polling_ = false;
+        retired_.clear();
+        if (live_.get() != polled) events.clear();
+    }
+
+private:
+    std::unique_ptr<Transport> live_;
+    bool polling_ = false;
+    std::vector<std::unique_ptr<Transport>> retired_;
+};
+
 // ENet server: listens on an address and port (0 picks a free port).
 std::unique_ptr<Transport> CreateEnetServerTransport(const std::string& bindAddress, uint16_t port,
                                                      const TransportSettings& settings, uint16_t* boundPort,
