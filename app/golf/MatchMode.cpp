@@ -383,7 +383,12 @@ int RunMatch(const AppOptions& o) {
         peerLost = true;
         emit({{"event", "peerLost"}});
     };
-    nm->matchObservers.onHome = [&] { home = true; };
+    // The notice shown on arrival home is kept: the bot may press it away before home is reported.
+    std::string homeNotice;
+    nm->matchObservers.onHome = [&] {
+        home = true;
+        homeNotice = HomeNotice();
+    };
     nm->matchObservers.onNotice = [&](const std::string& text) { emit({{"event", "notice"}, {"text", text}}); };
     // The equipment record: the first one sent, and every one that arrives.
     bool equipSent = false;
@@ -448,7 +453,7 @@ int RunMatch(const AppOptions& o) {
     // Home, with the balance and score the player store holds then.
     auto emitHome = [&] {
         auto* store = PlayerData::Existing();
-        emit({{"event", "home"}, {"peerLost", peerLost}, {"notice", HomeNotice()}, {"coin", store ? store->Coin : 0},
+        emit({{"event", "home"}, {"peerLost", peerLost}, {"notice", homeNotice}, {"coin", store ? store->Coin : 0},
               {"score", store ? store->GetScore() : 0}});
     };
 
@@ -515,6 +520,7 @@ int RunMatch(const AppOptions& o) {
             engine::Input::InjectKeyPress(engine::KeyCode::Escape);
         }
         engine.Step(frame);
+        if (home && homeNotice.empty()) homeNotice = HomeNotice();
         popupPresser.Frame(frame);
         ++frames;
         wall.Pace(frames, frame);
@@ -657,6 +663,7 @@ int RunMatch(const AppOptions& o) {
                 }
                 ++pauseFrames;
             }
+            if (home && homeNotice.empty()) homeNotice = HomeNotice();
             popupPresser.Frame(frame);
             ++frames;
             wall.Pace(frames, frame);

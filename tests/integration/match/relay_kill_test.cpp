@@ -74,7 +74,7 @@ TEST_F(RelayKill, TheRelayKilledInTheSecondTurnSendsBothHomeAndNeitherClaims) {
         EXPECT_TRUE(OfKind(events, "gameEnd").empty());
         auto homes = OfKind(events, "home");
         ASSERT_EQ(homes.size(), 1u);
-        EXPECT_EQ(homes[0]["notice"], "The other player is out.");
+        EXPECT_EQ(homes[0]["notice"], "The other player is out.") << Tail(*c, 40);
         EXPECT_EQ(homes[0]["coin"], 3000 - 200) << "the home screen shows another balance";
         const auto paired = OfKind(events, "paired");
         ASSERT_EQ(paired.size(), 1u);
