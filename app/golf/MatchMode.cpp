@@ -8,9 +8,9 @@
 // ran out, 2 for bad options. Frames are paced to the wall clock: both machines wait on real time.
 // On the result screen the bot presses back (--bot-end rematch: rematch, plays the rematch when
 // both asked for one, then back). Without --headless the match shows in a window; --match-shots
-// saves pictures of the matchmaking screen, the round (each side's turn with its driver banner,
-// the opponent's ball list while it picks, the own list the bot opens for --match-ball) and the
-// result screen.
+// saves pictures of the matchmaking screen, the round (each side's turn with its driver banner and
+// its avatar slid in, the opponent's ball list while it picks, the own list the bot opens for
+// --match-ball) and the result screen.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -499,7 +499,9 @@ int RunMatch(const AppOptions& o) {
         if (g_match.shots.empty() || !hud) return;
         const double now = wall.Seconds();
         bannerSince = hud->DriverBannerShown() ? (bannerSince < 0 ? now : bannerSince) : -1;
-        if (bannerSince >= 0 && now - bannerSince > 0.5) {
+        // ... and once the turn's avatar has slid in.
+        const bool avatarMoving = hud->Avatar() && hud->Avatar()->Moving();
+        if (bannerSince >= 0 && now - bannerSince > 0.5 && !avatarMoving) {
             shoot(gm->IsMyTurn() ? "turn-own" : "turn-other");
             // The last turn, with three turns' pips on the panels.
             if (Mode* mode = gm->GameMode(); mode && mode->CurrentTurnCount() + 1 == mode->MaxRoundCount())

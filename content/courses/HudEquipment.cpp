@@ -94,11 +94,13 @@ void LinkAvatarPanel(UIAvatar* avatar) {
         return std::pair<std::string, float>{item->DisplayName, store->GetCatalogCustomDataFloat(id, "TIME")};
     };
     avatar->links.ownAvatarName = []() -> std::string {
-        NetworkManager* nm = NetworkManager::Instance();
-        if (nm && nm->IsTutorial()) return "BRIAN";
         PlayerData* store = PlayerData::Existing();
         const PlayerData::Catalog* item = store ? store->GetSelectCatalogItem(ItemDefine::ECategory::avatar) : nullptr;
         return item ? item->DisplayName : "";
+    };
+    avatar->links.gameType = [] {
+        NetworkManager* nm = NetworkManager::Instance();
+        return nm ? nm->GameType() : EGameType::None;
     };
 }
 

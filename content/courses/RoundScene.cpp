@@ -50,6 +50,8 @@ namespace u = golf::content::ui;
 // then ends well above the bottom on a 450x800 window and a 1080x1920 screen alike.
 constexpr float kCameraPitch = 17.0f;
 constexpr Vector2 kBallPos{540, 864};
+// The avatar's picture out of sight at the right edge (it shows at the mirrored x).
+constexpr Vector2 kAvatarOut{140, 1160};
 
 // A sprite from a shader over the sprite's unit square (0..1 across and down).
 std::shared_ptr<engine::Sprite> Draw(const char* name, int w, int h, const std::function<Color(float, float)>& px) {
@@ -295,10 +297,13 @@ void SetupRoundScene() {
     auto* screens = group->AddComponent<ScreenGroup>();
     UIController* controller = BuildController(group);
     GameHUD* hud = BuildHud(group);
-    GameObject* avatarScreen = u::Rect("avatar", group, {0, 0}, {170, 520}, {260, 260});
+    GameObject* avatarScreen = u::Stretch("avatar", group);
     auto* avatar = avatarScreen->AddComponent<UIAvatar>();
     avatar->id = "avatar";
-    u::AddImage(u::Stretch("Picture", avatarScreen), "Round/Disc")->raycastTarget = false;
+    // Laid out just past the right edge, it slides in to the mirrored x: between the wind box and
+    // the ball's circle, clear of the turn popups and of the ball list's button below.
+    GameObject* avatarPicture = u::Rect("Picture", avatarScreen, {1, 0}, kAvatarOut, {240, 240});
+    u::AddImage(avatarPicture, "Round/Disc")->raycastTarget = false;
     hud->avatarComp = Ref<UIAvatar>(avatar);
     AddHudEquipment(hud->GetGameObject(), hud, avatar);
     GameObject* loadingScreen = u::Stretch("loading", group);

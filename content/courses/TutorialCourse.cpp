@@ -19,6 +19,7 @@
 #include "game/gameplay/CameraController.h"
 #include "game/gameplay/ShotController.h"
 #include "game/rounds/TutorialController.h"
+#include "game/ui/GameHUD.h"
 
 namespace golf::content {
 namespace {
@@ -34,6 +35,11 @@ namespace u = golf::content::ui;
 constexpr int kMinBubbles = 7;
 // Where the round's screen shows the ball, from the screen's centre (1080 x 1920 layout).
 constexpr Vector2 kBall{0, -96};
+// The caddie out of sight at the right edge (anchored there, from the bottom), shown at the
+// mirrored x; its bubbles to its left, under the ball.
+constexpr Vector2 kCaddieOut{140, 660};
+constexpr Vector2 kCaddieSize{240, 300};
+constexpr Vector2 kBubble{-130, -320};
 
 // The tutorial box of the signed-in player's store; without a signed-in player there is no box
 // to ask for.
@@ -57,10 +63,12 @@ private:
 
 float Cover(float inside, float px) { return std::clamp(inside / px + 0.5f, 0.0f, 1.0f); }
 
-void RegisterTutorialSprites() {
-    if (engine::SpriteLibrary::Find("Tutorial/Caddie")) return;
-    // A caddie in a green cap and shirt, from the chest up.
-    engine::SpriteLibrary::Add(engine::Sprite::Paint("Tutorial/Caddie", 128, 160, [](float px, float py) {
+// The caddie in a green cap and shirt, from the chest up, in one of its three poses: resting
+// (a smile), after a hooked or sliced shot (a frown), after a good shot (an open, laughing mouth).
+enum class CaddieFace { Rest, Frown, Cheer };
+
+std::shared_ptr<engine::Sprite> PaintCaddie(const std::string& name, CaddieFace face) {
+    return engine::Sprite::Paint(name, 128, 160, [face](float px, float py) {
         const float x = px / 128, y = py / 160;
         const float head = 0.2f - std::hypot(x - 0.5f, y - 0.36f);
         const float cap = std::min(0.24f - std::hypot(x - 0.5f, y - 0.26f), y < 0.28f ? 1.0f : -1.0f);
@@ -69,20 +77,39 @@ void RegisterTutorialSprites() {
         if (Cover(std::max(cap, brim), 1.0f / 128) > 0.5f) return Color::FromBytes(30, 130, 70);
         if (head > 0) {
             const bool eye = std::hypot(x - 0.42f, y - 0.38f) < 0.025f || std::hypot(x - 0.58f, y - 0.38f) < 0.025f;
-            const bool smile = std::fabs(std::hypot(x - 0.5f, y - 0.4f) - 0.09f) < 0.012f && y > 0.44f;
-            if (eye || smile) return Color::FromBytes(60, 40, 30);
+            bool mouth = false;
+            switch (face) {
+                case CaddieFace::Rest:
+                    mouth = std::fabs(std::hypot(x - 0.5f, y - 0.4f) - 0.09f) < 0.012f && y > 0.44f;
+                    break;
+                case CaddieFace::Frown:
+                    mouth = std::fabs(std::hypot(x - 0.5f, y - 0.54f) - 0.07f) < 0.012f && y < 0.5f;
+                    break;
+                case CaddieFace::Cheer:
+                    mouth = std::hypot(x - 0.5f, y - 0.42f) < 0.1f && y > 0.45f;
+                    break;
+            }
+            if (eye || mouth) return Color::FromBytes(60, 40, 30);
             return Color{0.96f, 0.8f, 0.65f, Cover(head, 1.0f / 128)};
         }
         if (body > 0 && y > 0.56f) return Color{0.2f, 0.62f, 0.36f, Cover(body, 1.0f / 128)};
         return Color{0, 0, 0, 0};
-    }));
-    // A speech bubble with its tail at the lower left, toward the caddie.
+    });
+}
+
+void RegisterTutorialSprites() {
+    if (engine::SpriteLibrary::Find("Tutorial/Caddie")) return;
+    engine::SpriteLibrary::Add(PaintCaddie("Tutorial/Caddie", CaddieFace::Rest));
+    engine::SpriteLibrary::Add(PaintCaddie("Tutorial/CaddieFrown", CaddieFace::Frown));
+    engine::SpriteLibrary::Add(PaintCaddie("Tutorial/CaddieCheer", CaddieFace::Cheer));
+    // A speech bubble with its tail at the lower right, toward the caddie.
     engine::SpriteLibrary::Add(engine::Sprite::Paint("Tutorial/Bubble", 192, 96, [](float px, float py) {
         const float x = px / 192, y = py / 96;
-        const float dx = std::max(std::fabs(x - 0.5f) - 0.42f, 0.0f), dy = std::max(std::fabs(y - 0.45f) - 0.3f, 0.0f);
+        const float dx = std::max(std::fabs(x - 0.47f) - 0.38f, 0.0f), dy = std::max(std::fabs(y - 0.42f) - 0.28f, 0.0f);
         const float box = 0.07f - std::hypot(dx, dy * 0.5f);
-        const bool tail = x < 0.16f && y > 0.7f && (0.16f - x) * 1.2f > (y - 0.7f);
-        const float a = std::max(Cover(box, 1.0f / 192), tail ? 1.0f : 0.0f);
+        // From the box's lower edge out to a point at the lower right corner.
+        const float tail = std::min({y - 0.6f, x - 0.74f - (y - 0.6f) * 0.55f, 0.86f + (y - 0.6f) * 0.35f - x});
+        const float a = std::max(Cover(box, 1.0f / 192), Cover(tail, 1.0f / 192));
         return Color{1, 1, 1, a};
     }));
     // A pointing finger (upward), drawn as a rounded fingertip over a fist.
@@ -107,6 +134,31 @@ GameObject* Picture(const std::string& name, GameObject* parent, const std::stri
     if (angle != 0) go->GetTransform()->SetLocalEulerAngles(Vector3{0, 0, angle});
     go->SetActive(false);
     return go;
+}
+
+// The round's avatar panel as the tutorial's caddie: BRIAN's entry in the caddie's three poses,
+// and a taller picture at the right edge beside the bubbles (laid out out of sight, as the panel
+// slides it in from there).
+UIAvatar* TutorialCaddie() {
+    UIAvatar* avatar = engine::FindObjectOfType<UIAvatar>();
+    if (!avatar) {
+        engine::Log::Error("[Courses] the tutorial's course has no avatar panel");
+        return nullptr;
+    }
+    UIAvatar::AvatarInfo caddie{UIAvatar::kTutorialAvatar,
+                                {engine::SpriteLibrary::Find("Tutorial/Caddie"), engine::SpriteLibrary::Find("Tutorial/CaddieFrown"),
+                                 engine::SpriteLibrary::Find("Tutorial/CaddieCheer")}};
+    const int known = avatar->GetAvatarIndex(UIAvatar::kTutorialAvatar);
+    if (known >= 0) avatar->infos[static_cast<size_t>(known)] = std::move(caddie);
+    else avatar->infos.push_back(std::move(caddie));
+    engine::Image* picture = avatar->avatarImage ? avatar->avatarImage.Get()
+                                                 : avatar->GetGameObject()->GetComponentInChildren<engine::Image>(true);
+    if (engine::RectTransform* rt = picture ? picture->GetGameObject()->GetComponent<engine::RectTransform>() : nullptr) {
+        rt->anchorMin = rt->anchorMax = {1, 0};
+        rt->anchoredPosition = kCaddieOut;
+        rt->sizeDelta = kCaddieSize;
+    }
+    return avatar;
 }
 
 ModeBase* TutorialModeTemplate() {
@@ -182,13 +234,13 @@ void BuildTutorialCourse(const TutorialCourseData& data) {
     c->touchRect = Ref<GameObject>(touch);
     touch->SetActive(false);
 
-    // The caddie at the lower left, clear of the golfer beside the ball; its bubbles beside it.
-    GameObject* caddie = Picture("Caddie", canvas, "Tutorial/Caddie", {-390, -640}, {260, 325});
-    c->avatar = Ref<GameObject>(caddie);
+    // The caddie is the round's avatar panel showing BRIAN; its bubbles open beside it, below the
+    // ball and clear of the golfer.
+    c->avatar = Ref<UIAvatar>(TutorialCaddie());
     for (size_t i = 0; i < data.bubbles.size(); ++i) {
-        GameObject* bubble = At("Bubble" + std::to_string(i), canvas, {120, -330}, {760, 340});
+        GameObject* bubble = At("Bubble" + std::to_string(i), canvas, kBubble, {760, 320});
         u::AddImage(bubble, "Tutorial/Bubble")->raycastTarget = false;
-        engine::Text* text = u::AddText(u::Rect("Text", bubble, {0.5f, 0.5f}, {0, 15}, {660, 240}), data.bubbles[i], 46, ink);
+        engine::Text* text = u::AddText(u::Rect("Text", bubble, {0.5f, 0.5f}, {-22, 22}, {640, 240}), data.bubbles[i], 46, ink);
         bubble->GetTransform()->SetLocalScale(Vector3{0, 0, 1});
         c->listScriptes.emplace_back(bubble);
         if (i == static_cast<size_t>(kMinBubbles - 1)) c->lastScriptText = Ref<engine::Text>(text);

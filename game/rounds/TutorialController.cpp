@@ -141,7 +141,10 @@ void TutorialController::Init() {
         list->SetupMyPlayerTemplate(listItemId);
     }
     SetActiveTouchRect(true);
-    Show(avatar.Get(), true);
+    if (UIAvatar* a = avatar.Get()) {
+        a->SetCurrentAvatar(true);
+        a->OnUpdate(EBallFlightType::None, false);
+    }
 }
 
 void TutorialController::SetStep(EStep s) {
@@ -188,7 +191,7 @@ void TutorialController::OnTouch() {
 void TutorialController::SetActiveTouchRect(bool value) { Show(touchRect.Get(), value); }
 
 void TutorialController::ShowAvatarAndPopup(int index) {
-    Show(avatar.Get(), true);
+    if (UIAvatar* a = avatar.Get()) a->Show();
     ShowScriptPopup(index);
     if (!isTouch) StartRoutine(WaitForEnableTouch());
 }
@@ -219,7 +222,7 @@ void TutorialController::HideScriptPopup(int index) {
 }
 
 void TutorialController::HideAvatar(int) {
-    Show(avatar.Get(), false);
+    if (UIAvatar* a = avatar.Get()) a->Hide();
     HideScriptPopup(static_cast<int>(currentStep));
 }
 

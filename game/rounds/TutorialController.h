@@ -19,6 +19,7 @@ namespace golf {
 
 class CameraController;
 class TutorialGolfer;
+class UIAvatar;
 class UIController;
 
 // The player store's tutorial box as the tutorial uses it.
@@ -79,7 +80,7 @@ public:
     static int TurnSide(float quaternionY);
 
     // scene references
-    engine::Ref<engine::GameObject> avatar;
+    engine::Ref<UIAvatar> avatar;  // the caddie: the HUD's avatar panel
     engine::Ref<UIPopup> messagePopup;
     engine::Ref<TutorialBallList> ballList;
     engine::Ref<UIController> controllerUI;

@@ -6,6 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/GameSetting.h"
 #include "game/ui/InterfaceManager.h"
 
@@ -17,13 +19,42 @@ using engine::Mathf;
 
 void UIAvatar::Initialize() {
     UIBase::Initialize();
-    if (!avatarImage) avatarImage = engine::Ref<engine::Image>(GetGameObject()->GetComponentInChildren<engine::Image>());
+    if (!avatarImage)
+        avatarImage = engine::Ref<engine::Image>(GetGameObject()->GetComponentInChildren<engine::Image>(true));
     if (avatarImage) avatarImage->GetGameObject()->SetActive(false);
-    const std::string own = links.ownAvatarName ? links.ownAvatarName() : "";
-    myAvatarIndex = own.empty() ? -1 : GetAvatarIndex(own);
+    if (GameType() == EGameType::Tutorial) {
+        myAvatarIndex = GetAvatarIndex(kTutorialAvatar);
+    } else {
+        const std::string own = links.ownAvatarName ? links.ownAvatarName() : "";
+        myAvatarIndex = own.empty() ? -1 : GetAvatarIndex(own);
+    }
+    originImagePositionX = ImagePositionX();
+    toImagePositionX = -originImagePositionX;
     GameSetting* gs = GameSetting::Existing();
     myTimeBonus = gs ? gs->GetAvatarStatValue("TIME") : 0.0f;
     if (!std::isfinite(myTimeBonus)) myTimeBonus = 0;
+}
+
+engine::RectTransform* UIAvatar::ImageRect() const {
+    return avatarImage ? avatarImage->GetGameObject()->GetComponent<engine::RectTransform>() : nullptr;
+}
+
+float UIAvatar::ImagePositionX() const {
+    const engine::RectTransform* rt = ImageRect();
+    return rt ? rt->anchoredPosition.x : 0.0f;
+}
+
+bool UIAvatar::Moving() const {
+    const engine::RectTransform* rt = ImageRect();
+    return waitForShow_.Running() || (rt && engine::TweenSystem::Get().Count(rt) > 0);
+}
+
+void UIAvatar::SlideTo(float x, float duration) {
+    engine::RectTransform* rt = ImageRect();
+    if (!rt) return;
+    // The last slide asked for wins: the one under way stops where it is.
+    engine::tween::Kill(rt);
+    engine::tween::DOAnchorPosX(rt, x, duration);
 }
 
 void UIAvatar::SetOtherAvatar(const std::string& id) {
@@ -47,14 +78,37 @@ int UIAvatar::GetAvatarIndex(const std::string& avatarName) const {
 }
 
 void UIAvatar::SetCurrentAvatar(bool isMyTurn) {
+    const EGameType game = GameType();
     GameSetting* gs = GameSetting::Existing();
-    if (!gs || !gs->IsUsableItem()) return;
+    if (game != EGameType::Tutorial && !(gs && gs->IsUsableItem())) return;
     currentAvatarIndex = isMyTurn ? myAvatarIndex : otherAvatarIndex;
+    // A show still waiting from the turn before would bring that turn's avatar back.
+    StopRoutine(waitForShow_);
+    waitForShow_ = {};
+    if (game != EGameType::Singleplay) SlideTo(originImagePositionX, kSlideBackTime);
     if (currentAvatarIndex < 0) {
         if (avatarImage) avatarImage->GetGameObject()->SetActive(false);
         return;
     }
+    // A hidden panel runs no routine; it shows nothing until a later turn anyway.
+    if (GetGameObject()->ActiveInHierarchy()) waitForShow_ = StartRoutine(WaitForShow());
+}
+
+engine::Routine UIAvatar::WaitForShow() {
+    co_await engine::WaitForSeconds(kShowWait);
     SetDefault();
+    SlideTo(toImagePositionX, kSlideTime);
+}
+
+void UIAvatar::Show() {
+    if (avatarImage) avatarImage->GetGameObject()->SetActive(true);
+    toImagePositionX = -std::fabs(originImagePositionX);
+    SlideTo(toImagePositionX, kSlideTime);
+}
+
+void UIAvatar::Hide() {
+    toImagePositionX = std::fabs(originImagePositionX);
+    SlideTo(toImagePositionX, kSlideTime);
 }
 
 void UIAvatar::SetDefault() {
@@ -89,7 +143,7 @@ void UIAvatar::OnUpdate(EBallFlightType type, bool bPerfect) {
 }
 
 engine::Routine UIAvatar::WaitForDefault(uint64_t generation) {
-    co_await engine::WaitForSeconds(3.0f);
+    co_await engine::WaitForSeconds(kReactionTime);
     if (generation == generation_) SetDefault();
 }
 

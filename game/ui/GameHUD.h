@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Routine.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/GameTypes.h"
@@ -21,22 +22,37 @@ namespace golf {
 
 class UIAvatar : public UIBase {
 public:
+    // The tutorial's caddie.
+    static constexpr const char* kTutorialAvatar = "BRIAN";
+    // A new turn first slides the picture back out, waits, then slides the turn's avatar in;
+    // the tutorial's own showing and hiding slide in the show's time.
+    static constexpr float kSlideBackTime = 0.2f;
+    static constexpr float kShowWait = 0.6f;
+    static constexpr float kSlideTime = 0.3f;
+    // A shot's reaction gives way to the resting picture this long after it.
+    static constexpr float kReactionTime = 3.0f;
+
     struct AvatarInfo {
         std::string name;
         std::vector<std::shared_ptr<engine::Sprite>> sprites;  // 0 resting, 1 and 2 reactions
     };
-    // What the avatar panel reads of the catalog and the player's equipment.
+    // What the avatar panel reads of the catalog, the player's equipment and the game.
     struct Links {
         // An avatar item's display name and its turn-time bonus ("TIME"); nothing when the
         // catalog has no such item.
         std::function<std::optional<std::pair<std::string, float>>(const std::string& itemId)> avatarOf;
         // The display name of this player's own avatar ("" without one).
         std::function<std::string()> ownAvatarName;
+        // The kind of game being played (None when unknown): the tutorial always shows its caddie,
+        // single play keeps the picture where it is between turns.
+        std::function<EGameType()> gameType;
     };
     Links links;
     engine::Ref<engine::Image> avatarImage;
     std::vector<AvatarInfo> infos;
     int myAvatarIndex = -1, otherAvatarIndex = -1, currentAvatarIndex = -1;
+    // The picture's anchored x as laid out (out of sight), and where it slides to when shown.
+    float originImagePositionX = 0, toImagePositionX = 0;
     float myTimeBonus = 0, otherTimeBonus = 0;
 
     void Initialize() override;
@@ -47,11 +63,23 @@ public:
     void SetCurrentAvatar(bool isMyTurn);
     void OnUpdate(EBallFlightType type, bool bPerfect);
     void SetDefault();
+    // The tutorial's own slides: in to -|origin|, out to +|origin| (the picture stays shown).
+    void Show();
+    void Hide();
     float GetTimeBonus(float initTime, bool bMyTurn) const { return initTime + (bMyTurn ? myTimeBonus : otherTimeBonus); }
+    // The picture's anchored x now.
+    float ImagePositionX() const;
+    // A turn's show is waiting or the picture is sliding.
+    bool Moving() const;
 
 private:
     engine::Routine WaitForDefault(uint64_t generation);
+    engine::Routine WaitForShow();
+    EGameType GameType() const { return links.gameType ? links.gameType() : EGameType::None; }
+    engine::RectTransform* ImageRect() const;
+    void SlideTo(float x, float duration);
     uint64_t generation_ = 0;
+    engine::RoutineHandle waitForShow_;
     std::string otherAvatarId_;
 };
 

@@ -3,6 +3,8 @@
 // with the way home whatever the answer (or none).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "game/gameplay/ShotController.h"
 #include "game/rounds/GameManager.h"
 #include "game/rounds/TutorialController.h"
+#include "game/ui/GameHUD.h"
 
 namespace golf {
 namespace {
@@ -44,6 +47,8 @@ struct Tutorial {
     CameraController* cam = nullptr;
     TutorialGolfer* golfer = nullptr;
     TutorialBallList* list = nullptr;
+    UIAvatar* avatar = nullptr;
+    std::shared_ptr<engine::Sprite> caddie = std::make_shared<engine::Sprite>();
     std::vector<std::string> hints, bubbles;
     std::vector<std::string> replies;
 
@@ -76,7 +81,16 @@ struct Tutorial {
         popup->Initialize();
         hint->SetActive(false);
         c->messagePopup = Ref<UIPopup>(popup);
-        c->avatar = Ref<GameObject>(Marker("Caddie"));
+        // The caddie: the avatar panel with BRIAN, its picture laid out out of sight at x 140.
+        GameObject* panel = Ui("avatar");
+        avatar = panel->AddComponent<UIAvatar>();
+        GameObject* picture = Ui("Picture", panel);
+        picture->GetComponent<engine::RectTransform>()->anchoredPosition = {140, 660};
+        picture->AddComponent<engine::Image>();
+        avatar->infos = {{"RONALD", {std::make_shared<engine::Sprite>()}}, {"BRIAN", {caddie, nullptr, nullptr}}};
+        avatar->links.gameType = [] { return EGameType::Tutorial; };
+        avatar->Initialize();
+        c->avatar = Ref<UIAvatar>(avatar);
         c->touchRect = Ref<GameObject>(Marker("Touch"));
         c->animSwipeFinger = Ref<GameObject>(Marker("SwipeFinger"));
         c->swipeArrow = Ref<GameObject>(Marker("SwipeArrow"));
@@ -108,6 +122,7 @@ struct Tutorial {
     void Run(float seconds) {
         for (float t = 0; t < seconds; t += 0.02f) engine.Step(0.02f);
     }
+    void Turn(float yaw) { cam->GetTransform()->SetRotation(engine::Quaternion::Euler({0, yaw, 0})); }
     std::string Message() const { return c->messagePopup->IsDisplayed() ? c->messagePopup->GetMessage() : ""; }
     static bool Shown(const Ref<GameObject>& go) { return go && go->ActiveSelf(); }
     float BubbleScaleY(int i) const { return c->listScriptes[static_cast<size_t>(i)]->GetTransform()->LocalScale().y; }
@@ -150,6 +165,36 @@ TEST(TutorialTest, TheCameraPracticeAsksForTheOtherSideOnceAndEndsWhenBothAreDon
     EXPECT_FALSE(t.c->isTouch);
     t.Run(0.3f);
     EXPECT_TRUE(t.c->isTouch);  // back 0.3 s after the bubble
+}
+
+TEST(TutorialTest, TheCaddieComesInWithEachBubbleAndStepsAsideForEachPractice) {
+    Tutorial t;
+    // The tutorial's own avatar, in its resting pose, out of sight until the first bubble.
+    EXPECT_EQ(t.avatar->currentAvatarIndex, 1);
+    EXPECT_EQ(t.avatar->avatarImage->sprite, t.caddie);
+    EXPECT_FLOAT_EQ(t.avatar->ImagePositionX(), 140.0f);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        float x;  // 0.3 s later
+    } cases[] = {
+        {"first bubble", [&] { t.c->OnStep1(); }, -140},
+        {"second bubble", [&] { t.c->OnTouch(); }, -140},
+        {"camera practice", [&] { t.c->OnTouch(); }, 140},
+        // The first turn's show comes due now: it keeps the caddie where the tutorial put it.
+        {"a moment later", [] {}, 140},
+        {"practice done", [&] { t.Turn(10); }, 140},
+        {"third bubble", [&] { t.Turn(-10); t.Run(0.6f); }, -140},
+        {"the pull", [&] { t.c->OnTouch(); }, 140},
+        {"after the shot", [&] { t.c->OnStep5(); }, -140},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        t.Run(0.32f);
+        EXPECT_FLOAT_EQ(t.avatar->ImagePositionX(), c.x) << c.what;
+        EXPECT_TRUE(t.avatar->avatarImage->GetGameObject()->ActiveSelf()) << c.what;
+    }
+    EXPECT_EQ(t.c->currentStep, S::Step5);
 }
 
 TEST(TutorialTest, ThePullHintsFollowThePullRate) {
@@ -213,7 +258,8 @@ TEST(TutorialTest, TheBallStepAllowsAShotOnlyWithTheFocusBallAndTheListClosed) {
         EXPECT_EQ(Tutorial::Shown(t.c->animBallItemFinger), c.cardFinger) << c.open << " " << c.card;
     }
     EXPECT_TRUE(t.c->isHideAvatar);
-    EXPECT_FALSE(Tutorial::Shown(t.c->avatar));
+    t.Run(0.6f);
+    EXPECT_FLOAT_EQ(t.avatar->ImagePositionX(), 140.0f);  // slid out of sight
     // Opening the list again with the FOCUS ball chosen clears the hint.
     t.list->Open();
     t.c->OnUpdateStep6();
