@@ -1,5 +1,7 @@
 #include "content/courses/TutorialBot.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -7,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/gameplay/Golfer.h"
 #include "game/network/NetworkManager.h"
+#include "game/ui/GameHUD.h"
 #include "game/ui/InterfaceManager.h"
 
 namespace golf::content {
@@ -89,6 +92,23 @@ void TutorialBot::Swipe(TutorialController& c) {
     ++swipeFrame_;
 }
 
+void TutorialBot::ReportCaddie(TutorialController& c) {
+    UIAvatar* a = c.avatar.Get();
+    if (!a || !a->avatarImage) return;
+    // At rest at either end of its slide: in sight, or out of it past the screen's edge.
+    const float side = std::fabs(a->originImagePositionX), x = a->ImagePositionX();
+    const bool shown = a->avatarImage->GetGameObject()->ActiveInHierarchy();
+    const bool in = shown && x == -side;
+    if (!in && shown && x != side) return;
+    if (static_cast<int>(in) == caddieIn_) return;
+    caddieIn_ = in;
+    const int i = a->currentAvatarIndex;
+    const std::string name = i >= 0 && i < static_cast<int>(a->infos.size()) ? a->infos[static_cast<size_t>(i)].name : "";
+    emit_(json{{"event", "tutorialCaddie"}, {"shown", in}, {"avatar", name}, {"step", TutorialController::ToString(c.currentStep)},
+               {"seconds", now_}}
+              .dump());
+}
+
 void TutorialBot::Frame(engine::Engine& engine) {
     now_ = engine.TimeSinceStart();
     TutorialController* c = controller_.Get();
@@ -98,6 +118,7 @@ void TutorialBot::Frame(engine::Engine& engine) {
         Hook(c);
     }
     shownFor_ += engine::Time::DeltaTime();
+    ReportCaddie(*c);
     using S = TutorialController::EStep;
     if (c->currentStep == S::Step2 && c->isUpdate) {
         Swipe(*c);

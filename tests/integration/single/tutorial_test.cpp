@@ -59,6 +59,15 @@ TEST(TutorialProcess, RunsFromItsFirstStepToTheReturnHomeAndGrantsItsBoxOnce) {
     std::vector<int> bubbles;
     for (const json& s : first.Events("tutorialBubble")) bubbles.push_back(s["index"]);
     EXPECT_EQ(bubbles, (std::vector<int>{0, 1, 2, 4, 5, 6}));
+    // The caddie (BRIAN) comes into sight with the bubbles of each step and steps out of it for
+    // each practice: the camera, the first shot and the open ball list.
+    std::vector<std::string> caddie;
+    for (const json& c : first.Events("tutorialCaddie")) {
+        EXPECT_EQ(c["avatar"], "BRIAN") << c;
+        caddie.push_back(c["step"].get<std::string>() + (c["shown"].get<bool>() ? " in" : " out"));
+    }
+    EXPECT_EQ(caddie, (std::vector<std::string>{"Step1 in", "Step2 out", "Step3 in", "Step4 out", "Step5 in",
+                                                "Step6 out", "Step7 in"}));
     // The hints of the practices.
     std::vector<std::string> hints;
     for (const json& h : first.Events("tutorialHint")) hints.push_back(h["text"]);
