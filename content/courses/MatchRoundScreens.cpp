@@ -40,6 +40,9 @@ using engine::Ref;
 using engine::Vector2;
 namespace u = golf::content::ui;
 
+// The emoticon bubbles' centres from the screen's top left, under the HUD's player panels (which
+// end 240 units down); the wind box holds the right end under the opponent's panel (from 800).
+constexpr float kOwnBubbleX = 270, kOtherBubbleX = 625, kBubbleY = -340, kTextBubbleWidth = 320;
 
 UIRewardScreen::PlayerUIProp MakePanel(GameObject* screen, const char* name, float x) {
     UIRewardScreen::PlayerUIProp p;
@@ -363,18 +366,20 @@ UIEmoticon* MakeEmoticonPanel(GameObject* group) {
         b->onClick.Add([frame] { frame->OnClicked(); });
         panel->listEmoticons.emplace_back(frame);
     }
-    // The bubbles above the two player panels, the opponent's mirrored.
+    // The bubbles under the two player panels, the opponent's mirrored. The opponent's sits under
+    // the left of its panel, left of the wind box under the panel's right end.
     for (int p = 0; p < 2; ++p) {
         auto& info = panel->listEmojiInfo[static_cast<size_t>(p)];
-        const float x = p == 0 ? 270.0f : 810.0f;
-        GameObject* pic = u::Rect(p ? "OtherImageBubble" : "MyImageBubble", screen, {0, 1}, {x, -330}, {220, 180});
+        const float x = p == 0 ? kOwnBubbleX : kOtherBubbleX;
+        GameObject* pic = u::Rect(p ? "OtherImageBubble" : "MyImageBubble", screen, {0, 1}, {x, kBubbleY}, {220, 180});
         u::AddImage(pic, "Match/Bubble")->raycastTarget = false;
         info.imageEmojiBgRectTr = Ref<engine::RectTransform>(pic->GetComponent<engine::RectTransform>());
         info.imageEmoji = Ref<engine::Image>(MatchPicture(pic, "Picture", "", {0, 15}, {110, 110}));
-        GameObject* txt = u::Rect(p ? "OtherTextBubble" : "MyTextBubble", screen, {0, 1}, {x, -330}, {360, 180});
+        GameObject* txt = u::Rect(p ? "OtherTextBubble" : "MyTextBubble", screen, {0, 1}, {x, kBubbleY}, {kTextBubbleWidth, 180});
         u::AddImage(txt, "Match/Bubble")->raycastTarget = false;
         info.textEmojiBgRectTr = Ref<engine::RectTransform>(txt->GetComponent<engine::RectTransform>());
-        info.textEmoji = Ref<engine::Text>(MatchLabel(txt, "Text", "", {0, 15}, {340, 100}, 40, Color::FromBytes(40, 48, 60)));
+        info.textEmoji = Ref<engine::Text>(
+            MatchLabel(txt, "Text", "", {0, 15}, {kTextBubbleWidth - 20, 100}, 40, Color::FromBytes(40, 48, 60)));
     }
     panel->links.isMatch = [] {
         NetworkManager* nm = NetworkManager::Instance();

@@ -52,6 +52,10 @@ constexpr float kCameraPitch = 17.0f;
 constexpr Vector2 kBallPos{540, 864};
 // The avatar's picture out of sight at the right edge (it shows at the mirrored x).
 constexpr Vector2 kAvatarOut{140, 1160};
+// A player panel's picture and the timer ring round it (the ring's inside just clears the
+// picture's 120-unit frame).
+constexpr Vector2 kTimerAt{-172, 30};
+constexpr float kTimerRingSize = 150;
 
 // A sprite from a shader over the sprite's unit square (0..1 across and down).
 std::shared_ptr<engine::Sprite> Draw(const char* name, int w, int h, const std::function<Color(float, float)>& px) {
@@ -76,6 +80,12 @@ void RegisterRoundSprites() {
     engine::SpriteLibrary::Add(Draw("Round/Ring", 128, 128, [](float x, float y) {
         const float d = std::hypot(x - 0.5f, y - 0.5f);
         return Color{1, 1, 1, Cover(0.03f - std::fabs(d - 0.45f), 1.0f / 128)};
+    }));
+    // The turn timer's ring: a band round a player's picture frame (its inside is 0.80 of the
+    // sprite's width across).
+    engine::SpriteLibrary::Add(Draw("Round/TimerRing", 128, 128, [](float x, float y) {
+        const float d = std::hypot(x - 0.5f, y - 0.5f);
+        return Color{1, 1, 1, Cover(std::min(d - 0.40f, 0.49f - d), 1.0f / 128)};
     }));
     engine::SpriteLibrary::Add(Draw("Round/Disc", 64, 64, [](float x, float y) {
         return Color{1, 1, 1, Cover(0.46f - std::hypot(x - 0.5f, y - 0.5f), 1.0f / 64)};
@@ -154,40 +164,45 @@ GameHUD* BuildHud(GameObject* group) {
         u::AddImage(frame, "Round/Panel");
         auto& p = hud->profileList[static_cast<size_t>(i)];
         p.profileFrame = Ref<GameObject>(frame);
-        p.textDistance1 = Ref<engine::Text>(u::AddText(u::Rect("Label1", frame, {0.5f, 0.5f}, {-80, 60}, {200, 50}), "BEST", 34, ink));
-        p.textDistanceValue1 = Ref<engine::Text>(u::AddText(u::Rect("Value1", frame, {0.5f, 0.5f}, {-80, 10}, {200, 60}), "0", 48, ink));
-        p.textDistance2 = Ref<engine::Text>(u::AddText(u::Rect("Label2", frame, {0.5f, 0.5f}, {80, 60}, {200, 50}), "TOTAL", 34, ink));
-        p.textDistanceValue2 = Ref<engine::Text>(u::AddText(u::Rect("Value2", frame, {0.5f, 0.5f}, {80, 10}, {200, 60}), "0", 48, ink));
-        // The player's picture in its grade frame; the turn timer runs as a ring round it, its
-        // seconds under it.
-        GameObject* timer = u::Rect("Timer", frame, {0.5f, 0.5f}, {-180, 25}, {136, 136});
-        auto* ring = u::AddImage(timer, "Round/Disc", Color{0.3f, 0.8f, 1.0f, 0.9f});
+        // The distances right of the picture, clear of the timer ring round it.
+        p.textDistance1 = Ref<engine::Text>(u::AddText(u::Rect("Label1", frame, {0.5f, 0.5f}, {-45, 60}, {170, 50}), "BEST", 34, ink));
+        p.textDistanceValue1 = Ref<engine::Text>(u::AddText(u::Rect("Value1", frame, {0.5f, 0.5f}, {-45, 10}, {170, 60}), "0", 48, ink));
+        p.textDistance2 = Ref<engine::Text>(u::AddText(u::Rect("Label2", frame, {0.5f, 0.5f}, {140, 60}, {200, 50}), "TOTAL", 34, ink));
+        p.textDistanceValue2 = Ref<engine::Text>(u::AddText(u::Rect("Value2", frame, {0.5f, 0.5f}, {140, 10}, {200, 60}), "0", 48, ink));
+        // The player's picture in its grade frame; the turn timer runs as a ring round the frame
+        // (drawn over it, from the top, clockwise), its seconds under it.
+        p.pictureImage = Ref<engine::Image>(MatchRoundPicture(frame, "Picture", "", kTimerAt, {100, 100}));
+        p.pictureFrame = Ref<engine::Image>(MatchPicture(frame, "PictureFrame", "", kTimerAt, {120, 120}));
+        GameObject* timer = u::Rect("Timer", frame, {0.5f, 0.5f}, kTimerAt, {kTimerRingSize, kTimerRingSize});
+        auto* ring = u::AddImage(timer, "Round/TimerRing", Color{0.3f, 0.8f, 1.0f, 0.95f});
+        ring->raycastTarget = false;
         ring->type = engine::Image::Type::Filled;
         ring->fillMethod = engine::Image::FillMethod::Radial360;
+        ring->fillOrigin = engine::Image::Top;
         p.timerImage = Ref<engine::Image>(ring);
-        p.pictureImage = Ref<engine::Image>(MatchRoundPicture(frame, "Picture", "", {-180, 25}, {100, 100}));
-        p.pictureFrame = Ref<engine::Image>(MatchPicture(frame, "PictureFrame", "", {-180, 25}, {120, 120}));
-        p.timerText = Ref<engine::Text>(u::AddText(u::Rect("TimerText", frame, {0.5f, 0.5f}, {-180, -75}, {130, 50}), "", 44, ink));
+        p.timerText = Ref<engine::Text>(
+            u::AddText(u::Rect("TimerText", frame, {0.5f, 0.5f}, kTimerAt + Vector2{0, -108}, {130, 50}), "", 44, ink));
         for (int k = 0; k < 4; ++k) {
-            GameObject* pip = u::Rect("Pip" + std::to_string(k), frame, {0.5f, 0.5f}, {-90.0f + 60.0f * k, -65}, {44, 44});
+            GameObject* pip = u::Rect("Pip" + std::to_string(k), frame, {0.5f, 0.5f}, {-70.0f + 60.0f * k, -65}, {44, 44});
             p.ballCountImages.emplace_back(u::AddImage(pip, "Round/Disc", hud->countColors[0]));
         }
     }
     hud->showProfilePicture = ShowSeatPicture;
     for (size_t i = 0; i < 4; ++i) hud->countColorImage[i] = engine::SpriteLibrary::Find("Round/Disc");
     auto* wind = screen->AddComponent<UIWind>();
-    // Under the opponent's panel, not over it.
-    GameObject* windBox = u::Rect("Wind", screen, {1, 1}, {-170, -370}, {260, 220});
+    // Under the right end of the opponent's panel (x 800 to 1040, y 255 to 445 from the top left),
+    // above the turn's banner, clear of the opponent's emoticon bubble on its left.
+    GameObject* windBox = u::Rect("Wind", screen, {1, 1}, {-160, -350}, {240, 190});
     u::AddImage(windBox, "Round/Panel");
-    u::AddText(u::Rect("WindLabel", windBox, {0.5f, 1}, {0, -25}, {240, 40}), "WIND", 30, ink);
-    GameObject* arrow = u::Rect("WindArrow", windBox, {0.5f, 0.5f}, {-55, -15}, {110, 110});
+    u::AddText(u::Rect("WindLabel", windBox, {0.5f, 1}, {0, -25}, {220, 40}), "WIND", 30, ink);
+    GameObject* arrow = u::Rect("WindArrow", windBox, {0.5f, 0.5f}, {-58, -15}, {110, 110});
     arrow->SetTag("WindArrow");
     // The arrow art points right; its wind angles count from up.
     GameObject* art = u::Rect("Art", arrow, {0.5f, 0.5f}, {0, 0}, {110, 36});
     art->GetTransform()->SetLocalEulerAngles(Vector3{0, 0, 90});
     u::AddImage(art, "Round/Arrow");
     wind->windArrow = Ref<GameObject>(arrow);
-    wind->windText = Ref<engine::Text>(u::AddText(u::Rect("WindText", windBox, {0.5f, 0.5f}, {60, -15}, {140, 60}), "", 40, ink));
+    wind->windText = Ref<engine::Text>(u::AddText(u::Rect("WindText", windBox, {0.5f, 0.5f}, {55, -15}, {130, 60}), "", 40, ink));
     arrow->SetActive(false);
     return hud;
 }

@@ -200,6 +200,10 @@ UIMatch* AddMatchScreen(MainScreenGroup* group, GameObject* groupObject, UIHome*
         if (auto* ui = InterfaceManager::Existing()) ui->Show("home");
         if (homeRef) homeRef->OnPlayShowAnim();  // home stayed up under the search: its panels come back
     };
+    // The start-up logo may still be fading out when a match is asked for at once.
+    m->links.onShown = [groupRef = Ref<MainScreenGroup>(group)] {
+        if (groupRef) groupRef->EndLogo();
+    };
     screen->SetActive(false);
     group->arrScreen.emplace_back(m);
     groupObject->AddComponent<MatchScreenBridge>()->screen = Ref<UIMatch>(m);

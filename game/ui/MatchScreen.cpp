@@ -58,6 +58,7 @@ void UIMatch::OnEnable() {
     if (GetGameObject()) GetGameObject()->GetTransform()->SetLocalScale(engine::Vector3{1, 1, 1});
     ShowTitle();
     if (links.ownProfile) SetProfileUI(links.ownProfile(), 0, false);
+    if (links.onShown) links.onShown();
 }
 
 void UIMatch::ShowTitle() {

@@ -52,6 +52,8 @@ public:
         std::function<void()> disconnect;
         // The screen has closed after the back button: the home screen shows itself again.
         std::function<void()> onClosed;
+        // The screen has opened (before the search shows): what covers it goes.
+        std::function<void()> onShown;
     };
     Links links;
 

@@ -87,7 +87,25 @@ void MainScreenGroup::OnFadeOutLogo() {
         if (!listLogoImages.empty() && listLogoImages[0]) listLogoImages[0]->GetGameObject()->SetActive(false);
         return;
     }
-    StartRoutine(FadeOutLogo());
+    logoFade_ = StartRoutine(FadeOutLogo());
+}
+
+void MainScreenGroup::SetLogoAlpha(float alpha) {
+    for (auto& img : listLogoImages)
+        if (img) img->color.a = alpha;
+    for (auto& text : listLogoText)
+        if (text) text->color.a = alpha;
+}
+
+void MainScreenGroup::EndLogo() {
+    if (!LogoShown()) return;
+    if (logoFade_) StopRoutine(logoFade_);
+    SetLogoAlpha(0);
+    listLogoImages[0]->GetGameObject()->SetActive(false);
+}
+
+bool MainScreenGroup::LogoShown() const {
+    return !listLogoImages.empty() && listLogoImages[0] && listLogoImages[0]->GetGameObject()->ActiveInHierarchy();
 }
 
 engine::Routine MainScreenGroup::FadeOutLogo() {

@@ -54,6 +54,10 @@ public:
     static MainScreenGroup* Instance();
     void SetActive(bool value);
     void OnFadeOutLogo();
+    // Ends the start-up logo at once, fading or not: a screen the player opens (the matchmaking
+    // screen) is never covered by it.
+    void EndLogo();
+    bool LogoShown() const;
 
     void Awake() override;
     void Start() override;
@@ -61,6 +65,8 @@ public:
 
 private:
     engine::Routine FadeOutLogo();
+    void SetLogoAlpha(float alpha);
+    engine::RoutineHandle logoFade_;
 };
 
 }  // namespace golf

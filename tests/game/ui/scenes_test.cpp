@@ -158,3 +158,48 @@ TEST_F(UiScenesTest, HomePanelsFadeOutAndBackIn) {
     engine.RunFor(0.4f);
     EXPECT_FLOAT_EQ(fade->alpha, 1.0f);
 }
+
+// A match asked for as soon as the start-up load has finished opens the matchmaking screen while
+// the logo is still fading out: the logo goes at once and draws nothing over the screen. Without a
+// screen opened the fade runs its course.
+TEST_F(UiScenesTest, TheMatchmakingScreenIsNeverUnderTheStartupLogo) {
+    ASSERT_TRUE(SceneManager::LoadScene("MainScene"));
+    engine.Step(1.0f / 60.0f);
+    auto* im = InterfaceManager::Existing();
+    ASSERT_NE(im, nullptr);
+    GameObject* logo = GameObject::Find("LogoScreen");
+    ASSERT_NE(logo, nullptr);
+    auto logoDrawn = [] {
+        std::vector<UIDrawItem> items;
+        ui::CollectDrawList(1080, 1920, items);
+        for (const auto& it : items)
+            if (it.text == "LONG DRIVE GOLF") return true;
+        return false;
+    };
+    for (const bool openMatch : {false, true}) {
+        SCOPED_TRACE(openMatch ? "matchmaking opened" : "nothing opened");
+        // The logo as the start-up shows it, then the fade the finished load starts.
+        MainScreenGroup* group = MainScreenGroup::Instance();
+        for (auto& img : group->listLogoImages) img->color.a = 1;
+        for (auto& text : group->listLogoText) text->color.a = 1;
+        logo->SetActive(true);
+        group->OnFadeOutLogo();
+        engine.RunFor(0.2f);  // part-way through the fade
+        ASSERT_TRUE(logoDrawn());
+        if (openMatch) {
+            im->Show("match", true);
+            engine.Step(1.0f / 60.0f);
+            EXPECT_TRUE(im->GetScreenGroup()->GetUI("match")->IsDisplayed());
+            EXPECT_FALSE(logo->ActiveInHierarchy());
+            EXPECT_FALSE(logoDrawn());
+        } else {
+            EXPECT_TRUE(logo->ActiveInHierarchy());
+        }
+        engine.RunFor(1.0f);
+        EXPECT_FALSE(logo->ActiveInHierarchy());
+        EXPECT_FALSE(logoDrawn());
+        if (openMatch) {
+            EXPECT_TRUE(im->GetScreenGroup()->GetUI("match")->IsDisplayed());
+        }
+    }
+}
