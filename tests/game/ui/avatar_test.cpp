@@ -123,10 +123,14 @@ TEST(AvatarTest, ATurnSlidesThePictureOutWaitsAndSlidesItsAvatarIn) {
 
 TEST(AvatarTest, ANewTurnDropsTheShowThePreviousTurnWaitedFor) {
     const struct {
-        const char* other;  // the opponent's avatar ("": none in the catalog)
+        const char* other;  // the opponent's avatar item
         bool shownAtEnd;
         int index;
-    } cases[] = {{"", false, -1}, {"Avatar-Mullin", true, 1}};
+    } cases[] = {
+        {"", false, -1},                // none arrived
+        {"Avatar-Missing", false, -1},  // not in the catalog: no picture in the opponent's turns
+        {"Avatar-Mullin", true, 1},
+    };
     for (const auto& c : cases) {
         Panel p;
         p.avatar->SetOtherAvatar(c.other);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/Png.h"
 #include "tests/integration/account/AccountProcesses.h"
 
 namespace golf {
@@ -30,10 +33,10 @@ struct TutorialRun {
     }
 };
 
-TutorialRun Walk(const Backend& b, const std::string& dataDir) {
+TutorialRun Walk(const Backend& b, const std::string& dataDir, const std::string& extra = "") {
     const auto r = golf::test::RunCommand(std::string(GOLF_CLIENT_BIN) +
                                           " --headless --bot --game tutorial --play EasyWarmUp --backend " + b.Address() +
-                                          " --login guest --data-dir " + dataDir);
+                                          " --login guest --data-dir " + dataDir + extra);
     TutorialRun run;
     run.code = r.code;
     run.err = r.err;
@@ -132,6 +135,44 @@ TEST(TutorialProcess, RunsFromItsFirstStepToTheReturnHomeAndGrantsItsBoxOnce) {
     EXPECT_EQ(lastBubble["index"], 6);
     EXPECT_EQ(lastBubble["text"], "Now you're ready to join the match.");
     EXPECT_EQ(againHomes[1]["coin"], againHomes[0]["coin"]);
+}
+
+// Pixels of about this colour inside a rectangle of a picture (x and y from the top left).
+int Pixels(const engine::Sprite& img, int x0, int y0, int x1, int y1, int r, int g, int b) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) {
+            const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            n += std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+        }
+    return n;
+}
+
+TEST(TutorialProcess, TheCaddieStandsInSightAtTheRightBesideItsFirstBubble) {
+    auto dir = TestDir("tutorial-caddie");
+    Backend b((dir / "b.db").string());
+    ASSERT_GT(b.Port(), 0);
+    const std::string picture = (dir / "first-bubble.png").string();
+    // Half a second into the first bubble (the second comes about a second after the first).
+    const TutorialRun run = Walk(b, (dir / "client").string(), " --screenshot " + picture + " --at 3.4");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto bubbles = run.Events("tutorialBubble");
+    ASSERT_GE(bubbles.size(), 2u);
+    ASSERT_LT(bubbles[0]["seconds"].get<double>(), 3.3);
+    ASSERT_GT(bubbles[1]["seconds"].get<double>(), 3.4);
+    auto img = engine::LoadPngSprite(picture, "first-bubble");
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, 1080);
+    ASSERT_EQ(img->height, 1920);
+    // The caddie's green cap and face, at the right edge beside the bubble (1080 x 1920 layout).
+    const int cap = Pixels(*img, 800, 1080, 1080, 1420, 30, 130, 70);
+    const int face = Pixels(*img, 800, 1080, 1080, 1420, 245, 204, 166);
+    EXPECT_GT(cap, 2000);
+    EXPECT_GT(face, 2000);
+    // Nothing of it anywhere else: not half in, not at the left.
+    EXPECT_EQ(Pixels(*img, 0, 0, 800, 1920, 30, 130, 70), 0);
+    // The bubble's text stands in white beside it.
+    EXPECT_GT(Pixels(*img, 40, 1100, 780, 1440, 255, 255, 255), 100000);
 }
 
 }  // namespace
