@@ -1177,20 +1177,29 @@ std::string PlayerData::GetEnterTeeNameByScore(int score) const {
 void PlayerData::GetMaintanenceTitleData(std::function<void()> cb) { GetMaintanenceTitleData(std::move(cb), nullptr); }
 
 void PlayerData::GetMaintanenceTitleData(std::function<void()> cb, std::function<void()> onFailed) {
+    // A new check replaces the callback of one still waiting, which is then dropped; each callback
+    // runs once, on the reply to its own request.
     onMaintanenceResult = std::move(cb);
+    const uint64_t request = ++maintanenceRequest_;
     auto [ok, err] = Tracked(
-        [this](const std::map<std::string, std::string>& data) {
+        [this, request](const std::map<std::string, std::string>& data) {
             auto stop = account::MatchGate(data, versionKey);
             Log::Info("GetMaintanenceTitleDataComplete");
+            if (request != maintanenceRequest_) return;  // a later check took over
             if (stop.stop) {
                 // Only the gate's own stop withholds the game.
                 if (auto* p = ErrorPopupOf()) p->Show(EPopupType::Notice, stop.message, Quit, false, nullptr, false);
                 return;
             }
-            if (onMaintanenceResult) onMaintanenceResult();
+            if (auto run = std::move(onMaintanenceResult)) {
+                onMaintanenceResult = nullptr;
+                run();
+            }
         },
-        [this, onFailed = std::move(onFailed)](const BackendError& e) {
+        [this, request, onFailed = std::move(onFailed)](const BackendError& e) {
             OnBackendError(e);
+            if (request != maintanenceRequest_) return;
+            onMaintanenceResult = nullptr;
             if (onFailed) onFailed();
         });
     Client().GetTitleData({versionKey, "MaintanenceSkip", "Maintanence", "MaintanenceMsg"}, ok, err);

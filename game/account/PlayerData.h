@@ -410,6 +410,7 @@ private:
     std::optional<AccountStop> lastStop_;
     bool loadCompleted_ = false;
     uint64_t loadGeneration_ = 0;
+    uint64_t maintanenceRequest_ = 0;  // the match gate's latest request: only its reply runs the callback
     float progress_ = 0;
     engine::RoutineHandle pollRoutine_;
     // Snapshot uploads go one at a time (the client sends in parallel), so an older one can never

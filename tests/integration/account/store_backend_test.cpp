@@ -110,3 +110,31 @@ TEST(StoreAgainstBackend, TheMailboxIsMadeOnceAndFoundAfterwards) {
 }
 
 }  // namespace
+
+namespace {
+
+// The match gate asked twice before the first answer came: the second check replaces the first's
+// callback, and the callback that stands runs once (not once per reply).
+TEST(StoreAgainstBackend, AMatchGateCheckReplacedBeforeItsReplyRunsOnlyTheLatestCallbackOnce) {
+    auto dir = TestDir("store-gate");
+    Backend b((dir / "b.db").string(), 0, {}, (dir / "backend.log").string());
+    ASSERT_GT(b.Port(), 0);
+    engine::Engine e;
+    AccountConfig::Current().backend.port = b.Port();
+    auto* store = engine::GameObject::Create("PlayerData")->AddComponent<PlayerData>();
+    ASSERT_FALSE(SignIn(e, *store, "gate-test").empty());
+    int first = 0, second = 0, failed = 0;
+    store->GetMaintanenceTitleData([&] { ++first; }, [&] { ++failed; });
+    store->GetMaintanenceTitleData([&] { ++second; }, [&] { ++failed; });
+    Settle(e);
+    EXPECT_EQ(first, 0) << "a replaced callback is dropped";
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(failed, 0);
+    // A check on its own answers once, and a later one answers again.
+    store->GetMaintanenceTitleData([&] { ++first; });
+    Settle(e);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
+
+}  // namespace
