@@ -447,8 +447,8 @@ void FrameRenderer::DrawItem(RenderImage& img, const UIDrawItem& it, const TextB
     const float rot = std::fmod(it.rotationDeg, 360.0f);
     const bool turned = !SamePlace(rot, 0) && !SamePlace(std::fabs(rot), 360);
     const float amount = Mathf::Clamp01(it.fillAmount);
-    if (turned || (it.fillMethod == 3 && amount < 1)) {
-        raster::GeneralFill fill{it.fillMethod, it.fillAmount, it.fillOrigin};
+    if (turned || it.flipX || (it.fillMethod == 3 && amount < 1)) {
+        raster::GeneralFill fill{it.fillMethod, it.fillAmount, it.fillOrigin, it.flipX};
         raster::DrawQuad(img, it.x, it.y, it.w, it.h, it.pivotX, it.pivotY, rot, it.sprite.get(), it.color, fill,
                          clip);
         return;

@@ -217,7 +217,8 @@ void DrawQuad(RenderImage& img, float x, float y, float w, float h, float pivotX
         for (int px = r.x0; px < r.x1; ++px) {
             const float dxc = px + 0.5f - pxw;
             // Screen offset back into the unturned rectangle.
-            const float lx = dxc * cs - dyc * sn + plx;
+            const float tx0 = dxc * cs - dyc * sn + plx;
+            const float lx = fill.flipX ? w - tx0 : tx0;
             const float ly = dxc * sn + dyc * cs + ply;
             if (lx < lx0 || lx >= lx1 || ly < ly0 || ly >= ly1) continue;
             if (radial) {

@@ -57,6 +57,7 @@ struct GeneralFill {
     int method = 0;     // 0 none, 1 horizontal, 2 vertical, 3 radial360
     float amount = 1;
     int origin = 0;
+    bool flipX = false;  // the sprite and the fill mirrored left to right
 };
 void DrawQuad(RenderImage& img, float x, float y, float w, float h, float pivotX, float pivotY, float degrees,
               const Sprite* sprite, const Color& tint, const GeneralFill& fill, const IRect& clip);

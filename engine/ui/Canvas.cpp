@@ -169,7 +169,11 @@ UIDrawItem BaseItem(const Visit& v, int screenH) {
     float w = v.rect.width * sx, h = v.rect.height * sy;
     float px = v.rect.width != 0 ? -v.rect.x / v.rect.width : 0.5f;
     float pyUp = v.rect.height != 0 ? -v.rect.y / v.rect.height : 0.5f;
-    it.rotationDeg = std::atan2(m.b, m.a) * Mathf::Rad2Deg;
+    // A mirrored transform (negative determinant) is a turn of the mirrored rectangle: its left
+    // edge shows on the right, so the pivot sits that far from the drawn left edge.
+    it.flipX = m.a * m.d - m.b * m.c < 0;
+    it.rotationDeg = (it.flipX ? std::atan2(-m.b, -m.a) : std::atan2(m.b, m.a)) * Mathf::Rad2Deg;
+    if (it.flipX) px = 1.0f - px;
     it.w = w;
     it.h = h;
     it.x = p.x - px * w;

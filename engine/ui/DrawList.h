@@ -16,6 +16,9 @@ struct UIDrawItem {
     float x = 0, y = 0, w = 0, h = 0;
     float rotationDeg = 0;  // counter-clockwise as seen on screen, about the pivot below
     float pivotX = 0.5f, pivotY = 0.5f;  // 0..1 within the rectangle, from its top-left
+    // Mirrored left to right about the pivot (a negative scale on one axis): the picture, and any
+    // fill, are drawn from its right edge; a text stays readable.
+    bool flipX = false;
     Color color;            // final colour, canvas-group alpha already applied
     std::shared_ptr<Sprite> sprite;  // null: a plain coloured quad
     int fillMethod = 0;     // 0 none, 1 horizontal, 2 vertical, 3 radial360

@@ -154,6 +154,39 @@ TEST_F(FrameTest, UiItemsDrawOverTheViewInOrderWithClipAndFill) {
     EXPECT_EQ(B(img.At(100, 100)), 255);     // untouched sky
 }
 
+// A mirrored item draws its sprite and its fill from its right edge; unmirrored, from the left.
+TEST_F(FrameTest, AMirroredUiItemDrawsItsSpriteAndFillFromTheRight) {
+    engine.Step(1.0f / 60);
+    // Left half red, right half green.
+    auto sprite = Sprite::Paint("halves", 8, 8, [](float x, float) { return x < 4 ? Color(1, 0, 0, 1) : Color(0, 1, 0, 1); });
+    for (const bool flip : {false, true})
+        for (const int fill : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(flip ? "mirrored" : "plain") + " fill " + std::to_string(fill));
+            RenderImage img = renderer->Image();
+            UIDrawItem it;
+            it.x = 20, it.y = 20, it.w = 80, it.h = 80, it.color = Color(1, 1, 1, 1), it.sprite = sprite;
+            it.flipX = flip;
+            it.fillMethod = fill;
+            it.fillAmount = fill ? 0.5f : 1.0f;
+            it.fillOrigin = fill == 3 ? 2 : 0;  // radial from the top (clockwise: the right half first)
+            FrameRenderer fr;
+            fr.DrawUI(img, {it});
+            const uint32_t left = img.At(35, 60), right = img.At(85, 60);
+            if (fill == 0) {
+                EXPECT_EQ(R(left), flip ? 0 : 255);
+                EXPECT_EQ(G(left), flip ? 255 : 0);
+                EXPECT_EQ(R(right), flip ? 255 : 0);
+            } else {
+                // Half filled: the linear fill keeps the sprite's left half, the radial one its
+                // right half, wherever the mirror puts them.
+                const uint32_t kept = (fill == 1) != flip ? left : right, gone = (fill == 1) != flip ? right : left;
+                EXPECT_EQ(R(kept), fill == 1 ? 255 : 0);
+                EXPECT_EQ(G(kept), fill == 1 ? 0 : 255);
+                EXPECT_EQ(B(gone), 255) << "the sky shows where the fill has not reached";
+            }
+        }
+}
+
 TEST_F(FrameTest, TextIsRenderedWithTheSystemFont) {
     auto& tr = TextRenderer::Shared();
     if (!tr.Available()) GTEST_SKIP() << "no font at " << TextRenderer::DefaultFontPath();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/core/Transform.h"
 #include "engine/ui/DrawList.h"
 #include "tests/engine/ui/UiTestUtil.h"
@@ -70,6 +73,46 @@ TEST_F(UiLayout, ScaleRotationAndWorldPosition) {
     img->rectTransform()->SetWorldPosition({600, 1000});
     EXPECT_NEAR(img->rectTransform()->anchoredPosition.x, 60, 1e-3);
     EXPECT_NEAR(img->rectTransform()->anchoredPosition.y, 40, 1e-3);
+}
+
+// A negative scale on one axis mirrors the item about its pivot (drawn from its right edge), it
+// does not turn it over; on both axes it is a half turn. The box on the screen stays the same.
+TEST_F(UiLayout, ANegativeScaleMirrorsTheItemAboutItsPivot) {
+    struct Case {
+        Vector3 scale;
+        float turn;
+        bool flip;
+        float rotation;
+    };
+    const Case cases[] = {{{-1, 1, 1}, 0, true, 0},   {{-1, 1, 1}, 30, true, 30}, {{1, -1, 1}, 0, true, 180},
+                          {{-1, -1, 1}, 0, false, 180}, {{1, 1, 1}, 0, false, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.scale.x) + "," + std::to_string(k.scale.y) + " turned " + std::to_string(k.turn));
+        Engine e;
+        UIScreen::SetSize(1080, 1920);
+        GameObject* c = MakeCanvas();
+        // Off-centre pivot: a quarter in from the left, at the bottom.
+        GameObject* go = Box("A", c, {100, 50}, {200, 100});
+        go->GetComponent<RectTransform>()->pivot = {0.25f, 0};
+        go->AddComponent<Image>();
+        go->GetTransform()->SetLocalScale(k.scale);
+        go->GetTransform()->SetLocalEulerAngles({0, 0, k.turn});
+        auto items = Draw();
+        ASSERT_EQ(items.size(), 1u);
+        const UIDrawItem& it = items[0];
+        EXPECT_EQ(it.flipX, k.flip);
+        EXPECT_NEAR(std::remainder(it.rotationDeg - k.rotation, 360.0f), 0, 1e-3);
+        EXPECT_NEAR(it.w, 200, 1e-3);
+        EXPECT_NEAR(it.h, 100, 1e-3);
+        // The pivot stays where the layout puts it.
+        EXPECT_NEAR(it.x + it.w * it.pivotX, 540 + 100, 1e-3);
+        EXPECT_NEAR(it.y + it.h * it.pivotY, 960 - 50, 1e-3);
+        if (k.turn == 0 && k.scale.y > 0) {
+            // Mirrored about the pivot: the rectangle reaches a quarter of its width to the
+            // pivot's right and three quarters to its left.
+            EXPECT_NEAR(it.x, k.flip ? 640 - 150 : 640 - 50, 1e-3);
+        }
+    }
 }
 
 TEST_F(UiLayout, OrderAlphaActivationAndCanvasSorting) {

@@ -1,10 +1,11 @@
 // What a player sees of the course HUD during a match turn, read from the frame of the course
 // scene as built: the turn timer ring of the player whose turn it is shows round that player's
 // picture, over it, and fills as the time runs out; the emoticon bubbles and the wind box never
-// cover each other. GOLF_HUD_PICTURES=DIR also writes the frames as PNGs, for a person to look at.
+// cover each other, and the opponent's mirrored bubble stands upright. GOLF_HUD_PICTURES=DIR also writes the frames as PNGs, for a person to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -204,6 +205,11 @@ TEST_F(HudLook, EmoticonBubblesAndTheWindBoxNeverCoverEachOther) {
                 for (const Box& panel : panels) EXPECT_FALSE(bubbles[slot].Overlaps(panel)) << bubbles[slot] << " on a panel " << panel;
             }
             EXPECT_FALSE(bubbles[0].Overlaps(bubbles[1])) << bubbles[0] << " and " << bubbles[1];
+            // The opponent's bubble is the own one mirrored, not turned over: its picture and
+            // its body stand upright.
+            for (const UIDrawItem& it : Items())
+                if (it.kind == UIDrawItem::Quad && BoxOf(it).Inside(bubbles[1]))
+                    EXPECT_NEAR(std::remainder(it.rotationDeg, 360.0f), 0.0f, 1e-3f) << "turned at " << BoxOf(it);
             Render("bubbles-" + std::to_string(own) + "-" + std::to_string(other));
             engine.RunFor(emoticon->emoticonDuration + emoticon->showSpeed + 0.2f, 0.02f);
             ASSERT_FALSE(emoticon->Showing(1));
