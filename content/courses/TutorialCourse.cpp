@@ -246,8 +246,8 @@ void BuildTutorialCourse(const TutorialCourseData& data) {
         if (i == static_cast<size_t>(kMinBubbles - 1)) c->lastScriptText = Ref<engine::Text>(text);
     }
 
-    // The hint popup below the ball.
-    GameObject* hint = At("HintPopup", canvas, {0, -560}, {940, 150});
+    // The hint popup below the ball, left of the ball list's button and of the caddie.
+    GameObject* hint = At("HintPopup", canvas, {-125, -560}, {750, 150});
     u::AddImage(hint, "Round/Panel");
     auto* popup = hint->AddComponent<UIPopup>();
     popup->id = "tutorialHint";
