@@ -507,6 +507,14 @@ int RunMatch(const AppOptions& o) {
             if (Mode* mode = gm->GameMode(); mode && mode->CurrentTurnCount() + 1 == mode->MaxRoundCount())
                 shoot("turn-last");
         }
+        // The turn timer in its last seconds, as a new red second starts (a turn the plan lets
+        // run out).
+        if (hud->isChangedTimerColor && hud->drawIndex >= 0 && hud->drawIndex < 2) {
+            const auto& p = hud->profileList[static_cast<size_t>(hud->drawIndex)];
+            if (p.timerImage && p.timerImage->GetGameObject()->ActiveInHierarchy() && p.timerImage->color.r > 0.99f &&
+                p.timerImage->color.g < 0.01f)
+                shoot(gm->IsMyTurn() ? "timer-own" : "timer-other");
+        }
         auto* ui = InterfaceManager::Existing();
         ScreenGroup* group = ui ? ui->GetScreenGroup() : nullptr;
         auto* list = group && group->GetUI(UIBallList::kId) ? ui->GetUIComponent<UIBallList>(UIBallList::kId) : nullptr;

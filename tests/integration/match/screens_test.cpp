@@ -161,4 +161,40 @@ TEST_F(MatchScreens, AWindowShowsTheRouletteThePotAndTheResult) {
     }
 }
 
+// Pixels of the timer's red (its last seconds) inside a rectangle of a picture.
+int Red(const engine::Sprite& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) {
+            const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            n += p[0] > 200 && p[1] < 40 && p[2] < 40;
+        }
+    return n;
+}
+
+// A lone client plays the computer and lets its first turn run out: as its last seconds start the
+// HUD shows the timer ring red round the own picture (the left panel) and none on the other panel.
+TEST_F(MatchScreens, ATurnRunningOutShowsTheTimerRingRedRoundTheOwnPicture) {
+    const std::string shots = root + "/shots";
+    fs::create_directories(shots);
+    ChildProcess& lone = Client("lone", "map:Rookie", "timeout;0,1.0,0;0,1.0,0;0,1.0,0", {"--match-shots", shots}, 170);
+    ASSERT_NE(lone.WaitLine("\"home\"", 170), "") << "the client did not get home" << Tail(lone);
+    bool timedOut = false;
+    for (const auto& e : OfKind(Events(lone), "turnEnd")) timedOut = timedOut || e.value("timeOut", false);
+    EXPECT_TRUE(timedOut) << "the own first turn ran out";
+    const std::string file = shots + "/timer-own.png";
+    ASSERT_TRUE(fs::exists(file));
+    auto img = engine::LoadPngSprite(file, "timer-own");
+    ASSERT_NE(img, nullptr);
+    // The HUD's layout units are the picture's pixels at 1080 across.
+    const float k = static_cast<float>(img->width) / 1080.0f;
+    auto at = [k](float v) { return static_cast<int>(v * k); };
+    // Round the own picture (its frame 120 across at 98,100 from the top left), a band 13 units
+    // thick, two thirds of it filled by then (5 s of a 15 s turn left).
+    EXPECT_GT(Red(*img, at(20), at(20), at(180), at(180)), static_cast<int>(2500 * k * k));
+    EXPECT_LT(Red(*img, at(560), at(20), at(720), at(180)), static_cast<int>(50 * k * k)) << "no ring on the other panel";
+    if (const char* keep = std::getenv("GOLF_KEEP_SHOTS"))
+        fs::copy_file(file, std::string(keep) + "/timer-own.png", fs::copy_options::overwrite_existing);
+}
+
 }  // namespace
