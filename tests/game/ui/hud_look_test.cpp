@@ -65,15 +65,14 @@ protected:
         ASSERT_NE(groupObject, nullptr);
         screens = groupObject->GetComponent<ScreenGroup>();
         ASSERT_NE(screens, nullptr);
-        for (int i = 0; i < 10; ++i) engine.Step(0.02f);
+        // Until the test round has loaded and its loading screen has gone.
+        engine.Step(0.02f);
+        ASSERT_TRUE(screens->Initialized());
+        engine::GameObject* loading = screens->GetUI("loading")->GetGameObject();
+        ASSERT_TRUE(engine.RunUntil([loading] { return !loading->ActiveInHierarchy(); }, 10, 0.02f));
         gm = GameManager::Instance();
         hud = gm ? gm->HUD() : nullptr;
         ASSERT_NE(hud, nullptr);
-        // The group's screens as the running game initialises them (this bare engine starts no
-        // screen group of a course).
-        if (!screens->Initialized()) screens->Start();
-        ASSERT_TRUE(screens->Initialized());
-        screens->GetUI("loading")->GetGameObject()->SetActive(false);  // the round has loaded
         // Both panels with opaque pictures in their frames, as a match shows them.
         hud->SetupProfileUI({true, false});
         if (hud->profileList[1].profileFrame) hud->profileList[1].profileFrame->SetActive(true);
