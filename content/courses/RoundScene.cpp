@@ -142,7 +142,8 @@ UIController* BuildController(GameObject* group) {
     arrow->GetTransform()->SetLocalEulerAngles(Vector3{0, 0, 90});
     u::AddImage(arrow, "Round/Arrow")->raycastTarget = false;
     c->arrowRectTr = Ref<engine::RectTransform>(arrow->GetComponent<engine::RectTransform>());
-    GameObject* drive = At("DriveImage", screen, {540, 1330}, {420, 90});
+    // Under the turn's banner (which ends 625 units down from the top), not behind it.
+    GameObject* drive = At("DriveImage", screen, {540, 1240}, {420, 90});
     u::AddImage(drive, "Round/Panel")->raycastTarget = false;
     u::AddText(u::Stretch("Label", drive), "RELEASE ON THE MIDDLE", 40, Color{1, 0.9f, 0.3f});
     c->driveImgRectTr = Ref<engine::RectTransform>(drive->GetComponent<engine::RectTransform>());

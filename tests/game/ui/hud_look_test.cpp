@@ -19,9 +19,11 @@
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Sprite.h"
 #include "game/rounds/GameManager.h"
+#include "game/gameplay/ShotController.h"
 #include "game/ui/Emoticon.h"
 #include "game/ui/GameHUD.h"
 #include "game/ui/ScreenGroup.h"
+#include "game/ui/UIPopup.h"
 
 namespace golf::content {
 namespace {
@@ -213,6 +215,22 @@ TEST_F(HudLook, EmoticonBubblesAndTheWindBoxNeverCoverEachOther) {
             engine.RunFor(emoticon->emoticonDuration + emoticon->showSpeed + 0.2f, 0.02f);
             ASSERT_FALSE(emoticon->Showing(1));
         }
+}
+
+// The turn's banner shows as a turn starts, when a quick player already pulls: the pull's hint
+// lies clear of it.
+TEST_F(HudLook, TheTurnBannerLeavesThePullHintInSight) {
+    UIPopup* banner = screens->GetPopup("turn");
+    ASSERT_NE(banner, nullptr);
+    auto* controller = screens->GetUIComponent<UIController>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->driveImgRectTr);
+    const Box hint = ScreenBox(controller->driveImgRectTr->GetGameObject());
+    const Box bannerBox = ScreenBox(banner->GetGameObject());
+    EXPECT_GT(hint.W(), 100.0f);
+    EXPECT_GT(bannerBox.W(), 100.0f);
+    EXPECT_TRUE(hint.Inside(kScreen)) << hint;
+    EXPECT_FALSE(hint.Overlaps(bannerBox)) << hint << " under the banner " << bannerBox;
 }
 
 }  // namespace
