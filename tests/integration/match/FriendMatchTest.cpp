@@ -26,19 +26,21 @@ TEST_F(MatchProcess, AFriendInvitationThroughTheMailboxPairsInviterAndFriend) {
                             "--social-friends", "bob", "--until", "home"});
         ASSERT_NE(first.WaitLine("home", 40), "") << "the inviter's first run did not get home";
     }
-    ChildProcess& bob = Client("bob", "friend-accept", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0", social("bob", "ann"), 280);
-    const std::string bobLogin = bob.WaitLine("\"login\"", 40);
-    ASSERT_NE(bobLogin, "") << "the friend did not sign in";
-    const std::string bobId = json::parse(bobLogin)["backendId"];
-    ChildProcess& ann =
-        Client("ann", "friend-invite:" + bobId, "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", social("ann", "bob"), 240);
-    ASSERT_NE(ann.WaitLine("\"created\"", 40), "") << "the inviter opened no room";
-    ASSERT_NE(bob.WaitLine("\"invitation\"", 30), "") << "the invitation did not reach the friend";
+    // What a client printed, for a failure's message.
     auto lines = [](ChildProcess& p) {
         std::string all;
         for (const auto& l : p.Poll()) all += l.substr(0, 200) + "\n";
         return all;
     };
+    ChildProcess& bob = Client("bob", "friend-accept", "0,0.8,0;0,0.8,0;0,0.8,0;0,0.8,0", social("bob", "ann"), 280);
+    const std::string bobLogin = bob.WaitLine("\"login\"", 40);
+    ASSERT_NE(bobLogin, "") << "the friend did not sign in\n" << lines(bob);
+    const std::string bobId = json::parse(bobLogin)["backendId"];
+    ChildProcess& ann =
+        Client("ann", "friend-invite:" + bobId, "0,1.0,0;0,1.0,0;0,1.0,0;0,1.0,0", social("ann", "bob"), 240);
+    ASSERT_NE(ann.WaitLine("\"created\"", 40), "") << "the inviter opened no room\n" << lines(ann);
+    ASSERT_NE(bob.WaitLine("\"invitation\"", 30), "") << "the invitation did not reach the friend\n"
+                                                         << lines(bob) << "--\n" << lines(ann);
     ASSERT_NE(ann.WaitLine("\"home\"", 220), "") << "the inviter did not get home\n" << lines(ann) << "--\n" << lines(bob);
     ASSERT_NE(bob.WaitLine("\"home\"", 30), "") << "the friend did not get home\n" << lines(bob);
 
@@ -47,8 +49,8 @@ TEST_F(MatchProcess, AFriendInvitationThroughTheMailboxPairsInviterAndFriend) {
     ASSERT_EQ(loginA.size(), 1u);
     EXPECT_EQ(OfKind(b, "invitation")[0]["from"], loginA[0]["backendId"]);
     auto pairedA = OfKind(a, "paired"), pairedB = OfKind(b, "paired");
-    ASSERT_EQ(pairedA.size(), 1u);
-    ASSERT_EQ(pairedB.size(), 1u);
+    ASSERT_EQ(pairedA.size(), 1u) << lines(ann);
+    ASSERT_EQ(pairedB.size(), 1u) << lines(bob);
     EXPECT_EQ(pairedA[0]["role"], "host");
     EXPECT_EQ(pairedB[0]["role"], "client");
     EXPECT_EQ(pairedA[0]["opponent"], bobId);
@@ -65,8 +67,8 @@ TEST_F(MatchProcess, AFriendInvitationThroughTheMailboxPairsInviterAndFriend) {
         EXPECT_LT(at(4), at(2)) << "Matched before Playing";
     }
     auto endA = OfKind(a, "gameEnd"), endB = OfKind(b, "gameEnd");
-    ASSERT_EQ(endA.size(), 1u);
-    ASSERT_EQ(endB.size(), 1u);
+    ASSERT_EQ(endA.size(), 1u) << lines(ann);
+    ASSERT_EQ(endB.size(), 1u) << lines(bob);
     EXPECT_EQ(endA[0]["my"], endB[0]["other"]);
     EXPECT_NE(endA[0]["isMyWin"], endB[0]["isMyWin"]);
 }
