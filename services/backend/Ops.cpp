@@ -721,6 +721,7 @@ Reply Backend::HandleAdmin(const std::string& op, const std::string& body) {
             int64_t amount = ArgInt(a, "Amount");
             if ((code != "GC" && code != "GJ") || amount < 0) Fail(kInvalidArguments, "Code GC or GJ, Amount 0 or more");
             return Submit("Admin/" + op, [&, this] {
+                if (!AccountExists(id)) Fail(kAccountNotFound, "no such account", 404);
                 db_.Prepare("INSERT INTO currencies (player_id, code, balance) VALUES (?, ?, ?) "
                             "ON CONFLICT (player_id, code) DO UPDATE SET balance = excluded.balance")
                     .Bind(1, id).Bind(2, code).Bind(3, amount).Exec();

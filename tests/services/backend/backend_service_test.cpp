@@ -781,6 +781,24 @@ TEST_F(BackendFixture, FirstSchemaPasswordsAreRehashedAndPlainHashedSessionsEnd)
     EXPECT_EQ(ErrorCode(signIn("fresh-password")), kInvalidIdentity);
 }
 
+// The test administration sets a balance only of an account that exists, to a known currency.
+TEST_F(BackendFixture, ABalanceIsSetOnlyForAnExistingAccount) {
+    Player p = NewPlayer("balance-set");
+    struct Case {
+        json body;
+        int http;
+    } cases[] = {
+        {{{"BackendId", ""}, {"Code", "GC"}, {"Amount", 5}}, 404},
+        {{{"BackendId", "nobody"}, {"Code", "GC"}, {"Amount", 5}}, 404},
+        {{{"BackendId", p.id}, {"Code", "XX"}, {"Amount", 5}}, 400},
+        {{{"BackendId", p.id}, {"Code", "GC"}, {"Amount", -1}}, 400},
+        {{{"BackendId", p.id}, {"Code", "GJ"}, {"Amount", 7}}, 200},
+    };
+    for (const auto& c : cases) EXPECT_EQ(backend->HandleAdmin("SetBalance", c.body.dump()).http, c.http) << c.body.dump();
+    EXPECT_EQ(Balance(p, "GJ"), 7);
+    EXPECT_EQ(Balance(p, "GC"), 3000);
+}
+
 // A ball granted by the test administration is used one at a time: each use answers the uses
 // left, the last one takes the ball away, and a use of a ball that is gone is refused.
 TEST_F(BackendFixture, AGrantedBallCountsDownOneUseAtATimeAndIsGoneAtZero) {
