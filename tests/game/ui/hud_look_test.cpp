@@ -142,8 +142,10 @@ TEST_F(HudLook, TheTimerRingShowsRoundThePictureOfThePlayerWhoseTurnItIs) {
         EXPECT_LT(it.fillAmount, 1.0f);
         // The picture and its frame lie under the ring, not over it.
         for (size_t i = static_cast<size_t>(ring) + 1; i < items.size(); ++i)
-            if (items[i].kind == UIDrawItem::Quad && items[i].color.a > 0.05f)
-                EXPECT_FALSE(BoxOf(items[i]).Overlaps(rb)) << "a quad drawn over the ring at " << BoxOf(items[i]) << " " << (items[i].sprite ? items[i].sprite->name : "");
+            if (items[i].kind == UIDrawItem::Quad && items[i].color.a > 0.05f) {
+                EXPECT_FALSE(BoxOf(items[i]).Overlaps(rb)) << "a quad drawn over the ring at " << BoxOf(items[i]) << " "
+                                                           << (items[i].sprite ? items[i].sprite->name : "");
+            }
 
         // The ring's band on the screen (no engine step has run since, so the round's own timer
         // has not moved it): the scene's colour, or red in the last seconds.
@@ -209,8 +211,9 @@ TEST_F(HudLook, EmoticonBubblesAndTheWindBoxNeverCoverEachOther) {
             // The opponent's bubble is the own one mirrored, not turned over: its picture and
             // its body stand upright.
             for (const UIDrawItem& it : Items())
-                if (it.kind == UIDrawItem::Quad && BoxOf(it).Inside(bubbles[1]))
+                if (it.kind == UIDrawItem::Quad && BoxOf(it).Inside(bubbles[1])) {
                     EXPECT_NEAR(std::remainder(it.rotationDeg, 360.0f), 0.0f, 1e-3f) << "turned at " << BoxOf(it);
+                }
             Render("bubbles-" + std::to_string(own) + "-" + std::to_string(other));
             engine.RunFor(emoticon->emoticonDuration + emoticon->showSpeed + 0.2f, 0.02f);
             ASSERT_FALSE(emoticon->Showing(1));
