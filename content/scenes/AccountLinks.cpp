@@ -108,7 +108,7 @@ public:
             engine::Log::Warning("Find Not Driver ID");
             d._driverId = s->GetDefaultDriver();
         }
-        d._driverLevel = "1";
+        d._driverLevel.assign(1, '1');  // not = "1": GCC 12 warns of an overlap here that cannot be
         auto* inv = InventoryArchive::Existing();
         if (inv) {
             if (const auto* driver = inv->GetItem(ItemDefine::ECategory::driver, d._driverId)) {
