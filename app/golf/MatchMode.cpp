@@ -383,11 +383,11 @@ int RunMatch(const AppOptions& o) {
         peerLost = true;
         emit({{"event", "peerLost"}});
     };
-    // The notice shown on arrival home is kept: the bot may press it away before home is reported.
+    nm->matchObservers.onHome = [&] { home = true; };
+    // The first notice shown at home, read after every frame before the bot may press it away.
     std::string homeNotice;
-    nm->matchObservers.onHome = [&] {
-        home = true;
-        homeNotice = HomeNotice();
+    auto keepHomeNotice = [&] {
+        if (home && homeNotice.empty()) homeNotice = HomeNotice();
     };
     nm->matchObservers.onNotice = [&](const std::string& text) { emit({{"event", "notice"}, {"text", text}}); };
     // The equipment record: the first one sent, and every one that arrives.
@@ -530,7 +530,7 @@ int RunMatch(const AppOptions& o) {
             engine::Input::InjectKeyPress(engine::KeyCode::Escape);
         }
         engine.Step(frame);
-        if (home && homeNotice.empty()) homeNotice = HomeNotice();
+        keepHomeNotice();
         popupPresser.Frame(frame);
         ++frames;
         wall.Pace(frames, frame);
@@ -673,7 +673,7 @@ int RunMatch(const AppOptions& o) {
                 }
                 ++pauseFrames;
             }
-            if (home && homeNotice.empty()) homeNotice = HomeNotice();
+            keepHomeNotice();
             popupPresser.Frame(frame);
             ++frames;
             wall.Pace(frames, frame);

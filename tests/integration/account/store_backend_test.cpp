@@ -109,10 +109,6 @@ TEST(StoreAgainstBackend, TheMailboxIsMadeOnceAndFoundAfterwards) {
     EXPECT_NE(b.Log().find("GetSharedGroupData refused: SharedGroupNotFound"), std::string::npos) << "the log is the backend's";
 }
 
-}  // namespace
-
-namespace {
-
 // The match gate asked twice before the first answer came: the second check replaces the first's
 // callback, and the callback that stands runs once (not once per reply).
 TEST(StoreAgainstBackend, AMatchGateCheckReplacedBeforeItsReplyRunsOnlyTheLatestCallbackOnce) {
